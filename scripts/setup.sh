@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need (when run as root) and unpacks the
+# XML parser's Debian source into .deps/. Safe to run again: it only adds what is missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  build-essential cmake ninja-build pkg-config dpkg-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libsndfile1-dev libfreetype-dev fonts-liberation libx11-dev
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64
+  xvfb xauth amsynth ardour
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+need_src=0
+[ -f .deps/tinyxml2/tinyxml2.cpp ] || need_src=1
+
+if [ "$(id -u)" = 0 ]; then
+  # The XML parser is compiled from Debian's source package: make sure deb-src is known.
+  if [ "$need_src" = 1 ] && ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    cat > /etc/apt/sources.list.d/quorvelan-src.sources <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+  fi
+  if [ "${#missing[@]}" -gt 0 ] || [ "$need_src" = 1 ]; then
+    echo "setup: installing ${missing[*]:-(source packages only)}" >&2
+    apt-get update -qq
+    [ "${#missing[@]}" -eq 0 ] || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+elif [ "${#missing[@]}" -gt 0 ]; then
+  echo "setup: missing packages (run as root to install): ${missing[*]}" >&2
+fi
+
+if [ "$need_src" = 1 ]; then
+  tmp=$(mktemp -d)
+  (cd "$tmp" && apt-get source -qq --download-only tinyxml2 >/dev/null 2>&1 && dpkg-source -x --no-check ./*.dsc src >/dev/null)
+  mkdir -p .deps
+  rm -rf .deps/tinyxml2
+  mv "$tmp/src" .deps/tinyxml2
+  rm -rf "$tmp"
+  echo "setup: TinyXML-2 source unpacked into .deps/tinyxml2" >&2
+fi
