@@ -1,0 +1,69 @@
+// gui/Bitmap.cpp: picture storage and the conversion from archive pixel order.
+#include "gui/Bitmap.h"
+
+#include <cstring>
+
+namespace {
+int32_t bytesFor(int32_t bitDepth) { return bitDepth == 8 ? 1 : 4; }
+
+std::unique_ptr<uint8_t[]> zeroed(size_t size) {
+    return std::unique_ptr<uint8_t[]>(new uint8_t[size]());
+}
+}  // namespace
+
+Bitmap::Bitmap(int32_t bitDepth_, int32_t width_, int32_t height_)
+    : bitDepth(bitDepth_),
+      bytesPerPixel(bytesFor(bitDepth_)),
+      stride(width_ * bytesFor(bitDepth_)),
+      width(width_),
+      height(height_),
+      pixels(zeroed(static_cast<size_t>(width_) * height_ * bytesFor(bitDepth_))),
+      palette(bitDepth_ == 8 ? zeroed(256 * 4) : nullptr),
+      bounds(0, 0, width_, height_) {}
+
+Bitmap* Bitmap::fromArchiveData(int32_t bitDepth, int32_t width, int32_t height,
+                                const uint8_t* pixelData, size_t pixelSize,
+                                const uint8_t* paletteData, size_t paletteSize) {
+    if (bitDepth != 8 && bitDepth != 24 && bitDepth != 32) return nullptr;
+    if (width <= 0 || height <= 0 || !pixelData) return nullptr;
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    const size_t sourceBytes = static_cast<size_t>(bitDepth / 8);
+    // Checked by division so a huge size from a damaged directory cannot wrap the product.
+    if (pixelSize / sourceBytes < count) return nullptr;
+    if (bitDepth == 8 && (!paletteData || paletteSize < 256 * 4)) return nullptr;
+
+    Bitmap* bitmap = new Bitmap(bitDepth, width, height);
+    uint8_t* out = bitmap->pixels.get();
+    const uint8_t* in = pixelData;
+    switch (bitDepth) {
+        case 32:
+            for (size_t i = 0; i < count; ++i, in += 4, out += 4) {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+                out[3] = in[3];
+            }
+            break;
+        case 24:
+            // The display ignores the fourth byte of an opaque picture; it is 0 by definition.
+            for (size_t i = 0; i < count; ++i, in += 3, out += 4) {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+                out[3] = 0;
+            }
+            break;
+        default:
+            std::memcpy(out, in, count);
+            for (int i = 0; i < 256; ++i) {
+                const uint8_t* entry = paletteData + i * 4;
+                uint8_t* dest = bitmap->palette.get() + i * 4;
+                dest[0] = entry[2];
+                dest[1] = entry[1];
+                dest[2] = entry[0];
+                dest[3] = 0;
+            }
+            break;
+    }
+    return bitmap;
+}

@@ -1,0 +1,99 @@
+// gui/ResourceArchive.cpp: directory parsing and record decoding.
+#include "gui/ResourceArchive.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "gui/Bitmap.h"
+#include "gui/BitmapFont.h"
+#include "tinyxml2.h"
+
+namespace {
+ResourceArchive* openInstance = nullptr;
+
+bool nameIs(const tinyxml2::XMLElement* e, const std::string& name) {
+    const char* attr = e->Attribute("name");
+    return attr && std::strlen(attr) == name.size() && std::memcmp(attr, name.data(), name.size()) == 0;
+}
+}  // namespace
+
+ResourceArchive::ResourceArchive(const char* directory, size_t directorySize,
+                                 const uint8_t* blob_, size_t blobSize_)
+    : document(new tinyxml2::XMLDocument()), blob(blob_), blobSize(blobSize_) {
+    if (!directory || document->Parse(directory, directorySize) != tinyxml2::XML_SUCCESS ||
+        document->Error()) {
+        throw std::runtime_error("resource directory does not parse");
+    }
+    root = document->FirstChildElement("resource");
+}
+
+ResourceArchive::~ResourceArchive() = default;
+
+void ResourceArchive::openArchive(const char* directory, size_t directorySize,
+                                  const uint8_t* blob, size_t blobSize) {
+    closeArchive();
+    openInstance = new ResourceArchive(directory, directorySize, blob, blobSize);
+}
+
+void ResourceArchive::closeArchive() {
+    delete openInstance;
+    openInstance = nullptr;
+}
+
+ResourceArchive* ResourceArchive::instance() { return openInstance; }
+
+const tinyxml2::XMLElement* ResourceArchive::findRecord(const char* kind,
+                                                        const std::string& name) const {
+    if (!root) return nullptr;
+    for (const tinyxml2::XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        if (std::strcmp(e->Name(), kind) == 0 && nameIs(e, name)) return e;
+    }
+    return nullptr;
+}
+
+ResourceArchive::Table ResourceArchive::readTable(const tinyxml2::XMLElement* record,
+                                                  const char* tableName) const {
+    for (const tinyxml2::XMLElement* e = record->FirstChildElement("binary_reference"); e;
+         e = e->NextSiblingElement("binary_reference")) {
+        if (!nameIs(e, tableName)) continue;
+        const int64_t offset = e->Int64Attribute("offset", 0);
+        const int64_t size = e->Int64Attribute("size", 0);
+        if (!blob || offset < 0 || size < 0 || offset > static_cast<int64_t>(blobSize) ||
+            size > static_cast<int64_t>(blobSize) - offset) {
+            return Table();
+        }
+        return Table{blob + offset, static_cast<size_t>(size)};
+    }
+    return Table();
+}
+
+Bitmap* ResourceArchive::loadBitmap(const std::string& name) const {
+    const tinyxml2::XMLElement* record = findRecord("bitmap", name);
+    if (!record) return nullptr;
+    const int32_t depth = record->IntAttribute("bitdepth", 0);
+    const Table pixels = readTable(record, "pixel_data");
+    if (!pixels.data) return nullptr;
+    Table palette;
+    if (depth == 8) {
+        palette = readTable(record, "palette_data");
+        if (!palette.data) return nullptr;
+    }
+    // Decodes straight from the blob: the tables need no intermediate copy.
+    return Bitmap::fromArchiveData(depth, record->IntAttribute("width", 0),
+                                   record->IntAttribute("height", 0), pixels.data, pixels.size,
+                                   palette.data, palette.size);
+}
+
+BitmapFont* ResourceArchive::loadFont(const std::string& name) const {
+    const tinyxml2::XMLElement* record = findRecord("font", name);
+    if (!record) return nullptr;
+    const Table pixels = readTable(record, "pixel_data");
+    const Table widths = readTable(record, "glyph_widths_table");
+    const Table advances = readTable(record, "advances_table");
+    const Table kerning = readTable(record, "kerning_table");
+    if (!pixels.data || !widths.data || !advances.data || !kerning.data) return nullptr;
+    return BitmapFont::fromArchiveData(record->IntAttribute("bitmap_width", 0),
+                                       record->IntAttribute("bitmap_height", 0), pixels.data,
+                                       pixels.size, widths.data, widths.size, advances.data,
+                                       advances.size, kerning.data, kerning.size);
+}
