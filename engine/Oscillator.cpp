@@ -1,0 +1,234 @@
+// engine/Oscillator.cpp: waveform loops with their step (jump) and ramp (slope) corrections.
+#include "engine/Oscillator.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "dsp/BlepRampTable.h"
+#include "dsp/BlepStepTable.h"
+#include "dsp/OscSineTable.h"
+#include "engine/RandomSource.h"
+
+namespace {
+
+constexpr double kTwoPow32 = 4294967296.0;
+constexpr float kTwoPowMinus32 = 1.0f / 4294967296.0f;
+constexpr std::uint32_t kHalfCycle = 0x80000000u;
+
+// Adds a band-limited jump of height h that happened r/128 sample before the sample at at[8].
+// The naive waveform already holds the jump, so the taps after it subtract the ideal step.
+inline void addStep(float* at, int r, float h) noexcept {
+    const float* s = BlepStepTable::row(r);
+    for (int k = 0; k < 8; ++k) at[k] += h * s[k];
+    for (int k = 8; k < 16; ++k) at[k] += h * (s[k] - 1.0f);
+}
+
+// Adds a band-limited slope change of g per sample, r/128 sample before the sample at at[8].
+inline void addRamp(float* at, int r, float g) noexcept {
+    const float* s = BlepRampTable::row(r);
+    for (int k = 0; k < 16; ++k) at[k] += g * s[k];
+}
+
+// floor(128 x x / d) for 0 <= x < d: how long ago, in 1/128 sample, x was 0.
+inline int fraction128(std::uint32_t x, std::uint32_t d) noexcept {
+    return static_cast<int>((static_cast<std::uint64_t>(x) << 7) / d);
+}
+
+// The same at the sync resolution of 1/16384 sample.
+inline int fraction16384(std::uint32_t x, std::uint32_t d) noexcept {
+    return static_cast<int>((static_cast<std::uint64_t>(x) << 14) / d);
+}
+
+// Sum of 100 uniform values in [0, 1]: centred on 50, nearly normal.
+double sumOfUniforms(RandomSource& random) {
+    double sum = 0.0;
+    for (int i = 0; i < 100; ++i) sum += random.nextUnit();
+    return sum;
+}
+
+}  // namespace
+
+Oscillator::Oscillator(int rateHz, const Oscillator* syncMaster, RandomSource& random)
+    : master(syncMaster) {
+    const double s1 = sumOfUniforms(random);
+    const double s2 = sumOfUniforms(random);
+    analogOffsetHz = static_cast<float>((s1 - 50.0) * 0.33 * 0.08);
+    analogRatio = static_cast<float>(std::pow(2.0, (s2 - 50.0) * 0.33 * 0.7 / 1200.0) - 1.0);
+    setRate(rateHz);
+}
+
+void Oscillator::setRate(int rateHz) {
+    rate = rateHz > 0 ? rateHz : 1;
+    phaseScale = kTwoPow32 / rate;
+}
+
+// Frequencies at or above the rate (or NaN) cannot be stepped in 32 bits: they are held just
+// below the rate, negative ones (a large negative analog offset on a very low note) at 0.
+std::uint32_t Oscillator::incrementFor(double hz, double scale) noexcept {
+    const double inc = hz * scale;
+    if (!(inc > 0.0)) return 0;
+    if (inc >= kTwoPow32 - 1.0) return 0xFFFFFFFFu;
+    return static_cast<std::uint32_t>(inc);
+}
+
+std::uint32_t Oscillator::phaseIncrement() const noexcept {
+    const double hz = static_cast<double>(frequency) * (1.0 + double(analogAmount) * analogRatio) +
+                      double(analogAmount) * analogOffsetHz;
+    return incrementFor(hz, phaseScale);
+}
+
+void Oscillator::render(float* buffer, int n) noexcept {
+    if (n < 0) n = 0;
+    std::memcpy(buffer, tail, sizeof tail);
+    std::memset(buffer + kTail, 0, sizeof(float) * static_cast<size_t>(n));
+    const std::uint32_t startPhase = phase;
+    const std::uint32_t d = phaseIncrement();
+
+    switch (wave) {
+    case kSaw: renderSaw(buffer, n, d); break;
+    case kPulse: renderPulse(buffer, n, d, false); break;
+    case kTriangle: renderTriangle(buffer, n, d); break;
+    case kSine: renderSine(buffer, n, d); break;
+    case kSyncSaw: renderSyncSaw(buffer, n, d); break;
+    case kSyncPulse: renderPulse(buffer, n, d, true); break;
+    default: break;  // silence; the tail still drains
+    }
+
+    std::memcpy(tail, buffer + n, sizeof tail);
+    blockStartPhase = startPhase;
+    prevPhase = phase;
+    prevPulseWidth = pulseWidth;
+    edgePhase = static_cast<std::uint32_t>(static_cast<double>(pulseWidth) * kTwoPow32);
+}
+
+// Falling ramp +0.5 .. -0.5 that jumps up by one at each wrap.
+void Oscillator::renderSaw(float* buffer, int n, std::uint32_t d) noexcept {
+    std::uint32_t p = phase;
+    const float scale = kTwoPowMinus32 * level;
+    for (int i = 0; i < n; ++i) {
+        p += d;
+        if (p < d) {
+            const int r = fraction128(p, d);
+            addStep(buffer + i, r < 128 ? r : 128, level);
+        }
+        buffer[i + 8] += static_cast<float>(2147483649.0 - static_cast<double>(p)) * scale;
+    }
+    phase = p;
+}
+
+// Low for the first pulseWidth of the cycle, high for the rest; the edge moves linearly from
+// the previous block's width to the new one across the block. Synced: oscillator 1's wraps
+// restart the cycle.
+void Oscillator::renderPulse(float* buffer, int n, std::uint32_t d, bool synced) noexcept {
+    const std::int32_t edgeStep = static_cast<std::int32_t>(
+        static_cast<double>(pulseWidth - prevPulseWidth) / n * kTwoPow32);
+    std::uint32_t edge = static_cast<std::uint32_t>(static_cast<double>(prevPulseWidth) * kTwoPow32);
+    std::uint32_t p = phase;
+    const float half = 0.5f * level;
+
+    std::uint32_t m = 0, c = 0;
+    if (synced) {
+        m = master ? master->blockStartPhase : 0;
+        c = master ? incrementFor(master->frequency, phaseScale) : 0;
+    }
+
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t lastPhase = p, lastEdge = edge;
+        p += d;
+        edge += static_cast<std::uint32_t>(edgeStep);
+        float* at = buffer + i;
+
+        if (!synced) {
+            if (p < d) addStep(at, fraction128(p, d), -level);
+        } else {
+            m += c;
+            const bool masterWrapped = m < c;
+            const bool slaveWrapped = p < d;
+            const int tM = masterWrapped ? fraction16384(m, c) : 0;
+            const int tS = slaveWrapped ? fraction16384(p, d) : 0;
+            // A slave wrap counts only if it came before the master's reset.
+            if (slaveWrapped && (!masterWrapped || tS > tM)) addStep(at, tS >> 7, -level);
+            if (masterWrapped) {
+                // The reset drops a high pulse to low, unless the slave's own wrap already did.
+                if ((!slaveWrapped || tM > tS) && p >= edge) addStep(at, tM >> 7, -level);
+                p = (d >> 14) * static_cast<std::uint32_t>(tM);
+            }
+        }
+
+        int kind = 0;
+        if (p >= edge && lastPhase < lastEdge) kind = 1;
+        else if (p >= edge && p - edge < d) kind = 2;  // crossed together with a wrap
+        if (kind != 0) {
+            const std::int64_t num = (static_cast<std::int64_t>(p) - lastEdge) * 128;
+            const std::int64_t den = static_cast<std::int64_t>(d) - edgeStep;
+            std::int64_t r = den > 0 ? num / den : 0;
+            bool add = true;
+            if (r >= 128) {
+                if (kind == 2) add = false;
+                r = 127;
+            }
+            if (r < 0) r = 0;
+            if (add) addStep(at, static_cast<int>(r), level);
+        }
+        buffer[i + 8] += p < edge ? -half : half;
+    }
+    phase = p;
+}
+
+// -0.5 at phase 0, +0.5 at half cycle; the slope turns at both points.
+void Oscillator::renderTriangle(float* buffer, int n, std::uint32_t d) noexcept {
+    const float g = 4.0f * level * frequency / static_cast<float>(rate);
+    const float scale = level * (1.0f / 2147483648.0f);
+    std::uint32_t p = phase;
+    for (int i = 0; i < n; ++i) {
+        p += d;
+        if (p < d) addRamp(buffer + i, fraction128(p, d), g);
+        const std::uint32_t sinceHalf = p - kHalfCycle;
+        if (sinceHalf < d) addRamp(buffer + i, fraction128(sinceHalf, d), -g);
+        const float magnitude = std::fabs(static_cast<float>(static_cast<std::int32_t>(p)));
+        buffer[i + 8] += magnitude * scale - 0.5f * level;
+    }
+    phase = p;
+}
+
+void Oscillator::renderSine(float* buffer, int n, std::uint32_t d) noexcept {
+    const float half = 0.5f * level;
+    std::uint32_t p = phase;
+    for (int i = 0; i < n; ++i) {
+        p += d;
+        buffer[i + 8] += half * OscSineTable::interpolate(p);
+    }
+    phase = p;
+}
+
+// Rising ramp -0.5 .. +0.5, restarted at each wrap of oscillator 1. Oscillator 1's phase is
+// rebuilt from its block start and frequency (its analog deviation is not followed).
+void Oscillator::renderSyncSaw(float* buffer, int n, std::uint32_t d) noexcept {
+    std::uint32_t m = master ? master->blockStartPhase : 0;
+    const std::uint32_t c = master ? incrementFor(master->frequency, phaseScale) : 0;
+    const float scale = kTwoPowMinus32 * level;
+    std::uint32_t p = phase;
+    for (int i = 0; i < n; ++i) {
+        m += c;
+        p += d;
+        float* at = buffer + i;
+        if (m < c) {
+            const int tM = fraction16384(m, c);
+            if (p < d) {
+                const int tS = fraction16384(p, d);
+                if (tM < tS) addStep(at, tS >> 7, -level);  // the slave wrapped before the reset
+            }
+            // The slave's phase at the reset instant, tM/16384 sample ago (modulo one cycle, so
+            // a slave wrap after the reset instant is undone).
+            const std::uint32_t back =
+                static_cast<std::uint32_t>((static_cast<std::uint64_t>(d) * tM) >> 14);
+            const std::uint32_t atReset = p - back;
+            addStep(at, tM >> 7, -level * static_cast<float>(atReset) * kTwoPowMinus32);
+            p = (d >> 14) * static_cast<std::uint32_t>(tM);
+        } else if (p < d) {
+            addStep(at, fraction128(p, d), -level);
+        }
+        buffer[i + 8] += static_cast<float>(static_cast<double>(p) - 2147483648.0) * scale;
+    }
+    phase = p;
+}
