@@ -1,0 +1,317 @@
+// tests/gui/RootFrameTest.cpp: tile painting, top-down dispatch, focus, Tab order and capture.
+#include "gui/RootFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "FakeHostWindow.h"
+#include "ProbeView.h"
+#include "gui/Layer.h"
+#include "gui/RootProxy.h"
+
+namespace {
+
+const Colour kBack(10, 20, 30);
+const Colour kRed = colours::red;
+const Colour kBlue = colours::blue;
+
+MouseEvent at(int32_t x, int32_t y, uint8_t flags = MouseEvent::kLeft) {
+    MouseEvent e;
+    e.x = x;
+    e.y = y;
+    e.flags = flags;
+    return e;
+}
+
+KeyEvent key(int32_t code, uint8_t modifiers = 0) {
+    KeyEvent k;
+    k.keyCode = code;
+    k.modifiers = modifiers;
+    return k;
+}
+
+// A window with a full-size background in the bottom layer.
+struct Tree {
+    std::unique_ptr<FakeHostWindow> host = std::make_unique<FakeHostWindow>();
+    std::vector<std::string> log;
+    RootFrame& frame = host->rootFrame();
+
+    ProbeView* add(Layer* layer, const char* name, const Rect& r, Colour c, bool takesFocus) {
+        auto* v = new ProbeView(log, name, r, c, takesFocus);
+        layer->addView(v);
+        return v;
+    }
+    Layer* background() {
+        auto* layer = new Layer(new ProbeView(log, "back", Rect(0, 0, 868, 507), kBack));
+        host->rootProxy()->addLayer(layer);
+        return layer;
+    }
+};
+
+}  // namespace
+
+struct TileCase {
+    const char* name;
+    Rect area;
+    std::vector<Rect> tiles;
+};
+
+TEST(RootFrame, PaintVisitsTilesRowByRow) {
+    const TileCase cases[] = {
+        {"full rows, then the bottom remainder row",
+         {10, 20, 300, 130},
+         {{10, 20, 128, 128}, {138, 20, 128, 128}, {266, 20, 44, 128},
+          {10, 148, 128, 2}, {138, 148, 128, 2}, {266, 148, 44, 2}}},
+        {"smaller than a tile", {5, 6, 100, 50}, {{5, 6, 100, 50}}},
+        {"exact multiple leaves no empty tiles",
+         {0, 0, 256, 128},
+         {{0, 0, 128, 128}, {128, 0, 128, 128}}},
+        {"narrow column", {0, 0, 100, 300}, {{0, 0, 100, 128}, {0, 128, 100, 128}, {0, 256, 100, 44}}},
+        {"empty area", {40, 40, 0, 90}, {}},
+    };
+    for (const TileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHostWindow host;
+        host.rootFrame().paint(&host.canvas, c.area);
+        EXPECT_EQ(host.blitted, c.tiles);
+    }
+}
+
+TEST(RootFrame, FullPaintCoversTheWindowAndClipsViewsToTiles) {
+    Tree t;
+    Layer* bottom = t.background();
+    // Straddles the tile corner at (128, 128) and the last column/row boundaries.
+    t.add(bottom, "a", Rect(100, 100, 60, 60), kRed, false);
+    t.add(bottom, "b", Rect(760, 380, 108, 127), kBlue, false);
+    t.host->paintAll();
+
+    EXPECT_EQ(t.host->blitted.size(), 28u);  // 7 columns x 4 rows
+    EXPECT_EQ(t.host->blitted.back(), Rect(768, 384, 100, 123));
+    int back = 0, red = 0, blue = 0, other = 0;
+    for (int y = 0; y < 507; ++y)
+        for (int x = 0; x < 868; ++x) {
+            const Colour c = t.host->pixel(x, y);
+            const bool inA = x >= 100 && x < 160 && y >= 100 && y < 160;
+            const bool inB = x >= 760 && y >= 380;
+            if (c == (inA ? kRed : inB ? kBlue : kBack))
+                (inA ? red : inB ? blue : back)++;
+            else
+                other++;
+        }
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(red, 60 * 60);
+    EXPECT_EQ(blue, 108 * 127);
+}
+
+TEST(RootFrame, UncoveredPixelsShowTheGreenBuffer) {
+    FakeHostWindow host;
+    std::vector<std::string> log;
+    host.rootProxy()->addLayer(new Layer(new ProbeView(log, "v", Rect(0, 0, 10, 10), kRed)));
+    host.rootFrame().paint(&host.canvas, Rect(0, 0, 20, 20));
+    EXPECT_EQ(host.pixel(5, 5), kRed);
+    EXPECT_EQ(host.pixel(15, 15), colours::green);
+}
+
+TEST(RootFrame, ClickOnAFocusTakingViewStopsDispatch) {
+    Tree t;
+    Layer* bottom = t.background();
+    ProbeView* below = t.add(bottom, "below", Rect(0, 0, 100, 100), kRed, false);
+    ProbeView* knob = t.add(bottom, "knob", Rect(10, 10, 40, 40), kBlue, true);
+    auto* top = new Layer();
+    t.host->rootProxy()->addLayer(top);
+    t.add(top, "plain", Rect(0, 0, 868, 507), kRed, false)->hide(false);
+
+    t.frame.leftDown(at(20, 20));
+    // Top layer first (its only view is hidden), then last-added first; the knob takes focus.
+    EXPECT_EQ(t.log, (std::vector<std::string>{"knob.leftDown"}));
+    EXPECT_EQ(t.frame.focus(), knob);
+    EXPECT_TRUE(knob->isFocused());
+
+    // A click outside every focus taker walks all enabled views and then drops the focus.
+    t.log.clear();
+    below->disable();
+    t.frame.leftDown(at(500, 400));
+    EXPECT_EQ(t.log, (std::vector<std::string>{"knob.leftDown", "back.leftDown"}));
+    EXPECT_EQ(t.frame.focus(), nullptr);
+    EXPECT_FALSE(knob->isFocused());
+    EXPECT_EQ(t.host->lastInvalidated(), knob->getBounds());
+}
+
+TEST(RootFrame, FocusedViewIsRaisedDrawnOnTopAndHitFirst) {
+    Tree t;
+    Layer* bottom = t.background();
+    ProbeView* a = t.add(bottom, "a", Rect(100, 100, 50, 50), kRed, true);
+    ProbeView* b = t.add(bottom, "b", Rect(120, 120, 50, 50), kBlue, true);
+    t.host->paintAll();
+    EXPECT_EQ(t.host->pixel(130, 130), kBlue);
+
+    t.host->invalidated.clear();
+    t.frame.setFocus(a);
+    EXPECT_EQ(bottom->getDrawOrder().back(), a);
+    EXPECT_EQ(bottom->getTabOrder()[1], a);  // tab order never changes
+    // The dirty area covers the newly raised view and the one that was on top.
+    EXPECT_EQ(t.host->invalidated, (std::vector<Rect>{Rect(100, 100, 70, 70)}));
+    t.host->paintAll();
+    EXPECT_EQ(t.host->pixel(130, 130), kRed);
+    EXPECT_EQ(t.host->pixel(160, 160), kBlue);
+
+    t.log.clear();
+    t.frame.leftDown(at(130, 130));
+    EXPECT_EQ(t.log, (std::vector<std::string>{"a.leftDown"}));
+    EXPECT_EQ(t.frame.focus(), a);
+    (void)b;
+}
+
+TEST(RootFrame, TabAndShiftTabFollowInsertionOrderAcrossLayers) {
+    Tree t;
+    Layer* bottom = t.background();
+    ProbeView* a = t.add(bottom, "a", Rect(0, 0, 10, 10), kRed, true);
+    ProbeView* hidden = t.add(bottom, "hidden", Rect(0, 0, 10, 10), kRed, true);
+    hidden->hide(false);
+    auto* upper = new Layer();
+    t.host->rootProxy()->addLayer(upper);
+    ProbeView* b = t.add(upper, "b", Rect(0, 0, 10, 10), kRed, true);
+    ProbeView* off = t.add(upper, "disabled", Rect(0, 0, 10, 10), kRed, true);
+    off->disable();
+    ProbeView* c = t.add(upper, "c", Rect(0, 0, 10, 10), kRed, true);
+    const uint8_t shift = KeyEvent::kShift;
+
+    struct Step { const char* name; uint8_t modifiers; View* expected; };
+    const Step steps[] = {
+        {"Shift+Tab without focus takes the last", shift, c},
+        {"Tab wraps from the last to the first", 0, a},
+        {"Tab skips hidden views and crosses layers", 0, b},
+        {"Tab skips disabled views", 0, c},
+        {"Shift+Tab goes back", shift, b},
+        {"Shift+Tab skips hidden views", shift, a},
+        {"Shift+Tab wraps from the first to the last", shift, c},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        KeyEvent k = key(KeyEvent::kTab, s.modifiers);
+        t.frame.keyDown(k);
+        EXPECT_TRUE(k.handled);
+        EXPECT_EQ(t.frame.focus(), s.expected);
+    }
+    // Tab never reaches the focused view's keyDown.
+    EXPECT_TRUE(std::none_of(t.log.begin(), t.log.end(), [](const std::string& s) {
+        return s.find("keyDown") != std::string::npos;
+    }));
+}
+
+TEST(RootFrame, TabWithTheOnlyCandidateFocusedKeepsIt) {
+    Tree t;
+    Layer* bottom = t.background();  // the background cannot take focus
+    ProbeView* only = t.add(bottom, "only", Rect(0, 0, 10, 10), kRed, true);
+    KeyEvent k = key(KeyEvent::kTab);
+    t.frame.keyDown(k);
+    EXPECT_EQ(t.frame.focus(), only);
+    t.frame.keyDown(k);
+    EXPECT_EQ(t.frame.focus(), only);
+    only->disable();
+    t.frame.focusLost();
+    t.frame.keyDown(k);  // no candidate at all: focus stays empty
+    EXPECT_EQ(t.frame.focus(), nullptr);
+}
+
+TEST(RootFrame, KeysWheelAndReleasesGoToFocusCaptureTakesEverything) {
+    Tree t;
+    Layer* bottom = t.background();
+    ProbeView* a = t.add(bottom, "a", Rect(0, 0, 50, 50), kRed, true);
+    ProbeView* grab = t.add(bottom, "grab", Rect(600, 0, 50, 50), kRed, false);
+
+    KeyEvent k = key('A');
+    WheelEvent w;
+    t.frame.keyDown(k);  // no focus: nowhere
+    t.frame.wheel(w);
+    t.frame.leftUp(at(1, 1, 0));
+    EXPECT_TRUE(t.log.empty());
+
+    t.frame.setFocus(a);
+    t.frame.keyDown(k);
+    t.frame.keyUp(k);
+    t.frame.wheel(w);
+    t.frame.leftUp(at(700, 300, 0));  // released anywhere: still the focused view
+    EXPECT_EQ(t.log, (std::vector<std::string>{"a.keyDown", "a.keyUp", "a.wheel", "a.leftUp"}));
+
+    t.log.clear();
+    t.frame.setCapture(grab);
+    KeyEvent tab = key(KeyEvent::kTab);
+    t.frame.keyDown(tab);
+    t.frame.wheel(w);
+    t.frame.rightDown(at(10, 10, MouseEvent::kRight));
+    t.frame.mouseMove(at(10, 10, 0));
+    t.frame.leftUp(at(10, 10, 0));
+    EXPECT_EQ(t.log, (std::vector<std::string>{"grab.keyDown", "grab.wheel", "grab.rightDown", "grab.move",
+                                               "a.leftUp"}));
+    EXPECT_EQ(t.frame.focus(), a);  // the captured Tab did not move focus
+}
+
+TEST(RootFrame, MovesReachEveryViewUntilOneMarksThemHandled) {
+    Tree t;
+    Layer* bottom = t.background();
+    t.add(bottom, "a", Rect(0, 0, 50, 50), kRed, false);
+    ProbeView* b = t.add(bottom, "b", Rect(0, 0, 20, 20), kRed, false);
+    b->stopsMoves = true;
+    t.frame.mouseMove(at(30, 30, 0));
+    EXPECT_EQ(t.log, (std::vector<std::string>{"b.move", "a.move", "back.move"}));
+    t.log.clear();
+    t.frame.mouseMove(at(10, 10, 0));
+    EXPECT_EQ(t.log, (std::vector<std::string>{"b.move"}));
+}
+
+TEST(RootFrame, HiddenViewIsSkippedButKeepsFocus) {
+    Tree t;
+    Layer* bottom = t.background();
+    ProbeView* v = t.add(bottom, "v", Rect(0, 0, 50, 50), kRed, true);
+    t.frame.setFocus(v);
+    t.host->invalidated.clear();
+    v->hide();
+    EXPECT_EQ(t.host->invalidated, (std::vector<Rect>{v->getBounds()}));
+    v->hide();  // no change, no repaint
+    EXPECT_EQ(t.host->invalidated.size(), 1u);
+
+    t.log.clear();
+    t.frame.tick();
+    t.frame.mouseMove(at(10, 10, 0));
+    t.host->paintAll();
+    EXPECT_EQ(t.log, (std::vector<std::string>{"back.tick", "back.move"}));
+    EXPECT_EQ(t.host->pixel(10, 10), kBack);
+    EXPECT_EQ(t.frame.focus(), v);
+    KeyEvent k = key('A');
+    t.frame.keyDown(k);
+    EXPECT_EQ(t.log.back(), "v.keyDown");
+}
+
+TEST(RootFrame, LayerAddedLaterBringsItsPendingViewsAndBounds) {
+    FakeHostWindow host;
+    std::vector<std::string> log;
+    auto* layer = new Layer(new ProbeView(log, "first", Rect(10, 10, 10, 10), kRed));
+    layer->addView(new ProbeView(log, "second", Rect(40, 30, 10, 10), kRed));
+    EXPECT_TRUE(layer->getDrawOrder().empty());
+    host.rootProxy()->addLayer(layer);
+    ASSERT_EQ(layer->getTabOrder().size(), 2u);
+    EXPECT_EQ(layer->getTabOrder()[0]->getParent(), &host.rootFrame());
+    // Bounds grow from (0, 0, 0, 0), so they include the origin.
+    EXPECT_EQ(layer->getBounds(), Rect(0, 0, 50, 40));
+    EXPECT_EQ(host.lastInvalidated(), Rect(0, 0, 50, 40));
+}
+
+TEST(RootFrame, RemovingTheLayerThatHoldsFocusAndCaptureForgetsThem) {
+    Tree t;
+    t.background();
+    auto* layer = new Layer();
+    t.host->rootProxy()->addLayer(layer);
+    ProbeView* v = t.add(layer, "v", Rect(0, 0, 50, 50), kRed, true);
+    t.frame.setFocus(v);
+    t.frame.setCapture(v);
+    t.host->rootProxy()->removeLayer(layer);
+    EXPECT_EQ(t.frame.focus(), nullptr);
+    EXPECT_EQ(t.frame.getCapture(), nullptr);
+    KeyEvent k = key('A');
+    t.frame.keyDown(k);  // would reach a deleted view otherwise
+    t.frame.leftDown(at(10, 10));
+    EXPECT_EQ(t.log, (std::vector<std::string>{"back.leftDown"}));
+}
