@@ -1,0 +1,28 @@
+// tools/respack/ArchiveWriter.h: collects records into the archive's XML directory and data blob.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Tables are appended to the blob in the order they are added; each record lists its tables as
+// "binary_reference" elements with their offset and size. The directory text has CR LF line
+// ends and ends with a NUL byte, as the library expects it.
+class ArchiveWriter {
+public:
+    using Attributes = std::vector<std::pair<std::string, std::string>>;
+
+    // kind is "bitmap" or "font"; attributes in the order they should appear.
+    void beginRecord(const std::string& kind, const Attributes& attributes);
+    void addTable(const std::string& name, const std::vector<uint8_t>& bytes);
+    void endRecord();
+
+    std::string directory() const;  // includes the terminating NUL
+    const std::vector<uint8_t>& blob() const { return data; }
+
+private:
+    std::vector<std::string> lines;  // without line ends
+    std::string openKind;
+    std::vector<uint8_t> data;
+};

@@ -1,0 +1,144 @@
+// tools/respack/ResPack.cpp: builds the resource archive (XML directory + data blob) that the
+// plug-in embeds, from a manifest of fonts and bitmaps.
+// Usage: respack MANIFEST FONT_DIR ART_DIR DIRECTORY_OUT DATA_OUT [-v]
+//
+// Manifest lines (blank lines and # comments ignored), records in blob order:
+//   font NAME file=FONT.ttf size=PIXELS line=LINE_HEIGHT control=WIDTH
+//   bitmap NAME depth=24|32 width=W height=H frames=N style=STYLE
+//   bitmap NAME depth=24|32 width=W height=H frames=N file=PICTURE.pam|.ppm
+// Fonts are rendered with FreeType from FONT_DIR; bitmap files are read from ART_DIR; bitmaps
+// without a file get a plain placeholder of the given style.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ArchiveWriter.h"
+#include "FontRasterizer.h"
+#include "PlaceholderArt.h"
+
+namespace {
+struct Line {
+    std::string kind, name;
+    std::map<std::string, std::string> values;
+    int number = 0;
+
+    const std::string& text(const std::string& key) const {
+        const auto it = values.find(key);
+        if (it == values.end()) {
+            throw std::runtime_error("line " + std::to_string(number) + ": " + name + " needs " + key);
+        }
+        return it->second;
+    }
+    int integer(const std::string& key) const { return std::stoi(text(key)); }
+    bool has(const std::string& key) const { return values.count(key) != 0; }
+};
+
+std::vector<Line> readManifest(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read manifest " + path);
+    std::vector<Line> lines;
+    std::string text;
+    for (int number = 1; std::getline(in, text); ++number) {
+        const size_t hash = text.find('#');
+        if (hash != std::string::npos) text.resize(hash);
+        std::istringstream words(text);
+        Line line;
+        line.number = number;
+        if (!(words >> line.kind)) continue;
+        if (!(words >> line.name)) throw std::runtime_error("line " + std::to_string(number) + ": no name");
+        for (std::string word; words >> word;) {
+            const size_t eq = word.find('=');
+            if (eq == std::string::npos) throw std::runtime_error("line " + std::to_string(number) + ": " + word);
+            line.values[word.substr(0, eq)] = word.substr(eq + 1);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<uint8_t> littleEndian(const std::vector<int32_t>& values) {
+    std::vector<uint8_t> out;
+    for (int32_t v : values) {
+        const uint32_t u = static_cast<uint32_t>(v);
+        for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(u >> shift));
+    }
+    return out;
+}
+
+void addFont(ArchiveWriter& archive, const Line& line, const std::string& fontDir, bool verbose) {
+    FontRequest request;
+    request.fontPath = fontDir + "/" + line.text("file");
+    request.pixelSize = line.integer("size");
+    request.lineHeight = line.integer("line");
+    request.controlWidth = line.integer("control");
+    const FontTables t = rasterizeFont(request);
+    archive.beginRecord("font", {{"name", line.name},
+                                 {"bitmap_width", std::to_string(t.stripWidth)},
+                                 {"bitmap_height", std::to_string(t.lineHeight)}});
+    archive.addTable("glyph_widths_table", littleEndian(t.glyphWidths));
+    archive.addTable("advances_table", littleEndian(t.advances));
+    archive.addTable("kerning_table", std::vector<uint8_t>(t.kerning.begin(), t.kerning.end()));
+    archive.addTable("pixel_data", t.strip);
+    archive.endRecord();
+    if (verbose) {
+        std::printf("respack: font %s: strip %d x %d, %d kerning pairs, %d glyphs clipped\n",
+                    line.name.c_str(), t.stripWidth, t.lineHeight, t.kerningPairs, t.clippedGlyphs);
+    }
+}
+
+void addBitmap(ArchiveWriter& archive, const Line& line, const std::string& artDir) {
+    ArtRequest request;
+    request.depth = line.integer("depth");
+    request.width = line.integer("width");
+    request.height = line.integer("height");
+    request.frames = line.integer("frames");
+    std::vector<uint8_t> pixels;
+    if (line.has("file")) {
+        pixels = readNetpbm(artDir + "/" + line.text("file"), request);
+    } else {
+        request.style = line.text("style");
+        pixels = placeholderArt(request);
+    }
+    archive.beginRecord("bitmap", {{"name", line.name},
+                                   {"bitdepth", std::to_string(request.depth)},
+                                   {"width", std::to_string(request.width)},
+                                   {"height", std::to_string(request.height)}});
+    archive.addTable("pixel_data", pixels);
+    archive.endRecord();
+}
+
+void writeFile(const std::string& path, const void* data, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 6) {
+        std::fprintf(stderr, "usage: respack MANIFEST FONT_DIR ART_DIR DIRECTORY_OUT DATA_OUT [-v]\n");
+        return 2;
+    }
+    const bool verbose = argc > 6 && std::string(argv[6]) == "-v";
+    try {
+        ArchiveWriter archive;
+        for (const Line& line : readManifest(argv[1])) {
+            if (line.kind == "font") addFont(archive, line, argv[2], verbose);
+            else if (line.kind == "bitmap") addBitmap(archive, line, argv[3]);
+            else throw std::runtime_error("line " + std::to_string(line.number) + ": unknown kind " + line.kind);
+        }
+        const std::string directory = archive.directory();
+        writeFile(argv[4], directory.data(), directory.size());
+        writeFile(argv[5], archive.blob().data(), archive.blob().size());
+        if (verbose) std::printf("respack: data blob %zu bytes\n", archive.blob().size());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "respack: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
