@@ -1,0 +1,118 @@
+// engine/VoiceRenderer.cpp: the block frame and the control-block voice pass.
+#include "engine/VoiceRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "dsp/VectorUnit.h"
+
+VoiceRenderer::VoiceRenderer(int hostRate, int factor, AbstractVoice* const* voiceArray,
+                             int totalVoices, int accumulationSize)
+    : hostRate(hostRate),
+      factor(factor),
+      totalVoices(std::clamp(totalVoices, 0, kMaxVoices)),
+      activeCount(this->totalVoices),
+      voices(voiceArray, voiceArray + this->totalVoices),
+      accumulationSize(accumulationSize),
+      accL(static_cast<std::size_t>(accumulationSize), 0.0f),
+      accR(static_cast<std::size_t>(accumulationSize), 0.0f),
+      pairing(VectorUnit::available()) {}
+
+float VoiceRenderer::scaleBend(std::int32_t value) {
+    if (value == 8191) value = 8192;
+    return static_cast<float>(value) / 8192.0f;
+}
+
+float VoiceRenderer::scaleController(std::int32_t value) {
+    return static_cast<float>(value) / 127.0f;
+}
+
+void VoiceRenderer::renderVoices(EventQueue& queue, float* dstL, float* dstR, const float* extIn,
+                                 int count, int frameBase, bool lastPiece) {
+    if (count < 0) return;
+    // The accumulation buffers hold one pass plus the control block that may run past its end;
+    // longer blocks go through in several passes, which renders the same samples.
+    const int maxFrames = maxFramesPerPass();
+    int done = 0;
+    do {
+        const int n = std::min(count - done, maxFrames);
+        const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(done) * factor;
+        renderPass(queue, dstL + offset, dstR + offset, extIn ? extIn + offset : nullptr, n,
+                   frameBase + done, lastPiece && done + n == count);
+        done += n;
+    } while (done < count);
+}
+
+void VoiceRenderer::renderPass(EventQueue& queue, float* dstL, float* dstR, const float* extIn,
+                               int count, int frameBase, bool lastPiece) {
+    const int end = factor * count;
+    int pos = leftover;
+    while (pos < end) {
+        drainEvents(queue, pos / factor, frameBase);
+        voice(0)->blockUpdate();
+        renderControlBlock(pos, extIn ? extIn + pos : nullptr);
+        pos += kControlBlock;
+    }
+    std::memcpy(dstL, accL.data(), sizeof(float) * static_cast<std::size_t>(end));
+    std::memcpy(dstR, accR.data(), sizeof(float) * static_cast<std::size_t>(end));
+    leftover = pos - end;
+    std::memmove(accL.data(), accL.data() + end, sizeof(float) * static_cast<std::size_t>(leftover));
+    std::memmove(accR.data(), accR.data() + end, sizeof(float) * static_cast<std::size_t>(leftover));
+    // Everything left in the host block belongs before the next control block. A piece of a
+    // longer block leaves them to the next piece, whose first control block takes them with
+    // the same rule as within a pass.
+    if (lastPiece) drainEvents(queue, pos / factor + 1, frameBase);
+}
+
+void VoiceRenderer::drainEvents(EventQueue& queue, std::int32_t limit, int frameBase) {
+    bool any = false;
+    // Offsets relative to the piece; subtracting keeps the empty-queue time far above any limit.
+    while (!queue.empty() && queue.nextTime() - frameBase < limit) {
+        applyEvent(queue.pop());
+        any = true;
+    }
+    if (any) endOfBatch();
+}
+
+void VoiceRenderer::renderControlBlock(int pos, const float* ext) {
+    std::fill_n(accL.data() + pos, kControlBlock, 0.0f);
+    std::fill_n(accR.data() + pos, kControlBlock, 0.0f);
+    AbstractVoice* waiting = nullptr;  // an active voice waiting for its pair partner
+    for (int i = 0; i < activeCount; ++i) {
+        AbstractVoice* v = voice(i);
+        if (v->voiceState() == VoiceState::Free) {
+            v->idleTick();
+            continue;
+        }
+        if (!pairing) {
+            v->render(scratchA, kControlBlock, ext);
+            addVoice(*v, scratchA, pos);
+        } else if (!waiting) {
+            waiting = v;
+        } else {
+            AbstractVoice::renderPair(*waiting, scratchA, *v, scratchB, kControlBlock, ext);
+            addVoice(*waiting, scratchA, pos);
+            addVoice(*v, scratchB, pos);
+            waiting = nullptr;
+        }
+    }
+    if (waiting) {
+        waiting->render(scratchA, kControlBlock, ext);
+        addVoice(*waiting, scratchA, pos);
+    }
+}
+
+void VoiceRenderer::addVoice(const AbstractVoice& v, const float* samples, int pos) {
+    // Equal-power pan: a centred voice reaches each side at sqrt(0.5).
+    const float p = std::clamp(v.pan(), -1.0f, 1.0f);
+    const float b = (p + 1.0f) * 0.5f;
+    const float gainL = std::sqrt(1.0f - b);
+    const float gainR = std::sqrt(b);
+    float* left = accL.data() + pos;
+    float* right = accR.data() + pos;
+    for (int k = 0; k < kControlBlock; ++k) {
+        left[k] += gainL * samples[k];
+        right[k] += gainR * samples[k];
+    }
+}

@@ -1,0 +1,77 @@
+// engine/VoiceRenderer.h: what both renderers share: the block frame that steps through a host
+// block in 32-sample control blocks at the doubled rate, takes the queued events on time, and
+// mixes the sounding voices into two accumulation buffers.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/AbstractVoice.h"
+#include "frame/EventQueue.h"
+
+class VoiceRenderer {
+public:
+    static constexpr int kControlBlock = 32;  // doubled-rate samples per control block
+    static constexpr int kMaxVoices = 12;
+
+    // voices: totalVoices pointers (not owned), all valid for the renderer's life.
+    // accumulationSize: doubled-rate samples per accumulation buffer.
+    VoiceRenderer(int hostRate, int factor, AbstractVoice* const* voices, int totalVoices,
+                  int accumulationSize);
+    virtual ~VoiceRenderer() = default;
+    VoiceRenderer(const VoiceRenderer&) = delete;
+    VoiceRenderer& operator=(const VoiceRenderer&) = delete;
+
+    // Audio thread. Writes factor x count samples to dstL and dstR (count >= 0; a negative count
+    // does nothing) and applies the events of the block, each at the first control block that
+    // starts after its frame offset. extIn, when not null, holds the external input at the
+    // doubled rate: factor x count + 32 samples, the first 32 being the carry of the previous
+    // block. frameBase and lastPiece let the caller render one host block in pieces: event
+    // offsets count from the host block's start, frameBase is the piece's first frame in it,
+    // and only the last piece takes the events still pending at its end.
+    void renderVoices(EventQueue& queue, float* dstL, float* dstR, const float* extIn, int count,
+                      int frameBase = 0, bool lastPiece = true);
+
+    virtual void setVoiceCount(int n) = 0;
+    virtual void clearControllers() = 0;
+
+    int activeVoices() const { return activeCount; }
+    int pendingSamples() const { return leftover; }
+    // Host frames one pass of the frame can take; longer calls are split.
+    int maxFramesPerPass() const { return (accumulationSize - kControlBlock) / factor; }
+
+protected:
+    // One event out of the queue.
+    virtual void applyEvent(const QueuedEvent& event) = 0;
+    // After each batch of events taken at one point of the block.
+    virtual void endOfBatch() {}
+
+    // Bend value -8192..8191 to -1..1, with 8191 taken as full bend up.
+    static float scaleBend(std::int32_t value);
+    // Controller value 0..127 to 0..1.
+    static float scaleController(std::int32_t value);
+
+    AbstractVoice* voice(int index) const { return voices[static_cast<std::size_t>(index)]; }
+
+    int hostRate;
+    int factor;
+    int totalVoices;
+    int activeCount;
+
+private:
+    void renderPass(EventQueue& queue, float* dstL, float* dstR, const float* extIn, int count,
+                    int frameBase, bool lastPiece);
+    // Takes every event whose frame offset (relative to frameBase) is below limit.
+    void drainEvents(EventQueue& queue, std::int32_t limit, int frameBase);
+    // Renders one control block of all active voices into the accumulation buffers at pos.
+    void renderControlBlock(int pos, const float* ext);
+    void addVoice(const AbstractVoice& v, const float* samples, int pos);
+
+    std::vector<AbstractVoice*> voices;
+    int accumulationSize;
+    std::vector<float> accL, accR;
+    int leftover = 0;  // samples rendered ahead, waiting at the start of accL/accR
+    alignas(16) float scratchA[64] = {};
+    alignas(16) float scratchB[64] = {};
+    bool pairing;  // render voices two at a time (vector unit present at construction)
+};
