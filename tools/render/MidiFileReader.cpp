@@ -1,0 +1,293 @@
+// tools/render/MidiFileReader.cpp: a strict Standard MIDI File parser; every read is bounds-checked.
+#include "tools/render/MidiFileReader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+struct RawEvent {
+    std::uint64_t tick = 0;
+    std::uint8_t bytes[3] = {0, 0, 0};
+};
+
+struct TempoChange {
+    std::uint64_t tick = 0;
+    std::uint32_t microsPerQuarter = 500000;
+};
+
+// Reads big-endian values and variable-length quantities without ever passing end.
+class Cursor {
+public:
+    Cursor(const std::uint8_t* data, std::size_t begin, std::size_t end) : data(data), pos(begin), end(end) {}
+    bool atEnd() const { return pos >= end; }
+    std::size_t position() const { return pos; }
+    std::size_t remaining() const { return end - pos; }
+    bool byte(std::uint8_t& v) {
+        if (pos >= end) return false;
+        v = data[pos++];
+        return true;
+    }
+    bool u16(std::uint32_t& v) {
+        if (remaining() < 2) return false;
+        v = (std::uint32_t{data[pos]} << 8) | data[pos + 1];
+        pos += 2;
+        return true;
+    }
+    bool u32(std::uint32_t& v) {
+        if (remaining() < 4) return false;
+        v = (std::uint32_t{data[pos]} << 24) | (std::uint32_t{data[pos + 1]} << 16) |
+            (std::uint32_t{data[pos + 2]} << 8) | data[pos + 3];
+        pos += 4;
+        return true;
+    }
+    // A variable-length quantity has at most four bytes (28 bits).
+    bool vlq(std::uint32_t& v) {
+        v = 0;
+        for (int i = 0; i < 4; ++i) {
+            std::uint8_t b;
+            if (!byte(b)) return false;
+            v = (v << 7) | (b & 0x7Fu);
+            if (!(b & 0x80)) return true;
+        }
+        return false;
+    }
+    bool skip(std::size_t n) {
+        if (remaining() < n) return false;
+        pos += n;
+        return true;
+    }
+
+private:
+    const std::uint8_t* data;
+    std::size_t pos;
+    std::size_t end;
+};
+
+int dataBytesFor(std::uint8_t status) {
+    const std::uint8_t kind = status & 0xF0;
+    return (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
+}
+
+// Parses one MTrk body; appends channel messages and tempo changes, and reports the track's end.
+bool parseTrack(Cursor cursor, int trackNumber, std::vector<RawEvent>& events,
+                std::vector<TempoChange>& tempos, std::uint64_t& endTick, std::string& error) {
+    const std::string where = "track " + std::to_string(trackNumber);
+    std::uint64_t tick = 0;
+    std::uint8_t running = 0;
+    while (!cursor.atEnd()) {
+        std::uint32_t delta;
+        if (!cursor.vlq(delta)) {
+            error = where + " has a broken delta time";
+            return false;
+        }
+        tick += delta;
+        std::uint8_t first;
+        if (!cursor.byte(first)) {
+            error = where + " ends inside an event";
+            return false;
+        }
+        if (first == 0xFF) {
+            std::uint8_t type;
+            std::uint32_t length;
+            if (!cursor.byte(type) || !cursor.vlq(length) || length > cursor.remaining()) {
+                error = where + " has a meta event running past its end";
+                return false;
+            }
+            running = 0;
+            if (type == 0x2F) {
+                endTick = tick;
+                return true;  // bytes after the end-of-track mark are ignored
+            }
+            if (type == 0x51) {
+                std::uint8_t t[3] = {0, 0, 0};
+                if (length != 3 || !cursor.byte(t[0]) || !cursor.byte(t[1]) || !cursor.byte(t[2])) {
+                    error = where + " has a tempo event of " + std::to_string(length) + " bytes";
+                    return false;
+                }
+                const std::uint32_t micros = (std::uint32_t{t[0]} << 16) | (std::uint32_t{t[1]} << 8) | t[2];
+                if (micros == 0) {
+                    error = where + " sets a tempo of zero microseconds per quarter note";
+                    return false;
+                }
+                tempos.push_back({tick, micros});
+            } else {
+                cursor.skip(length);
+            }
+            continue;
+        }
+        if (first == 0xF0 || first == 0xF7) {
+            std::uint32_t length;
+            if (!cursor.vlq(length) || !cursor.skip(length)) {
+                error = where + " has a SysEx event running past its end";
+                return false;
+            }
+            running = 0;
+            continue;
+        }
+        RawEvent e;
+        e.tick = tick;
+        int index = 0;
+        if (first & 0x80) {
+            if (first > 0xEF) {
+                error = where + " holds a stray status byte " + std::to_string(first);
+                return false;
+            }
+            running = first;
+        } else {
+            if (running == 0) {
+                error = where + " has a data byte without a status byte";
+                return false;
+            }
+            e.bytes[1] = first;
+            index = 1;
+        }
+        e.bytes[0] = running;
+        for (int i = index; i < dataBytesFor(running); ++i) {
+            std::uint8_t b;
+            if (!cursor.byte(b)) {
+                error = where + " ends inside an event";
+                return false;
+            }
+            if (b & 0x80) {
+                error = where + " has a status byte where a data byte belongs";
+                return false;
+            }
+            e.bytes[1 + i] = b;
+        }
+        events.push_back(e);
+        endTick = tick;
+    }
+    endTick = std::max(endTick, tick);
+    return true;
+}
+
+}  // namespace
+
+bool MidiFileReader::parse(const std::uint8_t* data, std::size_t size, MidiSong& song, std::string& error) {
+    Cursor file(data, 0, size);
+    std::uint32_t magic = 0, headerLength = 0, format = 0, trackCount = 0, division = 0;
+    if (!file.u32(magic) || magic != 0x4D546864u) {  // "MThd"
+        error = "no MIDI file header";
+        return false;
+    }
+    if (!file.u32(headerLength) || headerLength < 6 || headerLength > file.remaining() ||
+        !file.u16(format) || !file.u16(trackCount) || !file.u16(division)) {
+        error = "the header is truncated";
+        return false;
+    }
+    file.skip(headerLength - 6);
+    if (format > 1) {
+        error = "format " + std::to_string(format) + " is not supported (only 0 and 1)";
+        return false;
+    }
+    if (trackCount == 0) {
+        error = "the file has no tracks";
+        return false;
+    }
+    double secondsPerTickSmpte = 0.0;  // set for SMPTE time bases, where tempo does not apply
+    if (division & 0x8000) {
+        const int fps = -static_cast<int>(static_cast<std::int8_t>(division >> 8));
+        const int ticksPerFrame = static_cast<int>(division & 0xFF);
+        if ((fps != 24 && fps != 25 && fps != 29 && fps != 30) || ticksPerFrame == 0) {
+            error = "the SMPTE time base is invalid";
+            return false;
+        }
+        const double frameRate = fps == 29 ? 30000.0 / 1001.0 : fps;
+        secondsPerTickSmpte = 1.0 / (frameRate * ticksPerFrame);
+    } else if (division == 0) {
+        error = "the time base is zero ticks per quarter note";
+        return false;
+    }
+
+    std::vector<RawEvent> events;
+    std::vector<TempoChange> tempos;
+    std::uint64_t endTick = 0;
+    std::uint32_t tracksRead = 0;
+    while (tracksRead < trackCount) {
+        std::uint32_t id = 0, length = 0;
+        if (!file.u32(id) || !file.u32(length)) {
+            error = "the file ends after " + std::to_string(tracksRead) + " of " + std::to_string(trackCount) + " tracks";
+            return false;
+        }
+        if (length > file.remaining()) {
+            error = "track " + std::to_string(tracksRead + 1) + " is truncated";
+            return false;
+        }
+        const std::size_t begin = file.position();
+        file.skip(length);
+        if (id != 0x4D54726Bu) continue;  // "MTrk"; other chunk types are skipped as the format asks
+        ++tracksRead;
+        std::uint64_t trackEnd = 0;
+        if (!parseTrack(Cursor(data, begin, begin + length), static_cast<int>(tracksRead), events,
+                        tempos, trackEnd, error)) {
+            return false;
+        }
+        endTick = std::max(endTick, trackEnd);
+    }
+
+    // Tracks were read one after another: a stable sort by tick keeps each track's order and
+    // puts earlier tracks first at equal ticks.
+    std::stable_sort(events.begin(), events.end(),
+                     [](const RawEvent& a, const RawEvent& b) { return a.tick < b.tick; });
+    std::stable_sort(tempos.begin(), tempos.end(),
+                     [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
+
+    // Converts ticks to seconds along the tempo map; ticks are asked for in ascending order.
+    std::size_t nextTempo = 0;
+    std::uint64_t segmentTick = 0;
+    double segmentSeconds = 0.0;
+    double secondsPerTick = secondsPerTickSmpte > 0.0 ? secondsPerTickSmpte : 0.5 / division;
+    auto secondsAt = [&](std::uint64_t tick) {
+        if (secondsPerTickSmpte == 0.0) {
+            while (nextTempo < tempos.size() && tempos[nextTempo].tick <= tick) {
+                segmentSeconds += static_cast<double>(tempos[nextTempo].tick - segmentTick) * secondsPerTick;
+                segmentTick = tempos[nextTempo].tick;
+                secondsPerTick = tempos[nextTempo].microsPerQuarter * 1e-6 / division;
+                ++nextTempo;
+            }
+        }
+        return segmentSeconds + static_cast<double>(tick - segmentTick) * secondsPerTick;
+    };
+
+    song = MidiSong{};
+    song.events.reserve(events.size());
+    for (const RawEvent& raw : events) {
+        TimedMidiEvent e;
+        e.seconds = secondsAt(raw.tick);
+        e.bytes[0] = raw.bytes[0] & 0xF0;  // every channel plays the one instrument
+        e.bytes[1] = raw.bytes[1];
+        e.bytes[2] = raw.bytes[2];
+        song.events.push_back(e);
+    }
+    song.endSeconds = secondsAt(endTick);
+    if (song.endSeconds > kMaxSongSeconds) {
+        error = "the song lasts " + std::to_string(static_cast<long long>(song.endSeconds)) +
+                " s, more than the " + std::to_string(static_cast<int>(kMaxSongSeconds)) + " s the renderer accepts";
+        return false;
+    }
+    return true;
+}
+
+bool MidiFileReader::readFile(const std::string& path, MidiSong& song, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open MIDI file " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = "cannot read MIDI file " + path;
+        return false;
+    }
+    std::string reason;
+    if (!parse(bytes.data(), bytes.size(), song, reason)) {
+        error = "MIDI file " + path + " is corrupt: " + reason;
+        return false;
+    }
+    return true;
+}

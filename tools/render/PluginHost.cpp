@@ -1,0 +1,275 @@
+// tools/render/PluginHost.cpp: the host side of the VST 2 interface.
+#include "tools/render/PluginHost.h"
+
+#include "tools/render/RenderError.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+// Plug-ins write past the nominal string limits; every text buffer we hand out is this large.
+constexpr std::size_t kTextBufferSize = 512;
+constexpr vst::intptr kHostVstVersion = 2400;
+constexpr const char* kHostVendor = "Marrowby Audio";
+constexpr const char* kHostProduct = "quorvelan-render";
+constexpr vst::intptr kHostVersion = 1000;
+
+// Maps effect records to their hosts. Plug-ins call back during the entry point, before the
+// record exists, and from any thread; effect->user may hold garbage in careless plug-ins.
+std::mutex registryLock;
+std::vector<std::pair<vst::AEffect*, PluginHost*>> registry;
+PluginHost* constructingHost = nullptr;
+
+PluginHost* findHost(vst::AEffect* effect) {
+    std::lock_guard<std::mutex> guard(registryLock);
+    for (const auto& entry : registry) {
+        if (entry.first == effect) return entry.second;
+    }
+    return constructingHost;
+}
+
+void copyText(void* destination, const char* text, std::size_t capacity) {
+    if (!destination) return;
+    std::strncpy(static_cast<char*>(destination), text, capacity - 1);
+    static_cast<char*>(destination)[capacity - 1] = '\0';
+}
+
+std::string trimmed(const char* text) {
+    std::string s(text);
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    const auto last = s.find_last_not_of(" \t");
+    return s.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+PluginHost::PluginHost(const std::string& path) {
+    std::string error;
+    if (!library.open(path, error)) throw RenderError("cannot load plug-in " + path + ": " + error);
+    auto entry = reinterpret_cast<vst::EntryProc>(library.symbol("VSTPluginMain"));
+    if (!entry) entry = reinterpret_cast<vst::EntryProc>(library.symbol("main"));
+    if (!entry) throw RenderError(path + " is not a VST 2 plug-in: it exports neither VSTPluginMain nor main");
+    {
+        std::lock_guard<std::mutex> guard(registryLock);
+        constructingHost = this;
+    }
+    vst::AEffect* created = entry(&PluginHost::hostCallback);
+    {
+        std::lock_guard<std::mutex> guard(registryLock);
+        constructingHost = nullptr;
+        if (created) registry.emplace_back(created, this);
+    }
+    if (!created) throw RenderError("plug-in " + path + " refused to start (its entry point returned null)");
+    aeffect = created;
+    if (aeffect->magic != vst::kEffectMagic) {
+        aeffect = nullptr;  // not an effect record: never call into it
+        throw RenderError(path + " returned an effect record without the VST magic");
+    }
+    if (aeffect->numParams < 0 || aeffect->numPrograms < 0 || aeffect->numInputs < 0 ||
+        aeffect->numOutputs < 0 || aeffect->numOutputs > 64 || aeffect->numInputs > 64) {
+        aeffect = nullptr;
+        throw RenderError(path + " reports impossible channel, parameter or program counts");
+    }
+    dispatch(vst::kEffOpen);
+    midiEvents.reserve(256);
+}
+
+PluginHost::~PluginHost() {
+    if (!aeffect) return;
+    suspend();
+    dispatch(vst::kEffClose);  // the plug-in deletes itself; the record is gone now
+    std::lock_guard<std::mutex> guard(registryLock);
+    registry.erase(std::remove_if(registry.begin(), registry.end(),
+                                  [this](const auto& e) { return e.second == this; }),
+                   registry.end());
+}
+
+std::string PluginHost::uniqueIdText() const {
+    const auto id = static_cast<std::uint32_t>(aeffect->uniqueID);
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = static_cast<char>((id >> shift) & 0xFF);
+        text += (c >= 32 && c < 127) ? c : '?';
+    }
+    return text;
+}
+
+vst::intptr PluginHost::dispatch(std::int32_t opcode, std::int32_t index, vst::intptr value,
+                                 void* ptr, float opt) {
+    return aeffect->dispatcher(aeffect, opcode, index, value, ptr, opt);
+}
+
+std::string PluginHost::dispatchText(std::int32_t opcode, std::int32_t index) {
+    char text[kTextBufferSize] = {};
+    dispatch(opcode, index, 0, text);
+    text[kTextBufferSize - 1] = '\0';
+    return trimmed(text);
+}
+
+std::string PluginHost::effectName() { return dispatchText(vst::kEffGetEffectName); }
+std::string PluginHost::vendorString() { return dispatchText(vst::kEffGetVendorString); }
+std::string PluginHost::productString() { return dispatchText(vst::kEffGetProductString); }
+int PluginHost::vendorVersion() { return static_cast<int>(dispatch(vst::kEffGetVendorVersion)); }
+
+std::string PluginHost::parameterName(int index) {
+    return validParameter(index) ? dispatchText(vst::kEffGetParamName, index) : std::string();
+}
+
+std::string PluginHost::parameterDisplay(int index) {
+    return validParameter(index) ? dispatchText(vst::kEffGetParamDisplay, index) : std::string();
+}
+
+std::string PluginHost::parameterLabel(int index) {
+    return validParameter(index) ? dispatchText(vst::kEffGetParamLabel, index) : std::string();
+}
+
+float PluginHost::getParameter(int index) {
+    return validParameter(index) ? aeffect->getParameter(aeffect, index) : 0.0f;
+}
+
+void PluginHost::setParameter(int index, float normalized) {
+    if (validParameter(index)) aeffect->setParameter(aeffect, index, std::clamp(normalized, 0.0f, 1.0f));
+}
+
+int PluginHost::currentProgram() { return static_cast<int>(dispatch(vst::kEffGetProgram)); }
+
+void PluginHost::setProgram(int index) {
+    if (index < 0 || index >= aeffect->numPrograms) return;
+    dispatch(vst::kEffBeginSetProgram);
+    dispatch(vst::kEffSetProgram, 0, index);
+    dispatch(vst::kEffEndSetProgram);
+}
+
+std::string PluginHost::programName() { return dispatchText(vst::kEffGetProgramName); }
+
+void PluginHost::setProgramName(const std::string& name) {
+    char text[kTextBufferSize] = {};
+    copyText(text, name.c_str(), vst::kMaxProgramNameLength);
+    dispatch(vst::kEffSetProgramName, 0, 0, text);
+}
+
+std::vector<std::string> PluginHost::programNames() {
+    std::vector<std::string> names(static_cast<std::size_t>(aeffect->numPrograms));
+    std::vector<int> unanswered;
+    for (int i = 0; i < aeffect->numPrograms; ++i) {
+        char text[kTextBufferSize] = {};
+        if (dispatch(vst::kEffGetProgramNameIndexed, i, -1, text) != 0) {
+            text[kTextBufferSize - 1] = '\0';
+            names[static_cast<std::size_t>(i)] = trimmed(text);
+        } else {
+            unanswered.push_back(i);
+        }
+    }
+    if (!unanswered.empty()) {
+        // Older plug-ins only name the current program: visit each, then go back.
+        const int current = currentProgram();
+        for (int i : unanswered) {
+            setProgram(i);
+            names[static_cast<std::size_t>(i)] = programName();
+        }
+        setProgram(current);
+    }
+    return names;
+}
+
+std::vector<std::uint8_t> PluginHost::getChunk(bool program) {
+    void* data = nullptr;
+    const vst::intptr size = dispatch(vst::kEffGetChunk, program ? 1 : 0, 0, &data);
+    if (size <= 0 || !data) return {};
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    return std::vector<std::uint8_t>(bytes, bytes + size);
+}
+
+void PluginHost::setChunk(const std::vector<std::uint8_t>& data, bool program) {
+    // Some plug-ins read a chunk as NUL-terminated text whatever its size: pad the copy.
+    std::vector<std::uint8_t> copy(data);
+    copy.resize(data.size() + 16, 0);
+    if (program) dispatch(vst::kEffBeginLoadProgram);
+    else dispatch(vst::kEffBeginLoadBank);
+    dispatch(vst::kEffSetChunk, program ? 1 : 0, static_cast<vst::intptr>(data.size()), copy.data());
+}
+
+void PluginHost::setSampleRate(double rateHz) {
+    sampleRate = rateHz;
+    dispatch(vst::kEffSetSampleRate, 0, 0, nullptr, static_cast<float>(rateHz));
+}
+
+void PluginHost::setBlockSize(int frames) {
+    blockSize = frames;
+    dispatch(vst::kEffSetBlockSize, 0, frames);
+}
+
+void PluginHost::resume() {
+    if (running) return;
+    dispatch(vst::kEffMainsChanged, 0, 1);
+    dispatch(vst::kEffStartProcess);
+    running = true;
+}
+
+void PluginHost::suspend() {
+    if (!running) return;
+    dispatch(vst::kEffStopProcess);
+    dispatch(vst::kEffMainsChanged, 0, 0);
+    running = false;
+}
+
+void PluginHost::processBlock(const std::vector<BlockMidiEvent>& events, float** inputs,
+                              float** outputs, int frames) {
+    if (!events.empty()) {
+        midiEvents.assign(events.size(), vst::VstMidiEvent{});
+        const std::size_t header = offsetof(vst::VstEvents, events) / sizeof(vst::intptr);
+        eventList.assign(header + events.size(), 0);
+        auto* list = reinterpret_cast<vst::VstEvents*>(eventList.data());
+        list->numEvents = static_cast<std::int32_t>(events.size());
+        auto** pointers = reinterpret_cast<vst::VstEvent**>(eventList.data() + header);
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            vst::VstMidiEvent& e = midiEvents[i];
+            e.type = vst::kEventMidi;
+            e.byteSize = sizeof(vst::VstMidiEvent);
+            e.deltaFrames = events[i].frameOffset;
+            for (int b = 0; b < 3; ++b) e.midiData[b] = static_cast<char>(events[i].bytes[b]);
+            pointers[i] = reinterpret_cast<vst::VstEvent*>(&e);
+        }
+        dispatch(vst::kEffProcessEvents, 0, 0, list);
+    }
+    if (aeffect->flags & vst::kFlagCanReplacing) {
+        aeffect->processReplacing(aeffect, inputs, outputs, frames);
+    } else {
+        // Accumulating process() adds to what the outputs hold.
+        for (int c = 0; c < aeffect->numOutputs; ++c) std::fill(outputs[c], outputs[c] + frames, 0.0f);
+        aeffect->process(aeffect, inputs, outputs, frames);
+    }
+}
+
+vst::intptr VSTCALL PluginHost::hostCallback(vst::AEffect* effect, std::int32_t opcode,
+                                             std::int32_t index, vst::intptr value, void* ptr,
+                                             float opt) {
+    if (opcode == vst::kHostVersion) return kHostVstVersion;  // asked before any record exists
+    PluginHost* host = findHost(effect);
+    return host ? host->answer(opcode, index, value, ptr, opt) : 0;
+}
+
+vst::intptr PluginHost::answer(std::int32_t opcode, std::int32_t index, vst::intptr value,
+                               void* ptr, float opt) {
+    switch (opcode) {
+        case vst::kHostVersion: return kHostVstVersion;
+        case vst::kHostWantMidi: return 1;
+        case vst::kHostGetSampleRate: return static_cast<vst::intptr>(sampleRate);
+        case vst::kHostGetBlockSize: return blockSize;
+        case vst::kHostGetVendorString: copyText(ptr, kHostVendor, vst::kMaxVendorStringLength); return 1;
+        case vst::kHostGetProductString: copyText(ptr, kHostProduct, vst::kMaxProductStringLength); return 1;
+        case vst::kHostGetVendorVersion: return kHostVersion;
+        case vst::kHostCanDo: {
+            const char* what = static_cast<const char*>(ptr);
+            if (!what) return 0;
+            return (std::strcmp(what, "sendVstEvents") == 0 || std::strcmp(what, "sendVstMidiEvent") == 0) ? 1 : 0;
+        }
+        case vst::kHostUpdateDisplay: ++updateDisplays; return 1;
+        default: return 0;  // automation, time info, idle, window sizing: nothing to do offline
+    }
+}

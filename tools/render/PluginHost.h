@@ -1,0 +1,88 @@
+// tools/render/PluginHost.h: hosts one VST 2 plug-in loaded from its shared library, the way a
+// sequencer does: entry point, dispatcher, processEvents and processReplacing. Portable; only
+// SharedLibrary knows the operating system.
+#pragma once
+
+#include "frame/vst/VstAbi.h"
+#include "tools/render/SharedLibrary.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One short MIDI message at a frame offset inside the next block.
+struct BlockMidiEvent {
+    int frameOffset = 0;
+    std::uint8_t bytes[3] = {0, 0, 0};
+};
+
+class PluginHost {
+public:
+    // Loads the library at path and creates the effect; throws RenderError when it cannot.
+    explicit PluginHost(const std::string& path);
+    PluginHost(const PluginHost&) = delete;
+    PluginHost& operator=(const PluginHost&) = delete;
+    // Suspends and closes the effect; the library stays loaded (see SharedLibrary).
+    ~PluginHost();
+
+    const vst::AEffect& effect() const { return *aeffect; }
+    bool hasChunks() const { return (aeffect->flags & vst::kFlagProgramChunks) != 0; }
+    int numParams() const { return aeffect->numParams; }
+    int numPrograms() const { return aeffect->numPrograms; }
+    std::string uniqueIdText() const;
+
+    std::string effectName();
+    std::string vendorString();
+    std::string productString();
+    int vendorVersion();
+
+    // Parameter access; indexes outside 0..numParams-1 never reach the plug-in.
+    std::string parameterName(int index);
+    std::string parameterDisplay(int index);
+    std::string parameterLabel(int index);
+    float getParameter(int index);
+    void setParameter(int index, float normalized);
+
+    int currentProgram();
+    void setProgram(int index);  // index within 0..numPrograms-1
+    std::string programName();
+    void setProgramName(const std::string& name);
+    // Names of all programs; asks by index, or selects each program where the plug-in can't answer.
+    std::vector<std::string> programNames();
+
+    // The plug-in's state as an opaque chunk (plug-ins with the chunk flag only).
+    std::vector<std::uint8_t> getChunk(bool program);
+    void setChunk(const std::vector<std::uint8_t>& data, bool program);
+
+    void setSampleRate(double rateHz);
+    void setBlockSize(int frames);
+    void resume();   // turns the effect on and starts processing
+    void suspend();  // the reverse; harmless when not resumed
+
+    // One audio block: events (frame offsets inside the block, in order), then the audio.
+    // inputs and outputs hold numInputs and numOutputs channel pointers of frames samples.
+    void processBlock(const std::vector<BlockMidiEvent>& events, float** inputs, float** outputs,
+                      int frames);
+
+    int updateDisplayCount() const { return updateDisplays; }
+
+private:
+    static vst::intptr VSTCALL hostCallback(vst::AEffect* effect, std::int32_t opcode,
+                                            std::int32_t index, vst::intptr value, void* ptr,
+                                            float opt);
+    vst::intptr answer(std::int32_t opcode, std::int32_t index, vst::intptr value, void* ptr,
+                       float opt);
+    vst::intptr dispatch(std::int32_t opcode, std::int32_t index = 0, vst::intptr value = 0,
+                         void* ptr = nullptr, float opt = 0.0f);
+    std::string dispatchText(std::int32_t opcode, std::int32_t index = 0);
+    bool validParameter(int index) const { return index >= 0 && index < aeffect->numParams; }
+
+    SharedLibrary library;
+    vst::AEffect* aeffect = nullptr;
+    double sampleRate = 44100.0;
+    int blockSize = 512;
+    bool running = false;
+    int updateDisplays = 0;
+    std::vector<vst::VstMidiEvent> midiEvents;
+    std::vector<vst::intptr> eventList;  // a VstEvents record with its pointer array
+};
