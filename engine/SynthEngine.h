@@ -1,0 +1,93 @@
+// engine/SynthEngine.h: the synthesizer's block render: parameters into the shared voice
+// settings, the host input up-sampled for the voices, the active renderer at the doubled rate,
+// decimation to the host rate and the stereo chorus. Owns every engine object; the parameter
+// set and the event queue belong to the plug-in.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "dsp/AlignedFloats.h"
+#include "dsp/ChorusPair.h"
+#include "dsp/FilterNoiseSeed.h"
+#include "dsp/FirResampler.h"
+#include "engine/Lfo.h"
+#include "engine/MonoRenderer.h"
+#include "engine/PolyRenderer.h"
+#include "engine/RandomSource.h"
+#include "engine/Voice.h"
+#include "engine/VoiceParams.h"
+
+class EventQueue;
+class ParameterSet;
+
+class SynthEngine {
+public:
+    static constexpr int kVoiceCount = 12;
+    static constexpr int kFactor = 2;            // voices run at twice the host rate
+    static constexpr int kInitialCapacity = 1200;  // host frames per pass until told otherwise
+    static constexpr int kHistory = 32;          // doubled-rate input samples carried over
+    // Host input beyond this is limited before it reaches the voices; the filters and
+    // resamplers stay far from overflow.
+    static constexpr float kInputLimit = 64.0f;
+
+    // Construction thread. parameters: the synth's 92-parameter set; both outlive the engine.
+    SynthEngine(ParameterSet& parameters, EventQueue& queue);
+    ~SynthEngine();
+    SynthEngine(const SynthEngine&) = delete;
+    SynthEngine& operator=(const SynthEngine&) = delete;
+
+    // Audio thread, parameter lock held. Writes count frames to outputs[0] and outputs[1];
+    // count < 0 does nothing, count 0 only takes due events. inputs (or either channel) may
+    // be null for silence; non-finite input samples count as silence. Never allocates: a
+    // block longer than the buffers is rendered in passes, with the same result.
+    void renderBlock(const float* const* inputs, float* const* outputs, int count);
+    // Audio thread: rewrites the voice settings, the chorus settings and the renderer choice.
+    void updateEngine();
+
+    // Not concurrently with renderBlock. Applies a new host rate unless it equals the one in
+    // use; rates that are not finite or below 1 Hz are ignored, rates above kMaxRate clamped.
+    void setSampleRate(float rate);
+    // Not concurrently with renderBlock (allocates). The host's largest block: the buffers grow
+    // to take it in one pass, up to what the renderers take in one pass.
+    void setBlockSize(int frames);
+
+    static constexpr float kMaxRate = 1000000.0f;
+
+    int sampleRate() const { return hostRate; }
+    int bufferFrames() const { return capacity; }
+    bool isPolyActive() const { return polyActive; }
+    const VoiceParams& voiceSettings() const { return voiceParams; }
+    const Voice& voice(int index) const { return *voices[static_cast<std::size_t>(index)]; }
+
+private:
+    void allocateBuffers(int frames);
+    // One pass of at most capacity frames, starting at frame base of the host block.
+    void renderPass(const float* in0, const float* in1, float* out0, float* out1, int base,
+                    int count, bool lastPass);
+    void selectRenderer();
+
+    ParameterSet& params;
+    EventQueue& queue;
+    VoiceParams voiceParams;
+    RandomSource random;
+    FilterNoiseSeed filterSeed;
+    FirResampler downLeft{true, 1};
+    FirResampler downRight{true, 1};
+    FirResampler upsampler{false, 1};
+    int capacity = 0;
+    AlignedFloats outL, outR;  // 2 x capacity: voice sums at the doubled rate
+    AlignedFloats extUp;       // 32 + 2 x capacity: history, then the up-sampled input
+    AlignedFloats extMono;     // capacity: the input mixed to mono at the host rate
+    std::array<float, kHistory> extHistory{};
+    ChorusPair chorus;
+    Lfo vibratoLfo{random};
+    Lfo mainLfo{random};
+    std::array<std::unique_ptr<Voice>, kVoiceCount> voices;
+    std::array<AbstractVoice*, kVoiceCount> voicePointers{};
+    std::unique_ptr<PolyRenderer> polyRenderer;
+    std::unique_ptr<MonoRenderer> monoRenderer;
+    bool polyActive = true;
+    std::int32_t hostRate = 0;  // the integer rate last applied; 0 until the host sets one
+};

@@ -1,0 +1,160 @@
+// tests/engine/SynthEngineTest.cpp: the engine's parameter mapping, play-mode selection,
+// sample-rate set-up and buffer sizing. The sound itself is measured through the plug-in in
+// tests/sound.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/SynthEngine.h"
+#include "frame/EventQueue.h"
+#include "frame/SynthParameterSet.h"
+
+namespace {
+
+struct EngineFixture {
+    EngineFixture() : params(nullptr), engine(params, queue) { engine.setSampleRate(44100.0f); }
+    // Host write followed by the engine's per-block pick-up.
+    void set(int index, float normalized) {
+        params.parameter(index).setFromHost(normalized);
+        params.smoothingTick();
+        engine.updateEngine();
+    }
+    void render(int frames) {
+        std::vector<float> in(static_cast<std::size_t>(frames)), l(in.size()), r(in.size());
+        const float* ins[2] = {in.data(), in.data()};
+        float* outs[2] = {l.data(), r.data()};
+        engine.renderBlock(ins, outs, frames);
+    }
+    void note(int key, int velocity) { queue.push(0, kEventNote, key, velocity); }
+
+    SynthParameterSet params;
+    EventQueue queue;
+    SynthEngine engine;
+};
+
+}  // namespace
+
+TEST(SynthEngine, ParametersReachTheVoiceSettingsInTheirUnits) {
+    struct Case {
+        const char* name; int param; float normalized;
+        float (*field)(const VoiceParams&); float expected;
+    };
+    const Case cases[] = {
+        {"PW1 50 % of 0..50 is a duty factor of 0.5", kPW1, 0.5f,
+         [](const VoiceParams& v) { return v.pulseWidth[0]; }, 0.5f},
+        {"Mix3 200 is level 2", kMix3, 1.0f, [](const VoiceParams& v) { return v.mixOsc[2]; }, 2.0f},
+        {"Tune2 top is +24 semitones", kTune2, 1.0f,
+         [](const VoiceParams& v) { return static_cast<float>(v.tune[1]); }, 24.0f},
+        {"Fine1 bottom is -50 cents", kFine1, 0.0f, [](const VoiceParams& v) { return v.fine[0]; }, -50.0f},
+        {"F2Reso 110 is 1.1", kF2Reso, 1.0f, [](const VoiceParams& v) { return v.resonance[1]; }, 1.1f},
+        {"F1Vel -10 halves to -5", kF1Vel, 0.0f, [](const VoiceParams& v) { return v.velAmount[0]; }, -5.0f},
+        {"DistDrive 1.5 is 10^1.5", kDistDrive, 1.0f,
+         [](const VoiceParams& v) { return v.shaperDrive; }, 31.622777f},
+        {"VCAAtt middle is 10 ms (log -1)", kVCAAtt, 0.5f,
+         [](const VoiceParams& v) { return v.ampEnvTimes.attack; }, -1.0f},
+        {"ModRel top is 10 s (log 1)", kModRel, 1.0f,
+         [](const VoiceParams& v) { return v.modEnvTimes.release; }, 1.0f},
+        {"VCFSus is the level itself", kVCFSus, 0.25f,
+         [](const VoiceParams& v) { return v.filterEnvTimes.sustain; }, 0.25f},
+        {"Glide 0.25 is 10 ms", kGlide, 0.25f, [](const VoiceParams& v) { return v.glideTime; }, 0.01f},
+        {"VibRate 0 is log factor -2", kVibRate, 0.0f, [](const VoiceParams& v) { return v.vibRate; }, -2.0f},
+        {"Analog 2 is 6", kAnalog, 1.0f, [](const VoiceParams& v) { return v.analog; }, 6.0f},
+        {"VCAAmount 200 is 1", kVCAAmount, 1.0f, [](const VoiceParams& v) { return v.ampAmount; }, 1.0f},
+        {"F1Warm on", kF1Warm, 1.0f,
+         [](const VoiceParams& v) { return static_cast<float>(v.filterWarm[0]); }, 1.0f},
+        {"VCAWarm off", kVCAWarm, 0.0f, [](const VoiceParams& v) { return static_cast<float>(v.ampWarm); }, 0.0f},
+        {"ResetMode Reset", kResetMode, 1.0f,
+         [](const VoiceParams& v) { return static_cast<float>(v.hardReset); }, 1.0f},
+        {"Routing last", kRouting, 1.0f, [](const VoiceParams& v) { return static_cast<float>(v.routing); }, 4.0f},
+        {"ModPitch3 bottom", kModPitch3, 0.0f, [](const VoiceParams& v) { return v.modPitch3; }, -2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineFixture f;
+        f.set(c.param, c.normalized);
+        EXPECT_NEAR(c.field(f.engine.voiceSettings()), c.expected, 1e-4f * std::fabs(c.expected) + 1e-6f);
+    }
+}
+
+TEST(SynthEngine, PlayModeChoosesRendererAndVoices) {
+    EngineFixture f;
+    f.set(kVoices, 1.0f / 3.0f);  // "2"
+    f.note(60, 100), f.note(64, 100), f.note(67, 100);
+    f.render(64);
+    EXPECT_TRUE(f.engine.isPolyActive());
+    EXPECT_EQ(f.engine.voice(0).noteNumber(), 67);  // the third note stole voice 0
+    EXPECT_EQ(f.engine.voice(1).noteNumber(), 64);
+    EXPECT_EQ(f.engine.voice(2).voiceState(), VoiceState::Free);
+
+    f.set(kPlayMode, 1.0f);  // "Chord": poly voices stop at once
+    EXPECT_FALSE(f.engine.isPolyActive());
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(f.engine.voice(i).voiceState(), VoiceState::Free) << i;
+    f.set(kChord1, 7.0f / 36.0f);
+    f.note(50, 100);
+    f.render(64);
+    EXPECT_EQ(f.engine.voice(0).noteNumber(), 50);
+    EXPECT_EQ(f.engine.voice(1).noteNumber(), 57);
+    EXPECT_NE(f.engine.voice(1).voiceState(), VoiceState::Free);
+    for (int i = 2; i < 12; ++i) EXPECT_EQ(f.engine.voice(i).voiceState(), VoiceState::Free) << i;
+
+    f.set(kPlayMode, 0.0f);  // back to "Poly": the chord stops, the held key is forgotten
+    for (int i = 0; i < 12; ++i) EXPECT_NE(f.engine.voice(i).voiceState(), VoiceState::GateOn) << i;
+    EXPECT_TRUE(f.engine.isPolyActive());
+}
+
+TEST(SynthEngine, TriggerModeSetsLegatoAndGlide) {
+    // Mono, key 60 then 72 held: a glide shows as the pitch still between the two notes.
+    struct Case { const char* name; int trigMode; bool glides; };
+    const Case cases[] = {
+        {"Stacc./Glide", 0, true}, {"Leg./Finger", 3, true}, {"Stacc.", 4, false}, {"Leg.", 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineFixture f;
+        f.set(kPlayMode, 1.0f / 3.0f);  // "Mono"
+        f.set(kTrigMode, static_cast<float>(c.trigMode) / 5.0f);
+        f.set(kGlide, 0.5f);  // 0.1 s
+        f.note(60, 100);
+        f.render(2048);
+        f.note(72, 100);
+        f.render(64);
+        const float pitch = f.engine.voice(0).currentPitch();
+        if (c.glides) EXPECT_LT(pitch, 71.0f);
+        else EXPECT_EQ(pitch, 72.0f);
+    }
+}
+
+TEST(SynthEngine, SampleRateReachesVoicesAndIgnoresNonsense) {
+    struct Case { const char* name; float rate; int expectedHost; int expectedDoubled; };
+    const Case cases[] = {
+        {"48 kHz", 48000.0f, 48000, 96000},
+        {"fraction truncated", 44100.7f, 44100, 88200},
+        {"zero ignored", 0.0f, 44100, 88200},
+        {"negative ignored", -48000.0f, 44100, 88200},
+        {"NaN ignored", NAN, 44100, 88200},
+        {"infinity ignored", INFINITY, 44100, 88200},
+        {"absurdly high clamped", 1e12f, 1000000, 2000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineFixture f;  // starts at 44100
+        f.engine.setSampleRate(c.rate);
+        EXPECT_EQ(f.engine.sampleRate(), c.expectedHost);
+        EXPECT_EQ(f.engine.voiceSettings().ampEnvCoef.rate, c.expectedDoubled);
+        f.render(100);  // and it still renders
+    }
+}
+
+TEST(SynthEngine, BlockSizeGrowsBuffersUpToOneRendererPass) {
+    EngineFixture f;
+    EXPECT_EQ(f.engine.bufferFrames(), SynthEngine::kInitialCapacity);
+    f.engine.setBlockSize(512);
+    EXPECT_EQ(f.engine.bufferFrames(), SynthEngine::kInitialCapacity);
+    f.engine.setBlockSize(4096);
+    EXPECT_EQ(f.engine.bufferFrames(), 4096);
+    f.engine.setBlockSize(1 << 20);
+    EXPECT_EQ(f.engine.bufferFrames(), 8176);
+    f.engine.setBlockSize(-3);
+    EXPECT_EQ(f.engine.bufferFrames(), 8176);
+}
