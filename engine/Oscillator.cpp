@@ -159,7 +159,11 @@ void Oscillator::renderPulse(float* buffer, int n, std::uint32_t d, bool synced)
         if (p >= edge && lastPhase < lastEdge) kind = 1;
         else if (p >= edge && p - edge < d) kind = 2;  // crossed together with a wrap
         if (kind != 0) {
-            const std::int64_t num = (static_cast<std::int64_t>(p) - lastEdge) * 128;
+            // Phase and edge close in on each other at d - edgeStep per sample, so the crossing
+            // lay (p - edge) / (d - edgeStep) samples back. (Measuring from the previous
+            // sample's edge instead would place it edgeStep / (d - edgeStep) samples too early
+            // whenever the width moves.)
+            const std::int64_t num = static_cast<std::int64_t>(p - edge) * 128;
             const std::int64_t den = static_cast<std::int64_t>(d) - edgeStep;
             std::int64_t r = den > 0 ? num / den : 0;
             bool add = true;
@@ -177,7 +181,9 @@ void Oscillator::renderPulse(float* buffer, int n, std::uint32_t d, bool synced)
 
 // -0.5 at phase 0, +0.5 at half cycle; the slope turns at both points.
 void Oscillator::renderTriangle(float* buffer, int n, std::uint32_t d) noexcept {
-    const float g = 4.0f * level * frequency / static_cast<float>(rate);
+    // The slope turns by 4 level per cycle at each corner; taken from the increment actually
+    // used, so it matches the naive wave even when the frequency was clamped.
+    const float g = 4.0f * level * static_cast<float>(d) * kTwoPowMinus32;
     const float scale = level * (1.0f / 2147483648.0f);
     std::uint32_t p = phase;
     for (int i = 0; i < n; ++i) {
