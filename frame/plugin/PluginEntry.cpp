@@ -1,0 +1,38 @@
+// frame/plugin/PluginEntry.cpp: the library's exported entry points, VSTPluginMain and main.
+#include <new>
+
+#include "frame/plugin/PluginLibrary.h"
+#include "frame/plugin/SynthPlugin.h"
+#include "frame/vst/VstAbi.h"
+
+#if defined(_WIN32)
+#define QV_EXPORT __declspec(dllexport)
+#else
+#define QV_EXPORT __attribute__((visibility("default")))
+#endif
+
+namespace {
+vst::AEffect* createInstance(vst::HostCallback host) {
+    if (!host || !isLibraryReady()) return nullptr;
+    if (host(nullptr, vst::kHostVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
+    SynthPlugin* plugin = nullptr;
+    try {
+        plugin = new SynthPlugin(nullptr, host);
+    } catch (...) {
+        return nullptr;  // out of memory while building the instance
+    }
+    return plugin->getAeffect();
+}
+}  // namespace
+
+// C++ cannot name a function main; the assembler label gives the exported symbol that name.
+#if defined(_WIN32) && !defined(_WIN64)
+extern "C" QV_EXPORT vst::AEffect* VSTCALL qvEntryMain(vst::HostCallback host) __asm__("_main");
+#else
+extern "C" QV_EXPORT vst::AEffect* VSTCALL qvEntryMain(vst::HostCallback host) __asm__("main");
+#endif
+extern "C" QV_EXPORT vst::AEffect* VSTCALL VSTPluginMain(vst::HostCallback host);
+
+vst::AEffect* VSTCALL qvEntryMain(vst::HostCallback host) { return createInstance(host); }
+
+vst::AEffect* VSTCALL VSTPluginMain(vst::HostCallback host) { return createInstance(host); }

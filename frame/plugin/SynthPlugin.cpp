@@ -1,0 +1,73 @@
+// frame/plugin/SynthPlugin.cpp: construction, factory bank, sample rate and block render.
+#include "frame/plugin/SynthPlugin.h"
+
+#include <cstring>
+
+#include "frame/ParameterSet.h"
+#include "frame/Resources.h"
+#include "frame/vst/AEffEditor.h"
+#include "frame/vst/HostText.h"
+
+namespace {
+constexpr int kFactoryBankId = 103;
+constexpr std::size_t kFxbHeaderBytes = 160;  // the bank chunk starts here
+}  // namespace
+
+SynthPlugin::SynthPlugin(AEffEditor* editorWindow, vst::HostCallback audioMaster)
+    : PluginBase(audioMaster, kProgramCount, kSynthParamCount) {
+    parameters = std::make_unique<SynthParameterSet>(this);
+    initFrame(parameters.get(), true, "Quorvelan", "RZB", "RZP", 24);
+    if (editorWindow) {
+        editorWindow->setEffect(this);
+        setEditor(editorWindow);
+    }
+    loadFactoryBank();
+    setProgram(0);
+    isSynth(false);  // hosts still see an instrument: canDo answers yes to MIDI input
+    setNumInputs(2);
+    setNumOutputs(2);
+    setUniqueID(kPluginUniqueId);
+    integerSampleRate = 0;
+}
+
+SynthPlugin::~SynthPlugin() {
+    // The editor goes first, while the parameters it listens to still exist.
+    delete editor;
+    setEditor(nullptr);
+    parameters.reset();
+}
+
+void SynthPlugin::loadFactoryBank() {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    if (!findResource("XDAT", kFactoryBankId, &data, &size)) return;
+    if (size < kFxbHeaderBytes || std::memcmp(data, "CcnK", 4) != 0) return;
+    readBankChunk(data + kFxbHeaderBytes, static_cast<std::int64_t>(size - kFxbHeaderBytes));
+}
+
+void SynthPlugin::setSampleRate(float rate) {
+    PluginBase::setSampleRate(rate);
+    if (rate == static_cast<float>(integerSampleRate)) return;
+    integerSampleRate = static_cast<std::int32_t>(rate);
+}
+
+void SynthPlugin::resume() { PluginBase::resume(); }
+
+bool SynthPlugin::getVendorString(char* text) {
+    vst::copyText(text, "Marrowby Audio", vst::kScratchTextBytes);
+    return true;
+}
+
+void SynthPlugin::renderBlock(float** inputs, float** outputs, std::int32_t frames) {
+    getParameterSet()->smoothingTick();
+    // Without an engine the events have nowhere to go; drop them so the queue stays small.
+    EventQueue& queue = getEventQueue();
+    while (!queue.empty()) queue.pop();
+    for (int c = 0; c < getAeffect()->numOutputs; ++c) {
+        if (outputs[c]) std::memset(outputs[c], 0, sizeof(float) * static_cast<std::size_t>(frames));
+    }
+}
+
+void SynthPlugin::refreshChangedParameters(SynthPlugin* plugin) {
+    if (plugin && plugin->getParameterSet()) plugin->getParameterSet()->refreshChanged();
+}

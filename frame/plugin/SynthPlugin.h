@@ -1,0 +1,47 @@
+// frame/plugin/SynthPlugin.h: the synthesizer's plug-in object: the parameter table, the
+// factory programs and the block renderer behind the host interface.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/VoiceParams.h"
+#include "frame/PluginBase.h"
+#include "frame/SynthParameterSet.h"
+
+class AEffEditor;
+
+// The unique identifier of the build variant ("176x" or "k4z9"); one small object per library.
+extern const std::int32_t kPluginUniqueId;
+
+class SynthPlugin : public PluginBase {
+public:
+    static constexpr std::int32_t kProgramCount = 128;
+    static constexpr std::int32_t kInputHistoryFloats = 32;
+
+    // editorWindow may be null (no editor yet); the plug-in owns it from here on.
+    SynthPlugin(AEffEditor* editorWindow, vst::HostCallback audioMaster);
+    ~SynthPlugin() override;
+
+    // UI thread. Reconfigures only when the rate differs from the last integer rate applied.
+    void setSampleRate(float rate) override;
+    void resume() override;
+    bool getVendorString(char* text) override;
+    // Audio thread, lock held, rounding down.
+    void renderBlock(float** inputs, float** outputs, std::int32_t frames) override;
+
+    SynthParameterSet& getSynthParameters() { return *parameters; }
+    VoiceParams& getVoiceParams() { return voiceParams; }
+    std::int32_t getIntegerSampleRate() const { return integerSampleRate; }
+
+    // The editor window's timer callback: shows changes made outside the editor.
+    static void refreshChangedParameters(SynthPlugin* plugin);
+
+private:
+    void loadFactoryBank();
+
+    VoiceParams voiceParams;
+    std::unique_ptr<SynthParameterSet> parameters;
+    float inputHistory[kInputHistoryFloats] = {};
+    std::int32_t integerSampleRate = 0;
+};
