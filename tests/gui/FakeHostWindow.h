@@ -9,6 +9,7 @@
 #include "gui/Colour.h"
 #include "gui/HostWindow.h"
 #include "gui/RootFrame.h"
+#include "gui/RootProxy.h"
 #include "gui/Surface.h"
 
 class FakeHostWindow : public HostWindow {
