@@ -115,26 +115,51 @@ void Chorus::processBlock(float* output, const float* input, int count) noexcept
             resetFilterStates();
             lineDirty = true;
         }
+        // Locals for the loop: the ring stores could otherwise alias the members.
+        uint32_t ph = phase;
+        const uint32_t inc = phaseInc;
+        int32_t* ringS = smoothShort.ring.data();
+        int32_t* ringL = smoothLong.ring.data();
+        const uint32_t maskS = smoothShort.mask, maskL = smoothLong.mask;
+        const uint32_t lagS = static_cast<uint32_t>(smoothShort.length);
+        const uint32_t lagL = static_cast<uint32_t>(smoothLong.length);
+        uint32_t wS = smoothShort.writeIndex, wL = smoothLong.writeIndex;
+        int32_t sumS = smoothShort.sum, sumL = smoothLong.sum;
+        uint32_t w = lineWrite;
+        float delay = recentDelay;
+        const float wetG = wetGain, dryG = dryGain;
         for (int i = 0; i < n; ++i) {
-            phase += phaseInc;
+            ph += inc;
             // |phase - 2^31| is tri * 2^31, so q = trunc(tri * 2^20) is exact in integers.
-            const uint32_t dist = phase >= 0x80000000u ? phase - 0x80000000u : 0x80000000u - phase;
-            const float tri = static_cast<float>(dist) * (1.0f / 2147483648.0f);
+            const uint32_t dist = ph >= 0x80000000u ? ph - 0x80000000u : 0x80000000u - ph;
+            const float tri = static_cast<float>(static_cast<int32_t>(dist >> 1)) * (1.0f / 1073741824.0f);
             const int32_t q = static_cast<int32_t>(dist >> 11);
-            const float sShort = static_cast<float>(smoothShort.push(q) * smoothShortScale);
-            const float sLong = static_cast<float>(smoothLong.push(q) * smoothLongScale);
+            sumS += q - ringS[(wS - lagS) & maskS];
+            ringS[wS & maskS] = q;
+            ++wS;
+            sumL += q - ringL[(wL - lagL) & maskL];
+            ringL[wL & maskL] = q;
+            ++wL;
+            const float sShort = static_cast<float>(sumS * smoothShortScale);
+            const float sLong = static_cast<float>(sumL * smoothLongScale);
             const float mix = (1.0f - tri) * sShort + tri * sLong;
-            const float delay = std::clamp(lo + mix * range, 1.0f, kLongest);
+            delay = std::clamp(lo + mix * range, 1.0f, kLongest);
             const int k = static_cast<int>(delay);   // delay >= 1, so truncation is the floor
             const float frac = delay - static_cast<float>(k);
-            const float a = line[(lineWrite - static_cast<uint32_t>(k)) & kMask];
-            const float b = line[(lineWrite - static_cast<uint32_t>(k) - 1u) & kMask];
+            const float a = line[(w - static_cast<uint32_t>(k)) & kMask];
+            const float b = line[(w - static_cast<uint32_t>(k) - 1u) & kMask];
             const float wet = a * (1.0f - frac) + b * frac;
-            line[lineWrite] = work[i];
-            lineWrite = (lineWrite + 1u) & kMask;
-            output[start + i] = wet * wetGain + input[start + i] * dryGain;
-            recentDelay = delay;
+            line[w] = work[i];
+            w = (w + 1u) & kMask;
+            output[start + i] = wet * wetG + input[start + i] * dryG;
         }
+        phase = ph;
+        smoothShort.writeIndex = wS;
+        smoothLong.writeIndex = wL;
+        smoothShort.sum = sumS;
+        smoothLong.sum = sumL;
+        lineWrite = w;
+        recentDelay = delay;
     }
     if (lineDirty) scrubLine();
 }

@@ -44,12 +44,6 @@ private:
         int32_t sum = 0;
         int32_t length = 1;
         void init(int32_t len);
-        int32_t push(int32_t q) noexcept {
-            sum += q - ring[(writeIndex - static_cast<uint32_t>(length)) & mask];
-            ring[writeIndex & mask] = q;
-            ++writeIndex;
-            return sum;
-        }
     };
 
     void updatePhaseInc();
