@@ -11,6 +11,8 @@
 #include "tools/render/Renderer.h"
 #include "tools/render/Terminal.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -38,16 +40,18 @@ void printInfo(PluginHost& host, const std::string& path) {
                 static_cast<unsigned>(e.uniqueID), e.version);
     std::printf("Audio:       %d inputs, %d outputs, initial delay %d samples\n", e.numInputs,
                 e.numOutputs, e.initialDelay);
-    std::printf("Flags:      %s%s%s%s\n", (e.flags & vst::kFlagIsSynth) ? " instrument" : " effect",
+    std::printf("Flags:       %s%s%s%s\n", (e.flags & vst::kFlagIsSynth) ? "instrument" : "effect",
                 (e.flags & vst::kFlagCanReplacing) ? ", replacing" : "",
                 (e.flags & vst::kFlagProgramChunks) ? ", program chunks" : "",
                 (e.flags & vst::kFlagHasEditor) ? ", editor" : "");
     std::printf("Programs:    %d (current %d: \"%s\")\n", e.numPrograms, host.currentProgram(),
                 host.programName().c_str());
     std::printf("Parameters:  %d\n", e.numParams);
-    std::printf("  %4s  %-16s %-16s %-8s %s\n", "#", "name", "shown", "label", "normalized");
+    int width = 4;
+    for (int i = 0; i < e.numParams; ++i) width = std::max(width, static_cast<int>(host.parameterName(i).size()));
+    std::printf("  %4s  %-*s  %-14s %-8s %s\n", "#", width, "name", "shown", "label", "normalized");
     for (int i = 0; i < e.numParams; ++i) {
-        std::printf("  %4d  %-16s %-16s %-8s %.4f\n", i, host.parameterName(i).c_str(),
+        std::printf("  %4d  %-*s  %-14s %-8s %.4f\n", i, width, host.parameterName(i).c_str(),
                     host.parameterDisplay(i).c_str(), host.parameterLabel(i).c_str(), host.getParameter(i));
     }
 }
@@ -113,11 +117,6 @@ int run(int argc, char** argv) {
     if (!options.input.empty()) input.load(options.input, options.sampleRate);
 
     PluginHost host(options.plugin);
-    if (options.info) printInfo(host, options.plugin);
-    if (options.listPrograms) {
-        const auto names = host.programNames();
-        for (std::size_t i = 0; i < names.size(); ++i) std::printf("%4zu  %s\n", i, names[i].c_str());
-    }
     if (renders && host.effect().numOutputs < 1) throw RenderError("the plug-in has no audio outputs");
     if (!options.input.empty() && host.effect().numInputs < 1) throw RenderError("the plug-in has no audio inputs for --input");
 
@@ -128,6 +127,12 @@ int run(int argc, char** argv) {
     applySettings(host, options.settings);
     if (!options.saveProgram.empty()) presetfiles::save(host, options.saveProgram, false);
     if (!options.saveBank.empty()) presetfiles::save(host, options.saveBank, true);
+    // Shown after the steps above, so that --info tells what a render would start from.
+    if (options.info) printInfo(host, options.plugin);
+    if (options.listPrograms) {
+        const auto names = host.programNames();
+        for (std::size_t i = 0; i < names.size(); ++i) std::printf("%4zu  %s\n", i, names[i].c_str());
+    }
     if (!renders) return 0;
 
     RenderSettings settings;
