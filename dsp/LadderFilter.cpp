@@ -32,13 +32,18 @@ constexpr float kWeights[5][5] = {
 
 std::int32_t clampMode(std::int32_t m) { return std::clamp<std::int32_t>(m, LadderFilter::kLp24, LadderFilter::kOff); }
 
-// Single-voice lane: T(v) read around the nearest entry; f runs from -0.5 to 0.5.
+// Single-voice lane: T(v) read around the entry nearest to v in single precision (ties to
+// even); f runs from -0.5 to 0.5. The sum below is exact in double precision, so the index does
+// not depend on the FPU rounding mode, and the index sits on the short dependency chain.
 inline double saturate(double v) {
     v = TableLookup::clampArgument(v, -kArgumentLimit, kArgumentLimit);
-    const int i = TableLookup::roundHalfEven(static_cast<float>(v));
-    const float* t = TanhTable::values + TanhTable::kZero + i;
-    return t[0] + (static_cast<double>(t[1]) - t[0]) * (v - i);
+    const double pos = static_cast<double>(static_cast<float>(v)) + (TanhTable::kZero + 0.5);
+    int i = static_cast<int>(pos);           // pos > 0: truncation rounds down
+    if (pos == i && (i & 1)) --i;            // exactly halfway: take the even neighbour
+    const float* t = TanhTable::values + i;  // entry of the rounded argument
+    return t[0] + (static_cast<double>(t[1]) - t[0]) * (v + TanhTable::kZero - i);
 }
+inline double saturateInput(double u) { return saturate(u); }  // NaN already reads as 0
 inline double toSingle(double v) { return static_cast<float>(v); }
 
 // Pair lane type: four single-precision lanes, voices in lanes 0 and 1.
@@ -51,15 +56,19 @@ inline Lanes operator*(Lanes a, Lanes b) { return {_mm_mul_ps(a.v, b.v)}; }
 inline Lanes splat(float x) { return {_mm_set1_ps(x)}; }
 inline Lanes lanes(float a, float b) { return {_mm_set_ps(0.0f, 0.0f, b, a)}; }
 
-// Pair lane: T(v) read from the entry below the position; f runs from 0 to 1.
+// Pair lane: T(v) read from the entry below the position; f runs from 0 to 1. The stage states
+// cannot be NaN (every term is a table value times a finite gain); were one NaN anyway, the
+// max below still picks the bound, so the read stays inside the table.
 inline Lanes saturate(Lanes x) {
-    const __m128 limit = _mm_set1_ps(static_cast<float>(kArgumentLimit));
-    const __m128 v = TableLookup::clampArgument(x.v, _mm_sub_ps(_mm_setzero_ps(), limit), limit);
-    const __m128 pos = _mm_add_ps(v, _mm_set1_ps(static_cast<float>(TanhTable::kZero)));
+    const float top = static_cast<float>(TanhTable::kZero + kArgumentLimit);
+    const __m128 shifted = _mm_add_ps(x.v, _mm_set1_ps(static_cast<float>(TanhTable::kZero)));
+    const __m128 pos = _mm_min_ps(_mm_max_ps(shifted, _mm_setzero_ps()), _mm_set1_ps(top));
     const __m128i i = _mm_cvttps_epi32(pos);
     const __m128 f = _mm_sub_ps(pos, _mm_cvtepi32_ps(i));
     return {TableLookup::lerpGather2(TanhTable::values, i, f)};
 }
+// The ladder input carries the external signal, which may be NaN: NaN reads as 0.
+inline Lanes saturateInput(Lanes u) { return saturate({_mm_and_ps(u.v, _mm_cmpord_ps(u.v, u.v))}); }
 inline Lanes toSingle(Lanes v) { return v; }
 
 // The four stages and their saturated outputs during a block.
@@ -72,7 +81,7 @@ struct Ladder {
 
     // One sample. u: ladder input (table units), g: stage gain, d1, d2: noise.
     void step(Real u, Real g, Real d1, Real d2, Real in, Real prev) {
-        const Real s0 = saturate(u);
+        const Real s0 = saturateInput(u);
         y1 = y1 + g * (s0 * in + p1 * prev - t1 + d1);
         p1 = s0;
         t1 = saturate(y1);

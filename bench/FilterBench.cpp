@@ -1,0 +1,67 @@
+// bench/FilterBench.cpp: ns per sample of the ladder filter, one voice (processBlock) against a
+// voice pair (processPair), on 32-sample blocks with the cutoff moving every block.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "dsp/LadderFilter.h"
+
+namespace {
+
+constexpr int kBlock = 32;
+
+std::vector<float> sawBlock() {
+    std::vector<float> x(kBlock);
+    for (int i = 0; i < kBlock; ++i) x[i] = -0.8f + 1.6f * i / kBlock;
+    return x;
+}
+
+void setUp(LadderFilter& f, int mode) {
+    f.init(88200);
+    f.mode = mode;
+    f.setResonance(0.6f);
+}
+
+// Items processed = samples per voice, so the figures compare per voice.
+void BM_FilterSingle(benchmark::State& state) {
+    LadderFilter f;
+    setUp(f, static_cast<int>(state.range(0)));
+    const std::vector<float> saw = sawBlock();
+    std::vector<float> x(kBlock);
+    int block = 0;
+    for (auto _ : state) {
+        x = saw;
+        f.setCutoffTarget(6.0f + static_cast<float>(block++ & 7) * 0.25f);
+        f.processBlock(x.data(), kBlock);
+        benchmark::DoNotOptimize(x.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+
+// Two voices per call; items = 2 x 32 samples, so ns per item is the cost per voice-sample.
+void BM_FilterPair(benchmark::State& state) {
+    LadderFilter a, b;
+    setUp(a, static_cast<int>(state.range(0)));
+    setUp(b, static_cast<int>(state.range(0)));
+    const std::vector<float> saw = sawBlock();
+    std::vector<float> x(kBlock), y(kBlock);
+    int block = 0;
+    for (auto _ : state) {
+        x = saw;
+        y = saw;
+        const float octaves = 6.0f + static_cast<float>(block++ & 7) * 0.25f;
+        a.setCutoffTarget(octaves);
+        b.setCutoffTarget(octaves + 0.5f);
+        LadderFilter::processPair(x.data(), a, y.data(), b, kBlock);
+        benchmark::DoNotOptimize(x.data());
+        benchmark::DoNotOptimize(y.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * kBlock);
+}
+
+}  // namespace
+
+// Argument: response type (0 = LP24, 4 = HP12).
+BENCHMARK(BM_FilterSingle)->Arg(0)->Arg(4);
+BENCHMARK(BM_FilterPair)->Arg(0)->Arg(4);
