@@ -18,17 +18,20 @@ namespace {
 constexpr int kControlBlock = 32;
 
 // 1 - exp(-1 / (time in control blocks)): the share of the remaining distance a one-pole
-// approach covers per block.
+// approach covers per block. In double: at 10 s a float 1 - exp would keep only 3 digits.
+float blockCoefficient(double blocks) {
+    return blocks > 0.0 ? static_cast<float>(-std::expm1(-1.0 / blocks)) : 1.0f;
+}
+
 float blockCoefficient(float rateHz, float seconds) {
-    const float blocks = rateHz * seconds / static_cast<float>(kControlBlock);
-    return blocks > 0.0f ? 1.0f - std::exp(-1.0f / blocks) : 1.0f;
+    return blockCoefficient(static_cast<double>(rateHz) * seconds / kControlBlock);
 }
 
 void updateEnvelopeCoefficients(EnvelopeCoefficients& c, const EnvelopeTimes& t) {
-    const float blocksPerSecond = static_cast<float>(c.rate) * c.step;
-    c.attack = 1.0f - std::exp(-1.0f / (blocksPerSecond * std::pow(10.0f, t.attack)));
-    c.decay = 1.0f - std::exp(-1.0f / (blocksPerSecond * std::pow(10.0f, t.decay)));
-    c.release = 1.0f - std::exp(-1.0f / (blocksPerSecond * std::pow(10.0f, t.release)));
+    const double blocksPerSecond = static_cast<double>(c.rate) * c.step;
+    c.attack = blockCoefficient(blocksPerSecond * std::pow(10.0, t.attack));
+    c.decay = blockCoefficient(blocksPerSecond * std::pow(10.0, t.decay));
+    c.release = blockCoefficient(blocksPerSecond * std::pow(10.0, t.release));
     c.sustain = t.sustain;
 }
 
