@@ -28,12 +28,14 @@ SynthPlugin::SynthPlugin(AEffEditor* editorWindow, vst::HostCallback audioMaster
     setNumOutputs(2);
     setUniqueID(kPluginUniqueId);
     integerSampleRate = 0;
+    engine = std::make_unique<SynthEngine>(*parameters, getEventQueue());
 }
 
 SynthPlugin::~SynthPlugin() {
     // The editor goes first, while the parameters it listens to still exist.
     delete editor;
     setEditor(nullptr);
+    engine.reset();
     parameters.reset();
 }
 
@@ -49,6 +51,21 @@ void SynthPlugin::setSampleRate(float rate) {
     PluginBase::setSampleRate(rate);
     if (rate == static_cast<float>(integerSampleRate)) return;
     integerSampleRate = static_cast<std::int32_t>(rate);
+    // Held against a render on another thread: the voices' rate-dependent state changes.
+    ScopedLock hold(getParameterSet()->getLock());
+    engine->setSampleRate(rate);
+}
+
+void SynthPlugin::setBlockSize(std::int32_t size) {
+    PluginBase::setBlockSize(size);
+    ScopedLock hold(getParameterSet()->getLock());
+    engine->setBlockSize(size);
+}
+
+void SynthPlugin::setBlockSizeAndSampleRate(std::int32_t size, float rate) {
+    PluginBase::setBlockSizeAndSampleRate(size, rate);
+    ScopedLock hold(getParameterSet()->getLock());
+    engine->setBlockSize(size);
 }
 
 void SynthPlugin::resume() { PluginBase::resume(); }
@@ -59,13 +76,7 @@ bool SynthPlugin::getVendorString(char* text) {
 }
 
 void SynthPlugin::renderBlock(float** inputs, float** outputs, std::int32_t frames) {
-    getParameterSet()->smoothingTick();
-    // Without an engine the events have nowhere to go; drop them so the queue stays small.
-    EventQueue& queue = getEventQueue();
-    while (!queue.empty()) queue.pop();
-    for (int c = 0; c < getAeffect()->numOutputs; ++c) {
-        if (outputs[c]) std::memset(outputs[c], 0, sizeof(float) * static_cast<std::size_t>(frames));
-    }
+    engine->renderBlock(inputs, outputs, frames);
 }
 
 void SynthPlugin::refreshChangedParameters(SynthPlugin* plugin) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/SynthEngine.h"
 #include "engine/VoiceParams.h"
 #include "frame/PluginBase.h"
 #include "frame/SynthParameterSet.h"
@@ -25,6 +26,9 @@ public:
 
     // UI thread. Reconfigures only when the rate differs from the last integer rate applied.
     void setSampleRate(float rate) override;
+    // UI thread, host suspended: the engine sizes its buffers for blocks of this length.
+    void setBlockSize(std::int32_t size) override;
+    void setBlockSizeAndSampleRate(std::int32_t size, float rate) override;
     void resume() override;
     bool getVendorString(char* text) override;
     // Audio thread, lock held, rounding down.
@@ -33,6 +37,7 @@ public:
     SynthParameterSet& getSynthParameters() { return *parameters; }
     VoiceParams& getVoiceParams() { return voiceParams; }
     std::int32_t getIntegerSampleRate() const { return integerSampleRate; }
+    SynthEngine& getEngine() { return *engine; }
 
     // The editor window's timer callback: shows changes made outside the editor.
     static void refreshChangedParameters(SynthPlugin* plugin);
@@ -44,4 +49,5 @@ private:
     std::unique_ptr<SynthParameterSet> parameters;
     float inputHistory[kInputHistoryFloats] = {};
     std::int32_t integerSampleRate = 0;
+    std::unique_ptr<SynthEngine> engine;
 };
