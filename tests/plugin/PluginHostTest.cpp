@@ -1,0 +1,263 @@
+// The built plug-in as a host sees it: identity, parameters, chunks, MIDI and capabilities.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "PluginLoader.h"
+#include "frame/ParameterBinding.h"
+#include "frame/plugin/SynthPlugin.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::int32_t intAt(const Bytes& b, size_t at) {
+    return static_cast<std::int32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+                                     (static_cast<std::uint32_t>(b[at + 3]) << 24));
+}
+
+Bytes chunkOf(vst::AEffect* e, bool program) {
+    void* data = nullptr;
+    const vst::intptr size = dispatch(e, vst::kEffGetChunk, program ? 1 : 0, 0, &data);
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    return p ? Bytes(p, p + size) : Bytes();
+}
+
+class PluginHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(library.loaded()) << library.error;
+        effect = library.create();
+        ASSERT_NE(effect, nullptr);
+    }
+    void TearDown() override {
+        if (effect) dispatch(effect, vst::kEffClose);
+    }
+    TestHost host;
+    PluginLibrary library{QV_PLUGIN_PATH};
+    vst::AEffect* effect = nullptr;
+};
+
+}  // namespace
+
+TEST(PluginEntry, BothVariantsPresentTheSameIdentityButTheirOwnIdentifier) {
+    struct Variant { const char* path; std::int32_t id; };
+    const Variant variants[] = {{QV_PLUGIN_PATH, 0x31373678}, {QV_PLUGIN_K4Z9_PATH, 0x6B347A39}};
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.path);
+        TestHost host;
+        PluginLibrary library(v.path);
+        ASSERT_TRUE(library.loaded()) << library.error;
+        for (const char* entryName : {"VSTPluginMain", "main"}) {
+            SCOPED_TRACE(entryName);
+            vst::EntryProc entry = library.entry(entryName);
+            ASSERT_NE(entry, nullptr);
+            vst::AEffect* e = entry(&TestHost::callback);
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->magic, vst::kEffectMagic);
+            EXPECT_EQ(e->uniqueID, v.id);
+            EXPECT_EQ(e->numPrograms, 128);
+            EXPECT_EQ(e->numParams, 92);
+            EXPECT_EQ(e->numInputs, 2);
+            EXPECT_EQ(e->numOutputs, 2);
+            EXPECT_EQ(e->initialDelay, 24);
+            EXPECT_EQ(e->version, 1);
+            EXPECT_TRUE(e->flags & vst::kFlagCanReplacing);
+            EXPECT_TRUE(e->flags & vst::kFlagProgramChunks);
+            EXPECT_FALSE(e->flags & (vst::kFlagIsSynth | vst::kFlagHasVu | vst::kFlagHasClip));
+            EXPECT_EQ(dispatch(e, vst::kEffGetPlugCategory), 0);
+            EXPECT_EQ(dispatch(e, vst::kEffGetVstVersion), 2300);
+            EXPECT_EQ(dispatch(e, vst::kEffGetVendorVersion), 1000);
+            EXPECT_EQ(textOf(e, vst::kEffGetEffectName), "Quorvelan");
+            EXPECT_EQ(textOf(e, vst::kEffGetProductString), "Quorvelan");
+            EXPECT_EQ(textOf(e, vst::kEffGetVendorString), "Marrowby Audio");
+            dispatch(e, vst::kEffClose);
+        }
+    }
+}
+
+TEST(PluginEntry, HostAnsweringVersionZeroGetsNothing) {
+    TestHost host;
+    host.version = 0;
+    PluginLibrary library(QV_PLUGIN_PATH);
+    ASSERT_TRUE(library.loaded()) << library.error;
+    EXPECT_EQ(library.create(), nullptr);
+    EXPECT_EQ(library.entry("main")(&TestHost::callback), nullptr);
+}
+
+TEST_F(PluginHost, StartsOnTheFirstFactoryProgram) {
+    EXPECT_EQ(dispatch(effect, vst::kEffGetProgram), 0);
+    EXPECT_EQ(textOf(effect, vst::kEffGetProgramName), "Init Saw");
+    char name[64] = {};
+    EXPECT_EQ(dispatch(effect, vst::kEffGetProgramNameIndexed, 1, 0, name), 1);
+    EXPECT_STREQ(name, "Warm Pad");
+    dispatch(effect, vst::kEffSetProgram, 0, 2);
+    EXPECT_EQ(textOf(effect, vst::kEffGetParamDisplay, kVoices), "1");  // the mono bass
+    dispatch(effect, vst::kEffGetProgramNameIndexed, 127, 0, name);
+    EXPECT_STREQ(name, "Init 128");
+}
+
+TEST_F(PluginHost, NamesAndDisplayTexts) {
+    struct Case { int index; float value; const char* name; const char* display; };
+    const Case cases[] = {
+        {kWave1, 1.0f, "Wave1", "Sine"},
+        {kWave2, 1.0f, "Wave2", "Sync Pulse"},
+        {kTune1, 0.0f, "Tune1", "-24"},
+        {kVCAAtt, 0.5f, "VCAAtt", "0.100"},
+        {kVCAAtt, 1.0f, "VCAAtt", "10.000"},
+        {kDistDrive, 1.0f, "DistDrive", "11.000"},
+        {kTrigMode, 0.2f, "TrigMode", "Leg./Glide"},
+        {kLFOPitch2, 0.25f, "LFOPitch2", "0.250"},
+        {kDummy9, 0.0f, "-Dummy9", "0.000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        effect->setParameter(effect, c.index, c.value);
+        EXPECT_EQ(textOf(effect, vst::kEffGetParamName, c.index), c.name);
+        EXPECT_EQ(textOf(effect, vst::kEffGetParamDisplay, c.index), c.display);
+        EXPECT_EQ(textOf(effect, vst::kEffGetParamLabel, c.index), "");
+    }
+    EXPECT_EQ(textOf(effect, vst::kEffGetParamName, 92), "");
+    EXPECT_EQ(effect->getParameter(effect, 92), 0.0f);
+    effect->setParameter(effect, 1000, 1.0f);  // ignored
+}
+
+TEST_F(PluginHost, ChunksHaveTheDocumentedHeaders) {
+    const Bytes program = chunkOf(effect, true);
+    ASSERT_EQ(program.size(), 1156u);
+    EXPECT_EQ(std::memcmp(program.data(), "TEM\0", 4), 0);
+    EXPECT_EQ(intAt(program, 4), 0);   // version
+    EXPECT_EQ(intAt(program, 8), 1);   // name record
+    EXPECT_EQ(intAt(program, 12), 24);
+    EXPECT_EQ(intAt(program, 40), 2);  // parameter record
+    EXPECT_EQ(intAt(program, 44), 1104);
+    EXPECT_EQ(intAt(program, 1152), 0);
+
+    dispatch(effect, vst::kEffSetProgram, 0, 3);
+    const Bytes bank = chunkOf(effect, false);
+    ASSERT_EQ(bank.size(), 152084u);
+    EXPECT_EQ(std::memcmp(bank.data(), "RZB\0", 4), 0);
+    EXPECT_EQ(intAt(bank, 4), 152084);
+    EXPECT_EQ(intAt(bank, 12), 128);
+    EXPECT_EQ(intAt(bank, 16), 3);
+    EXPECT_EQ(intAt(bank, 20), 1188);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bank[24])), "Init Saw");
+}
+
+TEST_F(PluginHost, BankRoundTripRestoresEveryProgramAndTheCurrentOne) {
+    // Give every program its own values, remember them, save the bank.
+    std::vector<float> cutoff(128), reso(128);
+    for (int p = 0; p < 128; ++p) {
+        dispatch(effect, vst::kEffSetProgram, 0, p);
+        effect->setParameter(effect, kF1Cutoff, (p % 17) / 16.0f);
+        effect->setParameter(effect, kTune2, (p % 49) / 48.0f);
+        cutoff[p] = effect->getParameter(effect, kF1Cutoff);
+        reso[p] = effect->getParameter(effect, kTune2);
+    }
+    dispatch(effect, vst::kEffSetProgram, 0, 77);
+    const Bytes saved = chunkOf(effect, false);
+    // Change everything, move elsewhere, then load the bank back.
+    for (int p = 0; p < 128; ++p) {
+        dispatch(effect, vst::kEffSetProgram, 0, p);
+        effect->setParameter(effect, kF1Cutoff, 0.99f);
+        effect->setParameter(effect, kTune2, 0.0f);
+    }
+    dispatch(effect, vst::kEffSetProgram, 0, 5);
+    Bytes copy = saved;
+    EXPECT_EQ(dispatch(effect, vst::kEffSetChunk, 0, static_cast<vst::intptr>(copy.size()), copy.data()), 1);
+    EXPECT_EQ(dispatch(effect, vst::kEffGetProgram), 77);
+    EXPECT_EQ(effect->getParameter(effect, kF1Cutoff), cutoff[77]);
+    for (int p = 0; p < 128; ++p) {
+        dispatch(effect, vst::kEffSetProgram, 0, p);
+        ASSERT_EQ(effect->getParameter(effect, kF1Cutoff), cutoff[p]) << p;
+        ASSERT_EQ(effect->getParameter(effect, kTune2), reso[p]) << p;
+    }
+}
+
+TEST_F(PluginHost, ProgramChangeInsideAnEventListSwitchesAtOnce) {
+    vst::VstMidiEvent events[3] = {};
+    const unsigned char bytes[3][3] = {{0x90, 60, 100}, {0xC3, 5, 0}, {0x90, 64, 100}};
+    std::vector<char> storage(sizeof(vst::VstEvents) + 3 * sizeof(vst::VstEvent*));
+    auto* list = reinterpret_cast<vst::VstEvents*>(storage.data());
+    list->numEvents = 3;
+    for (int i = 0; i < 3; ++i) {
+        events[i].type = vst::kEventMidi;
+        events[i].byteSize = sizeof(vst::VstMidiEvent);
+        events[i].deltaFrames = 10 * i;
+        std::memcpy(events[i].midiData, bytes[i], 3);
+        list->events[i] = reinterpret_cast<vst::VstEvent*>(&events[i]);
+    }
+    const int updatesBefore = host.count(vst::kHostUpdateDisplay);
+    EXPECT_EQ(dispatch(effect, vst::kEffProcessEvents, 0, 0, list), 1);
+    // Already switched, before any block of this list is rendered.
+    EXPECT_EQ(dispatch(effect, vst::kEffGetProgram), 5);
+    EXPECT_EQ(host.count(vst::kHostUpdateDisplay), updatesBefore + 1);
+    dispatch(effect, vst::kEffMainsChanged, 0, 1);
+    std::vector<float> l(64, 1.0f), r(64, 1.0f);
+    float* out[2] = {l.data(), r.data()};
+    effect->processReplacing(effect, nullptr, out, 64);
+    EXPECT_EQ(l[0], 0.0f);  // rendered (silence until the engine is in)
+}
+
+TEST_F(PluginHost, CapabilitiesAndOutputPins) {
+    struct Case { const char* query; vst::intptr answer; };
+    const Case cases[] = {
+        {"receiveVstEvents", 1}, {"receiveVstMidiEvent", 1}, {"receiveVstTimeInfo", -1},
+        {"receiveVstEventsX", -1}, {"sendVstEvents", -1}, {"", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(dispatch(effect, vst::kEffCanDo, 0, 0, const_cast<char*>(c.query)), c.answer);
+    }
+    for (int pin = 0; pin < 3; ++pin) {
+        SCOPED_TRACE(pin);
+        vst::VstPinProperties props{};
+        const vst::intptr answer = dispatch(effect, vst::kEffGetOutputProperties, pin, 0, &props);
+        if (pin < 2) {
+            EXPECT_EQ(answer, 1);
+            EXPECT_EQ(std::string(props.label), "Quorvelan " + std::to_string(pin + 1));
+            EXPECT_EQ(props.flags, 3);
+        } else {
+            EXPECT_EQ(answer, 0);
+        }
+    }
+    vst::VstPinProperties in{};
+    EXPECT_EQ(dispatch(effect, vst::kEffGetInputProperties, 0, 0, &in), 0);
+}
+
+// The editor path, reached as the panel will: a write to a parameter's ValuePort.
+TEST_F(PluginHost, EditorWriteReachesTheHostExactlyOnce) {
+    auto* plugin = static_cast<SynthPlugin*>(static_cast<AudioEffect*>(effect->object));
+    ParameterBinding* binding = plugin->getSynthParameters().binding(kF1Reso);
+    ASSERT_NE(binding, nullptr);
+    const int before = host.count(vst::kHostAutomate);
+    binding->valuePort().setValue(0.375f);
+    ASSERT_EQ(host.count(vst::kHostAutomate), before + 1);
+    EXPECT_EQ(host.calls.back().index, kF1Reso);
+    EXPECT_EQ(host.calls.back().opt, 0.375f);
+    EXPECT_EQ(effect->getParameter(effect, kF1Reso), 0.375f);
+    // A host write is not echoed back as automation.
+    effect->setParameter(effect, kF1Reso, 0.5f);
+    EXPECT_EQ(host.count(vst::kHostAutomate), before + 1);
+}
+
+TEST(PluginExports, OnlyTheTwoEntryPoints) {
+    for (const char* path : {QV_PLUGIN_PATH, QV_PLUGIN_K4Z9_PATH}) {
+        SCOPED_TRACE(path);
+        const std::string command = std::string("nm -D --defined-only '") + path + "' 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::set<std::string> names;
+        char line[512];
+        while (std::fgets(line, sizeof line, pipe)) {
+            char address[64], kind[8], name[400];
+            if (std::sscanf(line, "%63s %7s %399s", address, kind, name) == 3) names.insert(name);
+        }
+        if (pclose(pipe) != 0 && names.empty()) GTEST_SKIP() << "nm is not available";
+        EXPECT_EQ(names, (std::set<std::string>{"VSTPluginMain", "main"}));
+    }
+}
