@@ -6,6 +6,7 @@
 
 #include "gui/Bitmap.h"
 #include "gui/BitmapFont.h"
+#include "frame/Resources.h"
 #include "tinyxml2.h"
 
 namespace {
@@ -28,6 +29,18 @@ ResourceArchive::ResourceArchive(const char* directory, size_t directorySize,
 }
 
 ResourceArchive::~ResourceArchive() = default;
+
+void ResourceArchive::openArchive(int directoryId, int dataId) {
+    const uint8_t* directory = nullptr;
+    const uint8_t* data = nullptr;
+    size_t directorySize = 0, dataSize = 0;
+    if (!findResource("xRes", directoryId, &directory, &directorySize) ||
+        !findResource("xDat", dataId, &data, &dataSize)) {
+        closeArchive();
+        throw std::runtime_error("resource archive not embedded");
+    }
+    openArchive(reinterpret_cast<const char*>(directory), directorySize, data, dataSize);
+}
 
 void ResourceArchive::openArchive(const char* directory, size_t directorySize,
                                   const uint8_t* blob, size_t blobSize) {

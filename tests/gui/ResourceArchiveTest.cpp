@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/Resources.h"
 #include "gui/Bitmap.h"
 #include "gui/BitmapFont.h"
 
@@ -187,6 +188,26 @@ TEST_F(ArchiveFixture, ObjectsOutliveTheClosedArchive) {
     std::fill(blob.begin(), blob.end(), 0);
     ASSERT_TRUE(b);
     EXPECT_EQ(b->pixels[0], 30);
+}
+
+TEST_F(ArchiveFixture, OpensFromTheLibrarysEmbeddedResourcesById) {
+    const ResourceEntry table[] = {
+        {"xRes", 101, reinterpret_cast<const uint8_t*>(directory.data()), directory.size()},
+        {"xDat", 102, blob.data(), blob.size()},
+        {"xDat", 7, blob.data(), blob.size()},
+    };
+    installResources(table, 3);
+    ResourceArchive::openArchive(101, 102);
+    ASSERT_NE(ResourceArchive::instance(), nullptr);
+    std::unique_ptr<Bitmap> b(ResourceArchive::instance()->loadBitmap("dot"));
+    EXPECT_TRUE(b);
+    ResourceArchive::closeArchive();
+    // Wrong type for the directory, or a missing blob: the open throws and nothing is open.
+    EXPECT_THROW(ResourceArchive::openArchive(7, 102), std::runtime_error);
+    EXPECT_EQ(ResourceArchive::instance(), nullptr);
+    EXPECT_THROW(ResourceArchive::openArchive(101, 103), std::runtime_error);
+    EXPECT_EQ(ResourceArchive::instance(), nullptr);
+    installResources(nullptr, 0);
 }
 
 // The archive packed by the build, as the plug-in embeds it.
