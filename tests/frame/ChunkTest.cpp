@@ -192,8 +192,10 @@ TEST(ProgramChunk, TruncatedOrHostileBlobsLoadOnlyWhatTheyHold) {
     source.setParameter(kMix2, 1.0f);
     const Bytes blob = chunkOf(source, true);
     ASSERT_EQ(blob.size(), 1156u);
+    TestPlugin target;
     for (size_t n = 0; n <= blob.size(); ++n) {
-        TestPlugin plugin;
+        TestPlugin& plugin = target;
+        plugin.setParameter(kMix2, 0.0f);
         Bytes cut(blob.begin(), blob.begin() + static_cast<long>(n));
         plugin.setChunk(cut.empty() ? nullptr : cut.data(), static_cast<std::int32_t>(n), true);
         // Mix2 (index 21) has the entry at 8 + 32 + 8 + 12 * 21: loaded once all of it is there.
