@@ -13,6 +13,7 @@
 #include <limits>
 #include <vector>
 
+#include "dsp/TanhTable.h"
 #include "dsp/VectorUnit.h"
 
 namespace {
@@ -220,6 +221,13 @@ TEST_P(LadderFilterPaths, OffLeavesTheBufferAndAdvancesCoefficients) {
         EXPECT_EQ(f->resoComp, f->resoCompTarget);
     }
     for (int k = 0; k < 4; ++k) EXPECT_EQ(rig.a.stage[k], before.stage[k]);  // frozen, not cleared
+}
+
+TEST(TanhTable, HoldsTanhInTableUnits) {
+    LadderFilter f;
+    f.init(kRate);  // builds the table
+    for (int k : {0, 1, 1000, 2048, 2049, 2300, 4099})
+        EXPECT_NEAR(TanhTable::values[k], std::tanh((k - 2048) / 128.0), 1e-7) << k;
 }
 
 TEST(LadderFilterCoefficients, CutoffIsLimitedByTheRate) {
