@@ -5,6 +5,8 @@
 
 #include "dsp/StaticTables.h"
 #include "frame/Resources.h"
+#include "frame/SystemMessage.h"
+#include "gui/ResourceArchive.h"
 
 namespace {
 std::atomic<bool> ready{false};
@@ -12,6 +14,15 @@ std::atomic<bool> ready{false};
 
 bool libraryAttach() {
     installEmbeddedResources();
+    // Only the archive's opening is guarded: it reports failure by exception, and without the
+    // archive the editor has nothing to draw, so the library refuses to work.
+    try {
+        ResourceArchive::openArchive(101, 102);
+    } catch (...) {
+        showSystemModalWarning("Resource file \"resources.dat\" couldn't be found.", "Tessel error");
+        installResources(nullptr, 0);
+        return false;
+    }
     buildStaticTables();
     ready.store(true);
     return true;
@@ -19,6 +30,7 @@ bool libraryAttach() {
 
 void libraryDetach() {
     ready.store(false);
+    ResourceArchive::closeArchive();
     installResources(nullptr, 0);
 }
 
