@@ -6,7 +6,7 @@
 #include "frame/vst/VstAbi.h"
 
 #if defined(_WIN32)
-#define QV_EXPORT __declspec(dllexport)
+#define QV_EXPORT  // exports are listed in platform/exports.def
 #else
 #define QV_EXPORT __attribute__((visibility("default")))
 #endif
@@ -25,9 +25,10 @@ vst::AEffect* createInstance(vst::HostCallback host) {
 }
 }  // namespace
 
-// C++ cannot name a function main; the assembler label gives the exported symbol that name.
-#if defined(_WIN32) && !defined(_WIN64)
-extern "C" QV_EXPORT vst::AEffect* VSTCALL qvEntryMain(vst::HostCallback host) __asm__("_main");
+// C++ cannot name a function main. On ELF an assembler label gives the symbol that name; a
+// Windows DLL exports it under that name through its module-definition file instead.
+#if defined(_WIN32)
+extern "C" vst::AEffect* VSTCALL qvEntryMain(vst::HostCallback host);
 #else
 extern "C" QV_EXPORT vst::AEffect* VSTCALL qvEntryMain(vst::HostCallback host) __asm__("main");
 #endif
