@@ -1,6 +1,7 @@
 // engine/Oscillator.cpp: waveform loops with their step (jump) and ramp (slope) corrections.
 #include "engine/Oscillator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -116,6 +117,31 @@ void Oscillator::renderSaw(float* buffer, int n, std::uint32_t d) noexcept {
     phase = p;
 }
 
+namespace {
+
+// Time since the pulse edge was crossed in this sample, in 1/units sample, or -1 if it was
+// not. Kind 1: the phase passed the edge; kind 2: it wrapped and passed the edge in one sample.
+// Phase and edge close in on each other at d - edgeStep per sample, so the crossing lay
+// (p - edge) / (d - edgeStep) samples back. (Measuring from the previous sample's edge instead
+// would place it edgeStep / (d - edgeStep) samples too early whenever the width moves.)
+inline std::int64_t edgeCrossing(std::uint32_t p, std::uint32_t edge, std::uint32_t lastPhase,
+                                 std::uint32_t lastEdge, std::uint32_t d, std::int32_t edgeStep,
+                                 std::int64_t units) noexcept {
+    int kind = 0;
+    if (p >= edge && lastPhase < lastEdge) kind = 1;
+    else if (p >= edge && p - edge < d) kind = 2;
+    if (kind == 0) return -1;
+    const std::int64_t den = static_cast<std::int64_t>(d) - edgeStep;
+    std::int64_t t = den > 0 ? static_cast<std::int64_t>(p - edge) * units / den : 0;
+    if (t >= units) {
+        if (kind == 2) return -1;
+        t = units - 1;
+    }
+    return t;
+}
+
+}  // namespace
+
 // Low for the first pulseWidth of the cycle, high for the rest; the edge moves linearly from
 // the previous block's width to the new one across the block. Synced: oscillator 1's wraps
 // restart the cycle.
@@ -136,43 +162,36 @@ void Oscillator::renderPulse(float* buffer, int n, std::uint32_t d, bool synced)
         const std::uint32_t lastPhase = p, lastEdge = edge;
         p += d;
         edge += static_cast<std::uint32_t>(edgeStep);
+        m += c;
         float* at = buffer + i;
 
-        if (!synced) {
+        if (!synced || m >= c) {  // free running, or the master did not wrap
             if (p < d) addStep(at, fraction128(p, d), -level);
+            const std::int64_t t = edgeCrossing(p, edge, lastPhase, lastEdge, d, edgeStep, 128);
+            if (t >= 0) addStep(at, static_cast<int>(t), level);
         } else {
-            m += c;
-            const bool masterWrapped = m < c;
-            const bool slaveWrapped = p < d;
-            const int tM = masterWrapped ? fraction16384(m, c) : 0;
-            const int tS = slaveWrapped ? fraction16384(p, d) : 0;
-            // A slave wrap counts only if it came before the master's reset.
-            if (slaveWrapped && (!masterWrapped || tS > tM)) addStep(at, tS >> 7, -level);
-            if (masterWrapped) {
-                // The reset drops a high pulse to low, unless the slave's own wrap already did.
-                if ((!slaveWrapped || tM > tS) && p >= edge) addStep(at, tM >> 7, -level);
-                p = (d >> 14) * static_cast<std::uint32_t>(tM);
+            // Replay this sample up to the reset instant, tM/16384 sample ago: the slave's own
+            // wrap and its edge count only if they came before it, and the reset drops the
+            // pulse only if it was high then.
+            const int tM = fraction16384(m, c);
+            const int tS = p < d ? fraction16384(p, d) : -1;
+            bool high = lastPhase >= lastEdge;
+            if (tS > tM) {
+                addStep(at, tS >> 7, -level);
+                high = false;
             }
-        }
-
-        int kind = 0;
-        if (p >= edge && lastPhase < lastEdge) kind = 1;
-        else if (p >= edge && p - edge < d) kind = 2;  // crossed together with a wrap
-        if (kind != 0) {
-            // Phase and edge close in on each other at d - edgeStep per sample, so the crossing
-            // lay (p - edge) / (d - edgeStep) samples back. (Measuring from the previous
-            // sample's edge instead would place it edgeStep / (d - edgeStep) samples too early
-            // whenever the width moves.)
-            const std::int64_t num = static_cast<std::int64_t>(p - edge) * 128;
-            const std::int64_t den = static_cast<std::int64_t>(d) - edgeStep;
-            std::int64_t r = den > 0 ? num / den : 0;
-            bool add = true;
-            if (r >= 128) {
-                if (kind == 2) add = false;
-                r = 127;
+            const std::int64_t tE = edgeCrossing(p, edge, lastPhase, lastEdge, d, edgeStep, 16384);
+            if (tE > tM) {
+                addStep(at, static_cast<int>(tE >> 7), level);
+                high = true;
             }
-            if (r < 0) r = 0;
-            if (add) addStep(at, static_cast<int>(r), level);
+            if (high) addStep(at, tM >> 7, -level);
+            p = (d >> 14) * static_cast<std::uint32_t>(tM);
+            if (p >= edge) {  // a very narrow pulse rises again before the sample ends
+                const std::int64_t den = static_cast<std::int64_t>(d) - edgeStep;
+                std::int64_t r = den > 0 ? static_cast<std::int64_t>(p - edge) * 128 / den : 0;
+                addStep(at, static_cast<int>(std::min<std::int64_t>(r, tM >> 7)), level);
+            }
         }
         buffer[i + 8] += p < edge ? -half : half;
     }

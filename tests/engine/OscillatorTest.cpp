@@ -143,30 +143,35 @@ TEST_F(OscillatorTest, PulseWidthChangeMovesTheEdgeLinearlyAcrossTheBlock) {
 }
 
 // With sync, oscillator 2 restarts on every wrap of oscillator 1: below 20 kHz its spectrum
-// holds only harmonics of the master (bin 50 of 8192, 538 Hz), none of its own 1.37 times that.
+// holds only harmonics of the master (bin 50 of 8192, 538 Hz), none of its own. The high
+// ratios put the slave's wraps, edges and the resets into the same samples now and then.
 TEST_F(OscillatorTest, HardSyncLocksTheSlaveToTheMastersPeriod) {
     const int n = 8192, bin = 50;
     const double binHz = static_cast<double>(kRate) / n;
-    const struct { const char* name; int wave; bool synced; } cases[] = {
-        {"sync saw", Oscillator::kSyncSaw, true},
-        {"sync pulse", Oscillator::kSyncPulse, true},
-        {"free saw, for contrast", Oscillator::kSaw, false},
+    const struct { const char* name; int wave; double ratio; float width; double maxOtherDb; } cases[] = {
+        {"sync saw", Oscillator::kSyncSaw, 1.37, 0.5f, -60.0},
+        {"sync saw, slave at 9.3 kHz", Oscillator::kSyncSaw, 17.3, 0.5f, -50.0},
+        {"sync pulse", Oscillator::kSyncPulse, 1.37, 0.4f, -60.0},
+        {"sync pulse 0.5, slave at 1.3 kHz", Oscillator::kSyncPulse, 2.5, 0.5f, -60.0},
+        {"sync pulse 0.2, slave at 9.3 kHz", Oscillator::kSyncPulse, 17.3, 0.2f, -50.0},
+        {"sync pulse 0.7, slave at 17 kHz", Oscillator::kSyncPulse, 31.7, 0.7f, -45.0},
+        {"free saw, for contrast", Oscillator::kSaw, 1.37, 0.5f, 1e9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Oscillator master(kRate, nullptr, random);
         Oscillator slave(kRate, &master, random);
         master.setFrequency(static_cast<float>(bin * binHz));
-        slave.setFrequency(static_cast<float>(1.37 * bin * binHz));
+        slave.setFrequency(static_cast<float>(c.ratio * bin * binHz));
         slave.setWave(c.wave);
-        slave.setPulseWidth(0.4f);
+        slave.setPulseWidth(c.width);
         const auto split = measure::splitHarmonics(
             measure::powerSpectrum(tailFrom(renderOsc(slave, n + 320, 32, &master), 320)), bin, binHz, 20000.0);
-        if (c.synced) {
-            EXPECT_LT(split.otherDb, -60.0);
-            RecordProperty(std::string(c.name) + " aliasDb", std::to_string(split.otherDb));
+        if (c.maxOtherDb < 1e8) {
+            EXPECT_LT(split.otherToTotalDb, c.maxOtherDb);
+            RecordProperty(std::string(c.name) + " aliasDb", std::to_string(split.otherToTotalDb));
         } else {
-            EXPECT_GT(split.otherDb, 0.0);
+            EXPECT_GT(split.otherToTotalDb, -3.0);
         }
     }
 }

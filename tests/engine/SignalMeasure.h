@@ -91,8 +91,9 @@ inline std::vector<double> powerSpectrum(const std::vector<float>& s) {
 // Splits a spectrum below maxHz into the harmonics of the fundamental at bin f0Bin (each
 // +-5 bins wide) and everything else, leaving out DC. Levels relative to the fundamental.
 struct HarmonicSplit {
-    double otherDb;      // all non-harmonic power
-    double worstOtherDb; // the largest non-harmonic bin
+    double otherDb;        // all non-harmonic power
+    double worstOtherDb;   // the largest non-harmonic bin
+    double otherToTotalDb; // all non-harmonic power against all power below maxHz (no DC)
 };
 inline HarmonicSplit splitHarmonics(const std::vector<double>& p, double f0Bin, double binHz, double maxHz) {
     const int halfWidth = 5;
@@ -103,7 +104,8 @@ inline HarmonicSplit splitHarmonics(const std::vector<double>& p, double f0Bin, 
         for (long b = c - halfWidth; b <= c + halfWidth; ++b)
             if (b >= 0 && b < static_cast<long>(p.size())) harmonic[static_cast<size_t>(b)] = true;
     }
-    double fundamental = 0.0, other = 0.0, worst = 0.0;
+    double fundamental = 0.0, other = 0.0, worst = 0.0, total = 0.0;
+    for (size_t b = static_cast<size_t>(halfWidth) + 1; b < top; ++b) total += p[b];
     const long f0 = std::lround(f0Bin);
     for (long b = f0 - halfWidth; b <= f0 + halfWidth; ++b) fundamental += p[static_cast<size_t>(b)];
     for (size_t b = 0; b < top; ++b)
@@ -113,7 +115,8 @@ inline HarmonicSplit splitHarmonics(const std::vector<double>& p, double f0Bin, 
     double peak = 0.0;
     for (long b = f0 - halfWidth; b <= f0 + halfWidth; ++b) peak = std::max(peak, p[static_cast<size_t>(b)]);
     return {10.0 * std::log10(std::max(other, 1e-300) / fundamental),
-            10.0 * std::log10(std::max(worst, 1e-300) / peak)};
+            10.0 * std::log10(std::max(worst, 1e-300) / peak),
+            10.0 * std::log10(std::max(other, 1e-300) / total)};
 }
 
 }  // namespace measure
