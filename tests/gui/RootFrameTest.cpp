@@ -8,6 +8,7 @@
 
 #include "FakeHostWindow.h"
 #include "ProbeView.h"
+#include "gui/FocusPainter.h"
 #include "gui/Layer.h"
 #include "gui/RootProxy.h"
 
@@ -314,4 +315,38 @@ TEST(RootFrame, RemovingTheLayerThatHoldsFocusAndCaptureForgetsThem) {
     t.frame.keyDown(k);  // would reach a deleted view otherwise
     t.frame.leftDown(at(10, 10));
     EXPECT_EQ(t.log, (std::vector<std::string>{"back.leftDown"}));
+}
+
+TEST(RootFrame, FocusPainterHearsFocusChangesAndDrawsOverEveryTile) {
+    // Outlines the focused view's top-left pixel in white, over everything else.
+    struct Marker : FocusPainter {
+        std::vector<View*> seen;
+        int draws = 0, ticks = 0;
+        void setFocusView(View* v) override {
+            FocusPainter::setFocusView(v);
+            seen.push_back(v);
+        }
+        void draw(Surface& s) override {
+            ++draws;
+            if (focusView) fillRect(s, Rect(focusView->getBounds().x, focusView->getBounds().y, 1, 1), colours::white);
+        }
+        void tick() override { ++ticks; }
+    };
+    Tree t;
+    Layer* bottom = t.background();
+    ProbeView* a = t.add(bottom, "a", Rect(130, 130, 10, 10), kRed, true);
+    auto* marker = new Marker();
+    t.host->rootProxy()->setFocusPainter(marker);
+
+    t.frame.leftDown(at(131, 131));
+    t.frame.leftDown(at(131, 131));  // already focused: told again, nothing else changes
+    t.frame.leftDown(at(600, 400));
+    t.frame.setFocus(a);
+    EXPECT_EQ(marker->seen, (std::vector<View*>{a, a, nullptr, a}));
+    t.host->paintAll();
+    t.frame.tick();
+    EXPECT_EQ(marker->draws, 28);
+    EXPECT_EQ(marker->ticks, 1);
+    EXPECT_EQ(t.host->pixel(130, 130), colours::white);
+    EXPECT_EQ(t.host->pixel(131, 131), kRed);
 }
