@@ -19,7 +19,9 @@ RootFrame::RootFrame(HostWindow* host_) : host(host_) {
 RootFrame::~RootFrame() {
     tile->release();
     // Views may still call back into the frame while they are destroyed (a decorator hiding
-    // its hint, say); nothing they reach must point at a deleted layer.
+    // its hint, say); nothing they reach must point at a deleted layer, nor at the window,
+    // which is already half destroyed when it deletes us.
+    host = nullptr;
     focusView = nullptr;
     capture = nullptr;
     std::vector<Layer*> doomed;
