@@ -11,8 +11,9 @@ enum class VoiceState : std::int32_t {
     Released = 2,  // key up, amplitude release still running
 };
 
-// All operations run on the audio thread, except setRate (sample-rate change, with the
-// render lock held). The slot order below is fixed: renderers and voices are built against it.
+// All operations run on the audio thread, except setRate, which the engine calls when the
+// host changes the sample rate. The slot order below is fixed: renderers and voices are built
+// against it.
 class AbstractVoice {
 public:
     virtual ~AbstractVoice() = default;

@@ -241,7 +241,7 @@ void Voice::renderSources(int n, const float* ext) noexcept {
     }
     noise.render(workA, n);
     mixNoise.mixInto(mixBuffer, workA, n);
-    if (ext) {
+    if (ext && (mixExt.current != 0.0f || mixExt.target != 0.0f)) {
         // Every voice hears the same input; a non-finite host sample must not reach the
         // filters' state, so it counts as silence.
         for (int k = 0; k < n; ++k) workB[k] = std::isfinite(ext[k]) ? ext[k] : 0.0f;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -423,6 +424,39 @@ TEST(Voice, PairedAndSingleRenderingAgree) {
         worst = std::max(worst, static_cast<double>(std::fabs(scalar.out[0][i] - vector.out[0][i])));
     EXPECT_LT(worst, 1e-4);
     RecordProperty("scalarVectorWorst", std::to_string(worst));
+}
+
+// Blocks render with the FPU rounding toward minus infinity; float-to-int conversions must not
+// follow the mode, so the sound stays the same up to last-bit differences of the arithmetic.
+TEST(Voice, RoundingModeChangesOnlyLastBits) {
+    std::vector<float> out[2];
+    const int saved = std::fegetround();
+    for (int m = 0; m < 2; ++m) {
+        Rig rig(2);
+        rig.params.wave[0] = 0;
+        rig.params.wave[1] = 5;
+        rig.params.mixOsc[1] = 0.5f;
+        rig.params.wave[2] = 2;
+        rig.params.mixOsc[2] = 0.5f;
+        rig.params.filterMode[0] = 0;
+        rig.params.cutoff[0] = 8.0f;
+        rig.params.shaperMode = 2;
+        rig.params.ampWarm = 1;
+        rig.params.lfoWave = 0;
+        rig.params.lfoRate = 0.5f;
+        rig.params.lfoPitch2 = 0.3f;
+        rig.voice(0).noteOn(50, 90);
+        rig.voice(1).noteOn(57, 90);
+        std::fesetround(m == 0 ? FE_TONEAREST : FE_DOWNWARD);
+        rig.run(300, nullptr, VectorUnit::available());
+        std::fesetround(saved);
+        out[m] = rig.out[1];
+    }
+    double worst = 0.0;
+    for (size_t i = 0; i < out[0].size(); ++i) worst = std::max(worst, static_cast<double>(std::fabs(out[0][i] - out[1][i])));
+    EXPECT_LT(worst, 1e-4);  // measured 1.1e-5
+    EXPECT_GT(peak(out[0]), 0.1);
+    RecordProperty("roundingModeWorst", std::to_string(worst));
 }
 
 }  // namespace
