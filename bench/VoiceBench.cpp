@@ -1,5 +1,6 @@
 // Voice rendering cost: one control block of two sounding voices, one by one or as a pair.
-// The counter ns_per_voice_sample is the time per voice per doubled-rate sample.
+// The counter time_per_voice_sample is the time per voice per doubled-rate sample, in seconds
+// with an SI prefix (182n = 182 ns).
 #include <benchmark/benchmark.h>
 
 #include "dsp/StaticTables.h"
@@ -39,8 +40,8 @@ struct Pair {
 };
 
 void report(benchmark::State& state) {
-    state.counters["ns_per_voice_sample"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 2 * 32 / 1e9,
+    state.counters["time_per_voice_sample"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * 2 * 32,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
