@@ -102,7 +102,7 @@ TEST(DirectHost, RenderedNoteListEqualsBareHostSampleForSample) {
     const auto cases = pluginCases();
     if (cases.empty()) GTEST_SKIP() << "no plug-in to host (amsynth is not installed)";
     const std::string dir = scratchDir();
-    setenv("HOME", dir.c_str(), 1);  // amsynth reads its presets from HOME, as in the tool's run
+    setenv("HOME", (dir + "/.home").c_str(), 1);  // amsynth reads its presets from HOME, as in the tool's run
     // Times chosen to fall on whole frames at 44.1 kHz; C4 ends where G4 starts.
     const std::vector<NoteEvent> events = {
         {11025, 0x90, 60, 100}, {22050, 0x90, 64, 90}, {33075, 0x80, 60, 0},

@@ -37,13 +37,16 @@ std::string scratchDir() {
     name.push_back('\0');
     const char* made = mkdtemp(name.data());
     const std::string dir = made ? made : "/tmp";
-    mkdir((dir + "/.local").c_str(), 0755);
-    mkdir((dir + "/.local/share").c_str(), 0755);
+    // Plug-ins keep files in HOME: a folder of its own keeps them out of the test's listing.
+    mkdir((dir + "/.home").c_str(), 0755);
+    mkdir((dir + "/.home/.local").c_str(), 0755);
+    mkdir((dir + "/.home/.local/share").c_str(), 0755);
     return dir;
 }
 
 ToolRun runRenderer(const std::string& dir, const std::vector<std::string>& args) {
-    std::string command = "cd " + quoted(dir) + " && HOME=" + quoted(dir) + " XDG_CONFIG_HOME=" + quoted(dir) +
+    const std::string home = dir + "/.home";
+    std::string command = "cd " + quoted(dir) + " && HOME=" + quoted(home) + " XDG_CONFIG_HOME=" + quoted(home + "/.config") +
                           " " + quoted(QV_RENDER_EXE);
     for (const std::string& a : args) command += " " + quoted(a);
     const std::string outPath = dir + "/.stdout", errPath = dir + "/.stderr";
@@ -84,7 +87,7 @@ std::vector<std::string> listDir(const std::string& dir) {
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d)) {
             const std::string n = e->d_name;
-            if (n != "." && n != "..") names.push_back(n);
+            if (n != "." && n != ".." && n != ".home") names.push_back(n);
         }
         closedir(d);
     }

@@ -13,14 +13,14 @@ struct ToolRun {
     std::string err;
 };
 
-// A fresh folder for one test, also used as HOME so plug-ins that keep files there stay tidy.
+// A fresh folder for one test, with a HOME of its own in dir/.home.
 std::string scratchDir();
-// Runs the renderer with these arguments inside dir (HOME = dir).
+// Runs the renderer with these arguments inside dir (HOME = dir/.home).
 ToolRun runRenderer(const std::string& dir, const std::vector<std::string>& args);
 // Reads a sound file as one vector per channel; empty when it cannot be read.
 std::vector<std::vector<float>> readAudio(const std::string& path, int* sampleRate = nullptr);
 bool fileExists(const std::string& path);
-// Names of the files in dir (no . or ..).
+// Names of the files in dir (no ., .. or .home).
 std::vector<std::string> listDir(const std::string& dir);
 void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> readBytes(const std::string& path);

@@ -40,7 +40,7 @@ void printInfo(PluginHost& host, const std::string& path) {
                 static_cast<unsigned>(e.uniqueID), e.version);
     std::printf("Audio:       %d inputs, %d outputs, initial delay %d samples\n", e.numInputs,
                 e.numOutputs, e.initialDelay);
-    std::printf("Flags:       %s%s%s%s\n", (e.flags & vst::kFlagIsSynth) ? "instrument" : "effect",
+    std::printf("Flags:       %s%s%s%s\n", (e.flags & vst::kFlagIsSynth) ? "synth" : "no synth flag",
                 (e.flags & vst::kFlagCanReplacing) ? ", replacing" : "",
                 (e.flags & vst::kFlagProgramChunks) ? ", program chunks" : "",
                 (e.flags & vst::kFlagHasEditor) ? ", editor" : "");
