@@ -8,8 +8,13 @@
 #include <memory>
 #include <vector>
 
+#include "FakeHostWindow.h"
 #include "gui/Bitmap.h"
+#include "gui/BitmapView.h"
+#include "gui/ColourRect.h"
+#include "gui/Layer.h"
 #include "gui/LineView.h"
+#include "gui/RootProxy.h"
 #include "gui/TileSurface.h"
 
 namespace {
@@ -216,4 +221,46 @@ TEST(DrawLine, NonFiniteOrFarAwayCoordinatesDrawNothing) {
     drawLine(*target, -1e30f, 3, 1e30f, 3, colours::white);
     for (int32_t y = 0; y < 8; ++y)
         for (int32_t x = 0; x < 8; ++x) ASSERT_EQ(at(*target, x, y)[0], 0);
+}
+
+TEST(SimpleViews, PaintAtTheirWindowPositionAcrossTiles) {
+    // A 24-bit 868 x 507 background of (r 10, g 20, b 30), a translucent white box straddling
+    // the first tile boundary (x = 128), and a 32-bit half-transparent red bitmap over both.
+    Bitmap* background = new Bitmap(24, 868, 507);
+    for (int32_t y = 0; y < 507; ++y)
+        for (int32_t x = 0; x < 868; ++x) setPixel(*background, x, y, 30, 20, 10, 0);
+    Bitmap* overlay = new Bitmap(32, 4, 4);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x) setPixel(*overlay, x, y, 0, 0, 255, 128);
+    {
+        FakeHostWindow host;
+        auto* layer = new Layer(new BitmapView(background, 0, 0));
+        layer->addView(new ColourRect(Rect(120, 10, 16, 4), colours::white, 128));
+        layer->addView(new ColourRect(Rect(300, 200, 2, 2), colours::yellow));
+        layer->addView(new BitmapView(overlay, 126, 12));
+        host.rootProxy()->addLayer(layer);
+        EXPECT_EQ(background->getRefCount(), 1);
+        host.paintAll();
+
+        struct Case { const char* name; int32_t x, y; Colour c; };
+        const Case cases[] = {
+            {"background", 0, 0, Colour(10, 20, 30)},
+            {"background, last pixel", 867, 506, Colour(10, 20, 30)},
+            // 10 + (245 * 128 >> 8) = 132, 20 + (235 * 128 >> 8) = 137, 30 + (225 * 128 >> 8) = 142
+            {"box, left tile", 127, 10, Colour(132, 137, 142)},
+            {"box, right tile", 128, 10, Colour(132, 137, 142)},
+            {"box ends", 136, 10, Colour(10, 20, 30)},
+            // red over the box: 132 + (123 * 128 >> 8) = 193; green and blue halve
+            {"overlay over the box", 128, 13, Colour(193, 68, 71)},
+            // red over the background: 10 + (245 * 128 >> 8) = 132
+            {"overlay below the box", 129, 15, Colour(132, 10, 15)},
+            {"opaque fill", 301, 201, colours::yellow},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(host.pixel(c.x, c.y), c.c);
+        }
+    }
+    // The views released their references with the window; nothing to check but that ASan
+    // sees no leak and no double delete.
 }
