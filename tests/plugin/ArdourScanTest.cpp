@@ -24,6 +24,9 @@ std::string readAll(const fs::path& path) {
 
 TEST(ArdourScan, ScannerAcceptsAndCachesThePlugin) {
     if (!fs::exists(kScanner)) GTEST_SKIP() << "Ardour 7 is not installed";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer build's library cannot load into an uninstrumented host";
+#endif
     char pattern[] = "/tmp/qv-ardour-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const fs::path scratch(pattern);

@@ -9,7 +9,9 @@
 
 #include "PluginLoader.h"
 #include "frame/ParameterBinding.h"
-#include "frame/plugin/SynthPlugin.h"
+#include "frame/ParameterSet.h"
+#include "frame/PluginBase.h"
+#include "frame/SynthParameterSet.h"
 
 namespace {
 
@@ -231,8 +233,8 @@ TEST_F(PluginHost, CapabilitiesAndOutputPins) {
 
 // The editor path, reached as the panel will: a write to a parameter's ValuePort.
 TEST_F(PluginHost, EditorWriteReachesTheHostExactlyOnce) {
-    auto* plugin = static_cast<SynthPlugin*>(static_cast<AudioEffect*>(effect->object));
-    ParameterBinding* binding = plugin->getSynthParameters().binding(kF1Reso);
+    auto* plugin = static_cast<PluginBase*>(static_cast<AudioEffect*>(effect->object));
+    ParameterBinding* binding = plugin->getParameterSet()->binding(kF1Reso);
     ASSERT_NE(binding, nullptr);
     const int before = host.count(vst::kHostAutomate);
     binding->valuePort().setValue(0.375f);
