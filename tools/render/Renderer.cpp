@@ -78,6 +78,12 @@ RenderResult Renderer::render(const MidiSong& song, const AudioFileReader* input
     result.peak.assign(static_cast<std::size_t>(channels), 0.0);
     std::vector<double> sumSquares(static_cast<std::size_t>(channels), 0.0);
 
+    // A tail cut off at its longest fades over its last moments instead of ending in a click.
+    const std::int64_t fadeFrames = std::max<std::int64_t>(1, std::llround(kFadeSeconds * settings.sampleRate));
+    auto fade = [&](std::int64_t frame) {
+        const std::int64_t left = tailEnd - frame;
+        return left >= fadeFrames || frame < songEnd ? 1.0f : static_cast<float>(left) / static_cast<float>(fadeFrames);
+    };
     std::size_t nextEvent = 0;
     std::int64_t position = 0;  // plug-in frames rendered so far
     std::int64_t written = 0;   // output frames handed to the sink
@@ -121,7 +127,7 @@ RenderResult Renderer::render(const MidiSong& song, const AudioFileReader* input
         }
         for (int i = 0; i < keep; ++i) {
             for (int c = 0; c < channels; ++c) {
-                float v = outputs[c][first + i];
+                float v = outputs[c][first + i] * fade(written + i);
                 if (!std::isfinite(v)) v = 0.0f;  // a broken plug-in must not poison the file
                 interleaved[static_cast<std::size_t>(i * channels + c)] = v;
                 result.peak[static_cast<std::size_t>(c)] = std::max(result.peak[static_cast<std::size_t>(c)], static_cast<double>(std::fabs(v)));

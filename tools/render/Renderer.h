@@ -34,6 +34,7 @@ public:
     // The tail stops after this long below kSilence on every channel.
     static constexpr double kSilenceSeconds = 0.2;
     static constexpr float kSilence = 3.1623e-5f;  // -90 dBFS
+    static constexpr double kFadeSeconds = 0.02;  // fade-out where the longest tail ends
 
     // Receives interleaved frames of outputChannels() samples.
     using Sink = std::function<void(const float* interleaved, std::int64_t frames)>;
