@@ -147,7 +147,7 @@ RenderResult Renderer::render(const MidiSong& song, const AudioFileReader* input
             }
         }
     }
-    if (settings.progress) std::fprintf(stderr, "\r%60s\r", "");
+    if (settings.progress) std::fprintf(stderr, "\r%72s\r", "");
 
     result.frames = written;
     for (int c = 0; c < channels; ++c) {
