@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "engine/SynthEngine.h"
-#include "engine/VoiceParams.h"
 #include "frame/PluginBase.h"
 #include "frame/SynthParameterSet.h"
 
@@ -18,7 +17,6 @@ extern const std::int32_t kPluginUniqueId;
 class SynthPlugin : public PluginBase {
 public:
     static constexpr std::int32_t kProgramCount = 128;
-    static constexpr std::int32_t kInputHistoryFloats = 32;
 
     // editorWindow may be null (no editor yet); the plug-in owns it from here on.
     SynthPlugin(AEffEditor* editorWindow, vst::HostCallback audioMaster);
@@ -35,7 +33,6 @@ public:
     void renderBlock(float** inputs, float** outputs, std::int32_t frames) override;
 
     SynthParameterSet& getSynthParameters() { return *parameters; }
-    VoiceParams& getVoiceParams() { return voiceParams; }
     std::int32_t getIntegerSampleRate() const { return integerSampleRate; }
     SynthEngine& getEngine() { return *engine; }
 
@@ -45,9 +42,7 @@ public:
 private:
     void loadFactoryBank();
 
-    VoiceParams voiceParams;
     std::unique_ptr<SynthParameterSet> parameters;
-    float inputHistory[kInputHistoryFloats] = {};
     std::int32_t integerSampleRate = 0;
     std::unique_ptr<SynthEngine> engine;
 };
