@@ -4,6 +4,7 @@
 #include "tools/render/RenderError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
@@ -20,12 +21,26 @@ constexpr vst::intptr kHostVersion = 1000;
 
 // Maps effect records to their hosts. Plug-ins call back during the entry point, before the
 // record exists, and from any thread; effect->user may hold garbage in careless plug-ins.
-std::mutex registryLock;
+// A spin lock rather than std::mutex, which some Windows toolchains lack; it is held for a few
+// instructions, and only plug-in callbacks and instance creation take it.
+class RegistryLock {
+public:
+    void lock() {
+        while (flag.test_and_set(std::memory_order_acquire)) {
+        }
+    }
+    void unlock() { flag.clear(std::memory_order_release); }
+
+private:
+    std::atomic_flag flag = ATOMIC_FLAG_INIT;
+};
+
+RegistryLock registryLock;
 std::vector<std::pair<vst::AEffect*, PluginHost*>> registry;
 PluginHost* constructingHost = nullptr;
 
 PluginHost* findHost(vst::AEffect* effect) {
-    std::lock_guard<std::mutex> guard(registryLock);
+    std::lock_guard<RegistryLock> guard(registryLock);
     for (const auto& entry : registry) {
         if (entry.first == effect) return entry.second;
     }
@@ -55,12 +70,12 @@ PluginHost::PluginHost(const std::string& path) {
     if (!entry) entry = reinterpret_cast<vst::EntryProc>(library.symbol("main"));
     if (!entry) throw RenderError(path + " is not a VST 2 plug-in: it exports neither VSTPluginMain nor main");
     {
-        std::lock_guard<std::mutex> guard(registryLock);
+        std::lock_guard<RegistryLock> guard(registryLock);
         constructingHost = this;
     }
     vst::AEffect* created = entry(&PluginHost::hostCallback);
     {
-        std::lock_guard<std::mutex> guard(registryLock);
+        std::lock_guard<RegistryLock> guard(registryLock);
         constructingHost = nullptr;
         if (created) registry.emplace_back(created, this);
     }
@@ -83,7 +98,7 @@ PluginHost::~PluginHost() {
     if (!aeffect) return;
     suspend();
     dispatch(vst::kEffClose);  // the plug-in deletes itself; the record is gone now
-    std::lock_guard<std::mutex> guard(registryLock);
+    std::lock_guard<RegistryLock> guard(registryLock);
     registry.erase(std::remove_if(registry.begin(), registry.end(),
                                   [this](const auto& e) { return e.second == this; }),
                    registry.end());
