@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -22,6 +23,11 @@
 #endif
 
 namespace {
+
+// Set by Ctrl-C: the render stops between blocks and the temporary file is removed.
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void onInterrupt(int) { interrupted = 1; }
 
 std::string decibels(double linear) {
     if (linear <= 0.0) return "  -inf";
@@ -143,6 +149,9 @@ int run(int argc, char** argv) {
     settings.tailSeconds = options.tailSeconds;
     settings.compensateDelay = !options.keepDelay;
     settings.progress = terminal::stderrIsTerminal() && song.endSeconds > 2.0;
+    settings.stop = &interrupted;
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
     Renderer renderer(host, settings);
     AudioFileWriter writer;
     writer.open(options.output, renderer.outputChannels(), options.sampleRate, options.format);

@@ -2,6 +2,7 @@
 #include "tools/render/Renderer.h"
 
 #include "tools/render/AudioFileReader.h"
+#include "tools/render/RenderError.h"
 
 #include <algorithm>
 #include <chrono>
@@ -133,6 +134,10 @@ RenderResult Renderer::render(const MidiSong& song, const AudioFileReader* input
                 result.peak[static_cast<std::size_t>(c)] = std::max(result.peak[static_cast<std::size_t>(c)], static_cast<double>(std::fabs(v)));
                 sumSquares[static_cast<std::size_t>(c)] += static_cast<double>(v) * v;
             }
+        }
+        if (settings.stop && *settings.stop) {
+            if (settings.progress) std::fputc('\n', stderr);
+            throw RenderError("interrupted");
         }
         if (keep > 0) sink(interleaved.data(), keep);
         written += keep;

@@ -6,6 +6,7 @@
 #include "tools/render/MidiSong.h"
 #include "tools/render/PluginHost.h"
 
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -20,6 +21,8 @@ struct RenderSettings {
     double tailSeconds = 5.0;     // longest tail after the song's end
     bool compensateDelay = true;  // drop the plug-in's initial delay from the start
     bool progress = false;        // draw a progress bar on stderr
+    // When set and non-zero (a signal handler's flag), the render stops with a RenderError.
+    const volatile std::sig_atomic_t* stop = nullptr;
 };
 
 struct RenderResult {
