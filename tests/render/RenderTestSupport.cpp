@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <ftw.h>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -28,6 +29,18 @@ std::string slurp(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }
+
+// Scratch folders hold rendered audio of several megabytes: removed when the test process ends.
+std::vector<std::string>& madeDirs() {
+    static std::vector<std::string> dirs;
+    return dirs;
+}
+
+void removeMadeDirs() {
+    for (const std::string& dir : madeDirs()) nftw(dir.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
 }  // namespace
 
 std::string scratchDir() {
@@ -36,7 +49,10 @@ std::string scratchDir() {
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const char* made = mkdtemp(name.data());
-    const std::string dir = made ? made : "/tmp";
+    if (!made) return "/tmp";
+    const std::string dir = made;
+    if (madeDirs().empty()) std::atexit(removeMadeDirs);
+    madeDirs().push_back(dir);
     // Plug-ins keep files in HOME: a folder of its own keeps them out of the test's listing.
     mkdir((dir + "/.home").c_str(), 0755);
     mkdir((dir + "/.home/.local").c_str(), 0755);
