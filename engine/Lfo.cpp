@@ -1,6 +1,7 @@
 // engine/Lfo.cpp: the six LFO waves.
 #include "engine/Lfo.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/RandomSource.h"
@@ -42,7 +43,9 @@ float Lfo::tick() noexcept {
         break;
     }
     case kNoise: {
-        const float c = 12.566372f * frequency * tickPeriod;
+        // Above 1 a smoothing step would overshoot its target, above 2 diverge; that only
+        // happens when ticks are long (low host rates), where following at once is right.
+        const float c = std::min(12.566372f * frequency * tickPeriod, 1.0f);
         smooth1 += c * (8.0f * randomValue() - smooth1);
         smooth2 += c * (smooth1 - smooth2);
         out = smooth2;

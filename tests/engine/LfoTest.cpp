@@ -98,4 +98,21 @@ TEST(Lfo, NoiseIsBoundedAndSmooth) {
     EXPECT_LT(largestStep, 0.01f);
 }
 
+// At a low host rate a tick lasts long: 50 Hz at a doubled rate of 2000 Hz would give a
+// smoothing coefficient of 10, and a one-pole step above 2 diverges to infinity and then NaN,
+// which would stay in the states after the rate is back to normal.
+TEST(Lfo, NoiseStaysBoundedAtLowRates) {
+    for (const int rate : {8000, 2000, 2}) {
+        SCOPED_TRACE(rate);
+        RandomSource random;
+        Lfo lfo(random);
+        lfo.setRate(rate);
+        lfo.setFrequency(50.0f);
+        lfo.setWave(Lfo::kNoise);
+        for (int t = 0; t < 1000; ++t) ASSERT_LE(std::fabs(lfo.tick()), 16.0f) << t;
+        lfo.setRate(88200);
+        for (int t = 0; t < 100; ++t) ASSERT_LE(std::fabs(lfo.tick()), 16.0f) << t;
+    }
+}
+
 }  // namespace
