@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "SignalMeasure.h"
@@ -84,20 +85,30 @@ TEST_F(OscillatorTest, EachWaveformHasItsHarmonics) {
     }
 }
 
-// A saw near the top key of a piano, 4188 Hz (bin 778 of 16384): whatever is not a harmonic
-// below 20 kHz is aliasing that survives the decimation to the host rate.
-TEST_F(OscillatorTest, HighSawAliasingStaysFarBelowTheFundamental) {
+// Waves near the top key of a piano, 4188 Hz (bin 778 of 16384): whatever is not a harmonic
+// below 20 kHz is aliasing that survives the decimation to the host rate. The triangle's
+// slope corrections matter as much as the steps do: left out, its aliasing is at -45 dB;
+// with the wrong sign, -39 dB.
+TEST_F(OscillatorTest, HighWavesAliasStayFarBelowTheFundamental) {
     const int n = 16384, bin = 778;
     const double binHz = static_cast<double>(kRate) / n;
-    Oscillator osc(kRate, nullptr, random);
-    osc.setFrequency(static_cast<float>(bin * binHz));
-    const auto split = measure::splitHarmonics(
-        measure::powerSpectrum(tailFrom(renderOsc(osc, n + 64), 64)), bin, binHz, 20000.0);
-    // Measured: -56.6 dB in all, -68.6 dB for the largest alias.
-    EXPECT_LT(split.otherDb, -50.0);
-    EXPECT_LT(split.worstOtherDb, -60.0);
-    RecordProperty("aliasBelow20kHzDb", std::to_string(split.otherDb));
-    RecordProperty("worstAliasBelow20kHzDb", std::to_string(split.worstOtherDb));
+    const struct { const char* name; int wave; double maxOtherDb, maxWorstDb; } cases[] = {
+        {"saw", Oscillator::kSaw, -50.0, -60.0},            // measured -56.6 and -68.6 dB
+        {"pulse 0.5", Oscillator::kPulse, -53.0, -62.0},    // measured -59.5 and -68.6 dB
+        {"triangle", Oscillator::kTriangle, -75.0, -85.0},  // measured -80.8 and -92.1 dB
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Oscillator osc(kRate, nullptr, random);
+        osc.setWave(c.wave);
+        osc.setFrequency(static_cast<float>(bin * binHz));
+        const auto split = measure::splitHarmonics(
+            measure::powerSpectrum(tailFrom(renderOsc(osc, n + 64), 64)), bin, binHz, 20000.0);
+        EXPECT_LT(split.otherDb, c.maxOtherDb);
+        EXPECT_LT(split.worstOtherDb, c.maxWorstDb);
+        RecordProperty(std::string(c.name) + " aliasBelow20kHzDb", std::to_string(split.otherDb));
+        RecordProperty(std::string(c.name) + " worstAliasBelow20kHzDb", std::to_string(split.worstOtherDb));
+    }
 }
 
 // The pulse is low for the first `width` of each cycle: the mean over whole periods is
