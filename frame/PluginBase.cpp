@@ -212,6 +212,10 @@ const char* PluginBase::programNameAt(std::int32_t index) const {
 
 void PluginBase::setProgram(std::int32_t program) {
     if (!parameterSet || program < 0 || program >= static_cast<std::int32_t>(programSlots.size())) return;
+    // A MIDI program change runs this on the audio thread while the host may be saving or
+    // loading a bank on its own thread: both walk the slots, the current index and the live
+    // state, so they take turns. The lock is recursive (readBankChunk already holds it).
+    ScopedLock hold(parameterSet->getLock());
     if (curProgram >= 0 && curProgram < static_cast<std::int32_t>(programSlots.size())) {
         const size_t cur = static_cast<size_t>(curProgram);
         slotLengths[cur] = parameterSet->writeBlob(programSlots[cur].get(), slotCapacity);

@@ -45,8 +45,8 @@ public:
     void processReplacing(float** inputs, float** outputs, std::int32_t frames) override;
     std::int32_t processEvents(vst::VstEvents* events) override;
 
-    // Programs and chunks. setProgram takes no lock (it also runs on the audio thread for MIDI
-    // program change) and ignores indices outside the program count.
+    // Programs and chunks. setProgram takes the parameter lock (it also runs on the audio
+    // thread for MIDI program change) and ignores indices outside the program count.
     void setProgram(std::int32_t program) override;
     void setProgramName(char* name) override;
     void getProgramName(char* name) override;

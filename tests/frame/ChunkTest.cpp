@@ -2,8 +2,11 @@
 // nor spill into slots it does not describe.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestPlugin.h"
@@ -225,4 +228,46 @@ TEST(ProgramChunk, TruncatedOrHostileBlobsLoadOnlyWhatTheyHold) {
     plugin.setChunk(future.data(), static_cast<std::int32_t>(future.size()), true);
     EXPECT_EQ(plugin.getParameter(kMix2), 0.0f);
     EXPECT_EQ(plugin.set.getLastReadVersion(), 1);
+}
+
+// A MIDI program change arrives on the audio thread while the host saves the bank on its own
+// thread. Every saved entry must still be one whole program: its own name and its own values.
+TEST(BankChunk, ProgramChangesDuringABankSaveNeverMixPrograms) {
+    RecordingHost host;
+    TestPlugin plugin;
+    Bytes bank = distinctBank();
+    plugin.setChunk(bank.data(), static_cast<std::int32_t>(bank.size()), false);
+    constexpr size_t kMix1Value = 32 + 8 + 32 + 8 + 12 * kMix1 + 8;  // within an entry
+
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        vst::VstMidiEvent change{};
+        change.type = vst::kEventMidi;
+        change.byteSize = sizeof change;
+        change.midiData[0] = static_cast<char>(0xC0);
+        vst::VstEvents list{};
+        list.numEvents = 1;
+        list.events[0] = reinterpret_cast<vst::VstEvent*>(&change);
+        for (int k = 0; !done.load(); k = (k + 37) % 128) {
+            change.midiData[1] = static_cast<char>(k);
+            plugin.processEvents(&list);
+        }
+    });
+    int mixed = 0;
+    for (int round = 0; round < 200 && mixed == 0; ++round) {
+        const Bytes saved = chunkOf(plugin, false);
+        for (int i = 0; i < 128; ++i) {
+            const std::uint8_t* entry = &saved[entryAt(i)];
+            float mix;
+            std::memcpy(&mix, entry + kMix1Value, 4);
+            const std::string name(reinterpret_cast<const char*>(entry + 4));
+            if (std::fabs(mix - 200.0f * static_cast<float>(i) / 127.0f) > 1e-3f ||
+                name != "Bank " + std::to_string(i)) {
+                ++mixed;
+            }
+        }
+    }
+    done = true;
+    audio.join();
+    EXPECT_EQ(mixed, 0);
 }
