@@ -50,11 +50,12 @@ void Parameter::setSteppedEngineValue(float x) {
 
 void Parameter::store(float x, bool seen) {
     if (stepped) x = quantize(clampUnit(x));
-    valueWord.store(toFixed(x) | (seen ? kChangeSeen : 0), std::memory_order_relaxed);
+    // Value before flag, both in the single total order: see smoothingTick.
+    valueWord.store(toFixed(x) | (seen ? kChangeSeen : 0));
     if (stepped) {
         setSteppedEngineValue(x);
     } else {
-        smoothingActive.store(true, std::memory_order_relaxed);
+        smoothingActive.store(true);
     }
 }
 
@@ -74,13 +75,18 @@ float Parameter::pollChange(bool& changed) {
 
 void Parameter::smoothingTick() {
     if (stepped || !smoothingActive.load(std::memory_order_relaxed)) return;
-    const float target = normalized();
+    const std::int32_t targetBits = valueWord.load() & kValueMask;
+    const float target = static_cast<float>(targetBits) / static_cast<float>(kFixedOne);
     float value = engineValue.load(std::memory_order_relaxed);
     const float difference = target - value;
     value += difference * smoothingCoefficient;
     if (std::fabs(difference) < 0.0001f) {
-        smoothingActive.store(false, std::memory_order_relaxed);
         value = target;
+        smoothingActive.store(false);
+        // The editor writes without the lock. A value it stores after our read but before
+        // this clear would otherwise lose its flag and never reach the engine; as writers
+        // store the value before the flag, looking again after the clear catches it.
+        if ((valueWord.load() & kValueMask) != targetBits) smoothingActive.store(true);
     }
     engineValue.store(value, std::memory_order_relaxed);
 }
@@ -97,10 +103,10 @@ void Parameter::writeValue(ByteStream& out) const {
 void Parameter::readValue(ByteStream& in) {
     const float v = stepped ? static_cast<float>(in.readInt32()) : in.readFloat();
     const float x = (v - minimum) / (maximum - minimum);
-    valueWord.store(toFixed(x), std::memory_order_relaxed);
+    valueWord.store(toFixed(x));  // value before flag, as in store()
     if (stepped) {
         setSteppedEngineValue(x);
     } else {
-        smoothingActive.store(true, std::memory_order_relaxed);
+        smoothingActive.store(true);
     }
 }
