@@ -110,19 +110,30 @@ void RootFrame::dispatchDown(const MouseEvent& event, MouseHandler handler) {
         (capture->*handler)(event);
         return;
     }
-    // Indices rather than iterators: a handler may add views or raise one (setFocus), and
-    // setFocus also ends the walk.
+    walkDown(event, handler);
+    if (!handled && focusView) clearFocus();
+}
+
+void RootFrame::walkDown(const MouseEvent& event, MouseHandler handler) {
+    // Indices rather than iterators: a handler may add views, raise one (setFocus, which also
+    // ends the walk) or remove layers. After each call the walk finds its layer again, so it
+    // goes on below that layer wherever it now stands, and ends when the layer is gone.
     for (size_t l = layers.size(); l-- > 0 && !handled;) {
-        for (size_t i = layers[l]->getDrawOrder().size(); i-- > 0;) {
-            const std::vector<View*>& order = layers[l]->getDrawOrder();
+        Layer* const layer = layers[l];
+        for (size_t i = layer->getDrawOrder().size(); i-- > 0;) {
+            const std::vector<View*>& order = layer->getDrawOrder();
             if (i >= order.size()) continue;
             View* view = order[i];
             if (!view->isEnabled() || !view->isVisible()) continue;
             (view->*handler)(event);
-            if (handled || l >= layers.size()) break;
+            if (handled) break;
+            if (l >= layers.size() || layers[l] != layer) {
+                const auto at = std::find(layers.begin(), layers.end(), layer);
+                if (at == layers.end()) return;
+                l = static_cast<size_t>(at - layers.begin());
+            }
         }
     }
-    if (!handled && focusView) clearFocus();
 }
 
 void RootFrame::dispatchUp(const MouseEvent& event, MouseHandler handler) {
@@ -142,16 +153,7 @@ void RootFrame::mouseMove(const MouseEvent& event) {
         capture->mouseMove(event);
         return;
     }
-    for (size_t l = layers.size(); l-- > 0 && !handled;) {
-        for (size_t i = layers[l]->getDrawOrder().size(); i-- > 0;) {
-            const std::vector<View*>& order = layers[l]->getDrawOrder();
-            if (i >= order.size()) continue;
-            View* view = order[i];
-            if (!view->isEnabled() || !view->isVisible()) continue;
-            view->mouseMove(event);
-            if (handled || l >= layers.size()) break;
-        }
-    }
+    walkDown(event, &View::mouseMove);
 }
 
 // ---- keys, wheel, timer ----

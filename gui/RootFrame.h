@@ -56,6 +56,8 @@ public:
 private:
     using MouseHandler = void (View::*)(const MouseEvent&);
     void dispatchDown(const MouseEvent& event, MouseHandler handler);
+    // Offers the event to every enabled, visible view from the top down until one handles it.
+    void walkDown(const MouseEvent& event, MouseHandler handler);
     void dispatchUp(const MouseEvent& event, MouseHandler handler);
     void paintTile(void* nativeContext, const Rect& tileRect);
     void clearFocus();

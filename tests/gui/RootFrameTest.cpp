@@ -350,3 +350,43 @@ TEST(RootFrame, FocusPainterHearsFocusChangesAndDrawsOverEveryTile) {
     EXPECT_EQ(t.host->pixel(130, 130), colours::white);
     EXPECT_EQ(t.host->pixel(131, 131), kRed);
 }
+
+TEST(RootFrame, ClickThatRemovesLayersBelowGoesOnBelowThemOnce) {
+    // Its first press removes the given layers, then lets the press pass on.
+    struct Remover : View {
+        Remover(std::vector<std::string>& log_, RootBase& root_)
+            : View(Rect(0, 0, 868, 507), false), log(log_), root(root_) {}
+        void leftDown(const MouseEvent&) override {
+            log.push_back("remover.leftDown");
+            for (Layer* layer : doomed) root.removeLayer(layer);
+            doomed.clear();
+        }
+        void mouseMove(const MouseEvent&) override { log.push_back("remover.move"); }
+        std::vector<std::string>& log;
+        RootBase& root;
+        std::vector<Layer*> doomed;
+    };
+    struct Case { const char* name; bool removeBottom, removeMiddle; std::vector<std::string> log; };
+    const Case cases[] = {
+        {"the middle layer", false, true, {"remover.leftDown", "bottom.leftDown"}},
+        {"the bottom layer", true, false, {"remover.leftDown", "middle.leftDown"}},
+        {"both layers below", true, true, {"remover.leftDown"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree t;
+        auto* bottom = new Layer(new ProbeView(t.log, "bottom", Rect(0, 0, 868, 507), kBack));
+        auto* middle = new Layer(new ProbeView(t.log, "middle", Rect(0, 0, 868, 507), kRed));
+        auto* remover = new Remover(t.log, *t.host->rootProxy());
+        if (c.removeBottom) remover->doomed.push_back(bottom);
+        if (c.removeMiddle) remover->doomed.push_back(middle);
+        t.host->rootProxy()->addLayer(bottom);
+        t.host->rootProxy()->addLayer(middle);
+        t.host->rootProxy()->addLayer(new Layer(remover));
+        t.frame.leftDown(at(10, 10));
+        EXPECT_EQ(t.log, c.log);
+        t.log.clear();
+        t.frame.mouseMove(at(10, 10, 0));  // the tree left behind: one move per view
+        EXPECT_EQ(t.log.size(), c.log.size());
+    }
+}
