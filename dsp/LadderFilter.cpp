@@ -32,16 +32,36 @@ constexpr float kWeights[5][5] = {
 
 std::int32_t clampMode(std::int32_t m) { return std::clamp<std::int32_t>(m, LadderFilter::kLp24, LadderFilter::kOff); }
 
+// Marks the branch to the exact, slower read of an argument the fast read cannot take.
+inline bool rare(bool condition) { return __builtin_expect(condition, 0); }
+
+// Table positions the fast reads take: 1 .. 4095, where the clamp to +-2048 changes nothing.
+constexpr unsigned kFastPositions = 2 * TanhTable::kZero - 1;
+
 // Single-voice lane: T(v) read around the entry nearest to v in single precision (ties to
 // even); f runs from -0.5 to 0.5. The sum below is exact in double precision, so the index does
-// not depend on the FPU rounding mode, and the index sits on the short dependency chain.
-inline double saturate(double v) {
+// not depend on the FPU rounding mode.
+inline double saturateExact(double v) {
     v = TableLookup::clampArgument(v, -kArgumentLimit, kArgumentLimit);
     const double pos = static_cast<double>(static_cast<float>(v)) + (TanhTable::kZero + 0.5);
     int i = static_cast<int>(pos);           // pos > 0: truncation rounds down
     if (pos == i && (i & 1)) --i;            // exactly halfway: take the even neighbour
     const float* t = TanhTable::values + i;  // entry of the rounded argument
     return t[0] + (static_cast<double>(t[1]) - t[0]) * (v + TanhTable::kZero - i);
+}
+
+// The same value with a shorter dependency chain, which sets the filter's speed: the index
+// comes straight from v, without the round trip through single precision. The two indexes
+// differ only where v rounds to a float exactly halfway between two entries; such a v lies
+// within 2^-13 of the halfway point, so |f| > 0.4998 there, and those reads (and any argument
+// that needs the clamp, NaN included) take the exact form.
+inline double saturate(double v) {
+    const int i = _mm_cvttsd_si32(_mm_set_sd(v + (TanhTable::kZero + 0.5)));  // NaN: INT_MIN
+    const double f = v + TanhTable::kZero - i;
+    if (rare(static_cast<unsigned>(i - 1) >= kFastPositions || !(std::fabs(f) < 0.4995)))
+        return saturateExact(v);
+    const TanhTable::Segment& s = TanhTable::segments[i];
+    return s.base + s.slope * f;
 }
 inline double saturateInput(double u) { return saturate(u); }  // NaN already reads as 0
 inline double toSingle(double v) { return static_cast<float>(v); }
@@ -59,7 +79,7 @@ inline Lanes lanes(float a, float b) { return {_mm_set_ps(0.0f, 0.0f, b, a)}; }
 // Pair lane: T(v) read from the entry below the position; f runs from 0 to 1. The stage states
 // cannot be NaN (every term is a table value times a finite gain); were one NaN anyway, the
 // max below still picks the bound, so the read stays inside the table.
-inline Lanes saturate(Lanes x) {
+inline Lanes saturateClamped(Lanes x) {
     const float top = static_cast<float>(TanhTable::kZero + kArgumentLimit);
     const __m128 shifted = _mm_add_ps(x.v, _mm_set1_ps(static_cast<float>(TanhTable::kZero)));
     const __m128 pos = _mm_min_ps(_mm_max_ps(shifted, _mm_setzero_ps()), _mm_set1_ps(top));
@@ -67,8 +87,28 @@ inline Lanes saturate(Lanes x) {
     const __m128 f = _mm_sub_ps(pos, _mm_cvtepi32_ps(i));
     return {TableLookup::lerpGather2(TanhTable::values, i, f)};
 }
-// The ladder input carries the external signal, which may be NaN: NaN reads as 0.
-inline Lanes saturateInput(Lanes u) { return saturate({_mm_and_ps(u.v, _mm_cmpord_ps(u.v, u.v))}); }
+
+// The same value with a shorter dependency chain: no clamp while both positions lie where it
+// changes nothing, and base and slope of each segment in one load. The ladder input carries
+// the external signal, which may be NaN: with maskNaN, NaN reads as 0.
+template <bool maskNaN>
+inline Lanes saturateLanes(Lanes x) {
+    const __m128 pos = _mm_add_ps(x.v, _mm_set1_ps(static_cast<float>(TanhTable::kZero)));
+    const __m128i i = _mm_cvttps_epi32(pos);  // NaN: INT_MIN
+    const int i0 = _mm_cvtsi128_si32(i);
+    const int i1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(i, _MM_SHUFFLE(1, 1, 1, 1)));
+    if (rare(static_cast<unsigned>(i0 - 1) >= kFastPositions || static_cast<unsigned>(i1 - 1) >= kFastPositions))
+        return saturateClamped(maskNaN ? Lanes{_mm_and_ps(x.v, _mm_cmpord_ps(x.v, x.v))} : x);
+    const __m128 f = _mm_sub_ps(pos, _mm_cvtepi32_ps(i));
+    const TanhTable::SegmentSingle* s = TanhTable::segmentsSingle;
+    __m128 pair = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(s + i0));
+    pair = _mm_loadh_pi(pair, reinterpret_cast<const __m64*>(s + i1));
+    const __m128 base = _mm_shuffle_ps(pair, pair, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 slope = _mm_shuffle_ps(pair, pair, _MM_SHUFFLE(3, 1, 3, 1));
+    return {_mm_add_ps(base, _mm_mul_ps(slope, f))};
+}
+inline Lanes saturate(Lanes x) { return saturateLanes<false>(x); }
+inline Lanes saturateInput(Lanes u) { return saturateLanes<true>(u); }
 inline Lanes toSingle(Lanes v) { return v; }
 
 // The four stages and their saturated outputs during a block.

@@ -12,4 +12,19 @@ struct TanhTable {
     static void build();
 
     alignas(16) static float values[kSize];
+
+    // The same entries as segments: {values[k], values[k + 1] - values[k]}. Adjacent entries are
+    // close enough that the difference is exact in single precision, so base + slope * f is
+    // the interpolation over `values` bit for bit, in any rounding mode, with one load and no
+    // subtraction on the filter's dependency chain. Double for the single-voice kernel, single
+    // for the voice pair.
+    struct Segment {
+        double base, slope;
+    };
+    struct SegmentSingle {
+        float base, slope;
+    };
+    static constexpr int kSegments = kSize - 1;
+    alignas(16) static Segment segments[kSegments];
+    alignas(16) static SegmentSingle segmentsSingle[kSegments];
 };

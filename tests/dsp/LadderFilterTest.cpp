@@ -228,6 +228,16 @@ TEST(TanhTable, HoldsTanhInTableUnits) {
     f.init(kRate);  // builds the table
     for (int k : {0, 1, 1000, 2048, 2049, 2300, 4099})
         EXPECT_NEAR(TanhTable::values[k], std::tanh((k - 2048) / 128.0), 1e-7) << k;
+    // The filters read base + slope * f from the segment tables: each segment must run exactly
+    // from one entry to the next, or the kernels would no longer interpolate `values`.
+    for (int k = 0; k < TanhTable::kSegments; ++k) {
+        const TanhTable::Segment& s = TanhTable::segments[k];
+        const TanhTable::SegmentSingle& single = TanhTable::segmentsSingle[k];
+        ASSERT_EQ(s.base, TanhTable::values[k]) << k;
+        ASSERT_EQ(s.base + s.slope, TanhTable::values[k + 1]) << k;
+        ASSERT_EQ(single.base, TanhTable::values[k]) << k;
+        ASSERT_EQ(static_cast<double>(single.slope), s.slope) << k;
+    }
 }
 
 TEST(LadderFilterCoefficients, CutoffIsLimitedByTheRate) {
