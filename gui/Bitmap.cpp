@@ -26,10 +26,12 @@ Bitmap* Bitmap::fromArchiveData(int32_t bitDepth, int32_t width, int32_t height,
                                 const uint8_t* paletteData, size_t paletteSize) {
     if (bitDepth != 8 && bitDepth != 24 && bitDepth != 32) return nullptr;
     if (width <= 0 || height <= 0 || !pixelData) return nullptr;
-    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    // In 64 bits: on the 32-bit target a size_t product of a damaged directory's sizes could
+    // wrap to a small count, pass the check and leave a bitmap larger than its pixel array.
+    const uint64_t pixelCount = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
     const size_t sourceBytes = static_cast<size_t>(bitDepth / 8);
-    // Checked by division so a huge size from a damaged directory cannot wrap the product.
-    if (pixelSize / sourceBytes < count) return nullptr;
+    if (pixelSize / sourceBytes < pixelCount) return nullptr;
+    const size_t count = static_cast<size_t>(pixelCount);  // fits: no more than pixelSize
     if (bitDepth == 8 && (!paletteData || paletteSize < 256 * 4)) return nullptr;
 
     Bitmap* bitmap = new Bitmap(bitDepth, width, height);

@@ -30,7 +30,8 @@ BitmapFont* BitmapFont::fromArchiveData(int32_t stripWidth, int32_t lineHeight,
                                         const uint8_t* kerningTable, size_t kerningSize) {
     if (stripWidth < 0 || lineHeight < 0) return nullptr;
     if (!coverage || !widthsTable || !advancesTable || !kerningTable) return nullptr;
-    const size_t stripBytes = static_cast<size_t>(stripWidth) * static_cast<size_t>(lineHeight);
+    // In 64 bits, so the product cannot wrap on the 32-bit target and pass for a short strip.
+    const uint64_t stripBytes = static_cast<uint64_t>(stripWidth) * static_cast<uint64_t>(lineHeight);
     if (coverageSize < stripBytes || widthsSize < kIntTableBytes ||
         advancesSize < kIntTableBytes || kerningSize < kKerningBytes) {
         return nullptr;
@@ -45,7 +46,7 @@ BitmapFont* BitmapFont::fromArchiveData(int32_t stripWidth, int32_t lineHeight,
     if (total > stripWidth) return nullptr;
 
     BitmapFont* font = new BitmapFont(stripWidth, lineHeight);
-    std::memcpy(font->coverage.get(), coverage, stripBytes);
+    std::memcpy(font->coverage.get(), coverage, static_cast<size_t>(stripBytes));
     int32_t x = 0;
     for (int i = 0; i < kGlyphs; ++i) {
         font->glyphWidth[i] = readLe32(widthsTable + i * 4);

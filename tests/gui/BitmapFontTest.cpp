@@ -189,6 +189,8 @@ TEST(BitmapFont, RejectsTablesThatWouldReadOutsideTheStrip) {
         {"strip table too short", 10, 3, widths(4, 6), 20, 65536, false},
         {"kerning table too short", 10, 2, widths(4, 6), 20, 65535, false},
         {"short widths table", 10, 2, std::vector<uint8_t>(1020, 0), 20, 65536, false},
+        // A 32-bit size_t product of these sizes wraps to 0, which any strip would satisfy.
+        {"strip size past 32 bits", 65536, 65536, widths(4, 6), 20, 65536, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -70,6 +70,8 @@ struct ArchiveFixture : testing::Test {
             "<bitmap name=\"nopalette\" bitdepth=\"8\" width=\"2\" height=\"1\">" + ref("pixel_data", indices, 2) + "</bitmap>\r\n" +
             "<bitmap name=\"depth16\" bitdepth=\"16\" width=\"2\" height=\"1\">" + ref("pixel_data", dot32, 8) + "</bitmap>\r\n" +
             "<bitmap name=\"nosize\" bitdepth=\"32\">" + ref("pixel_data", dot32, 8) + "</bitmap>\r\n" +
+            // 65536 x 65536 pixels: a 32-bit size_t product wraps to 0 and fits any table.
+            "<bitmap name=\"wraps\" bitdepth=\"32\" width=\"65536\" height=\"65536\">" + ref("pixel_data", dot32, 8) + "</bitmap>\r\n" +
             "<font name=\"nokerning\" bitmap_width=\"2\" bitmap_height=\"1\">" + ref("glyph_widths_table", fontWidths, 1024) +
                 ref("advances_table", fontAdvances, 1024) + ref("pixel_data", fontPixels, 2) + "</font>\r\n" +
             "</resource>\r\n";
@@ -147,7 +149,7 @@ TEST_F(ArchiveFixture, RepeatedLoadsGiveDistinctEqualObjects) {
 
 TEST_F(ArchiveFixture, DamagedRecordsDecodeToNull) {
     for (const char* name : {"notable", "short", "pastend", "huge", "negative", "nopalette",
-                             "depth16", "nosize"}) {
+                             "depth16", "nosize", "wraps"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(archive->loadBitmap(name), nullptr);
     }
