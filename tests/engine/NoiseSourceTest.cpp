@@ -39,6 +39,10 @@ TEST(NoiseSource, VoicesOfOneInstanceShareOneSequence) {
         EXPECT_EQ(x[i], z[i]);
         EXPECT_EQ(y[i], z[i + 4]);
     }
+    // The sequence starts from 22222 with s = s x 196314165 + 907633515 (mod 2^32), two steps
+    // per sample; the first samples at 88200 Hz, worked out in 64-bit integers.
+    const double expected[3] = {-1.2954790824, 1.1330257843, 0.9601338490};
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(z[i], expected[i], 1e-6) << i;
 }
 
 }  // namespace
