@@ -390,3 +390,21 @@ TEST(RootFrame, ClickThatRemovesLayersBelowGoesOnBelowThemOnce) {
         EXPECT_EQ(t.log.size(), c.log.size());
     }
 }
+
+TEST(RootFrame, FocusMovingOnClearsTheOldViewAndRepaintsBoth) {
+    Tree t;
+    t.background();
+    auto* left = new Layer();
+    auto* right = new Layer();
+    t.host->rootProxy()->addLayer(left);
+    t.host->rootProxy()->addLayer(right);
+    ProbeView* a = t.add(left, "a", Rect(10, 10, 20, 20), kRed, true);
+    ProbeView* b = t.add(right, "b", Rect(100, 50, 30, 10), kBlue, true);
+    t.frame.setFocus(a);
+    t.host->invalidated.clear();
+    t.frame.setFocus(b);
+    EXPECT_FALSE(a->isFocused());
+    EXPECT_TRUE(b->isFocused());
+    // b is alone in its layer, so only the old focus widens the area: (10, 10) to (130, 60).
+    EXPECT_EQ(t.host->invalidated, (std::vector<Rect>{Rect(10, 10, 120, 50)}));
+}

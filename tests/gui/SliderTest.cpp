@@ -98,6 +98,24 @@ TEST(Slider, GrabbingTheHandleKeepsTheValueAndDragFollowsThePointer) {
     EXPECT_NEAR(jump.source.value, 0.4f, 1e-6f);
 }
 
+TEST(Slider, HorizontalDragFollowsThePointerAcrossTheTrack) {
+    // Handle 40 wide on 160 pixels of travel; at 0.5 it spans x 90 .. 129.
+    SliderRig grab(0.5f, false);
+    grab.slider->leftDown(mouse(100, 25));  // 10 pixels into the handle
+    EXPECT_TRUE(grab.source.writes.empty());
+    grab.slider->mouseMove(mouse(116, 300));  // handle at 106: (106 - 10) / 160; y is ignored
+    EXPECT_NEAR(grab.source.value, 0.6f, 1e-6f);
+    grab.slider->mouseMove(mouse(5, 25));
+    EXPECT_EQ(grab.source.value, 0.0f);
+
+    // A jump centres the handle (grab 20 pixels in), and the drag continues from there.
+    SliderRig jump(0.0f, false);
+    jump.slider->leftDown(mouse(110, 38));  // (110 - 10 - 20) / 160
+    EXPECT_NEAR(jump.source.value, 0.5f, 1e-6f);
+    jump.slider->mouseMove(mouse(126, 0));
+    EXPECT_NEAR(jump.source.value, 0.6f, 1e-6f);
+}
+
 TEST(Slider, ShiftDragIsFineAndVerticalForBothOrientations) {
     struct Case { const char* name; bool vertical; float expected; };
     // 50 pixels up over 10 track heights: 50 / 1000 for the vertical track, 50 / 200 horizontal.
