@@ -2,6 +2,7 @@
 #include "frame/plugin/SynthPlugin.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "frame/ParameterSet.h"
@@ -51,9 +52,9 @@ void SynthPlugin::loadFactoryBank() {
 void SynthPlugin::setSampleRate(float rate) {
     PluginBase::setSampleRate(rate);
     if (rate == static_cast<float>(integerSampleRate)) return;
-    // A rate no host can mean (NaN, below 1 Hz) is ignored and absurdly high ones are capped,
-    // so the truncation below stays defined; the engine keeps its last good rate.
-    if (!(rate >= 1.0f)) return;
+    // A rate no host can mean (NaN, infinite, below 1 Hz) is ignored and absurdly high ones
+    // are capped, so the truncation below stays defined; the engine keeps its last good rate.
+    if (!std::isfinite(rate) || rate < 1.0f) return;
     rate = std::min(rate, 1.0e6f);
     integerSampleRate = static_cast<std::int32_t>(rate);
     // Held against a render on another thread: the voices' rate-dependent state changes.
