@@ -3,7 +3,9 @@
 #include "dsp/LadderFilter.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <emmintrin.h>
 #include <iterator>
 
@@ -35,13 +37,11 @@ std::int32_t clampMode(std::int32_t m) { return std::clamp<std::int32_t>(m, Ladd
 // Marks the branch to the exact, slower read of an argument the fast read cannot take.
 inline bool rare(bool condition) { return __builtin_expect(condition, 0); }
 
-// Table positions the fast reads take: 1 .. 4095, where the clamp to +-2048 changes nothing.
-constexpr unsigned kFastPositions = 2 * TanhTable::kZero - 1;
-
 // Single-voice lane: T(v) read around the entry nearest to v in single precision (ties to
 // even); f runs from -0.5 to 0.5. The sum below is exact in double precision, so the index does
-// not depend on the FPU rounding mode.
-inline double saturateExact(double v) {
+// not depend on the FPU rounding mode. Kept out of line: the filter loop calls it rarely, and
+// inlined it crowds the loop's registers.
+__attribute__((noinline)) double saturateExact(double v) {
     v = TableLookup::clampArgument(v, -kArgumentLimit, kArgumentLimit);
     const double pos = static_cast<double>(static_cast<float>(v)) + (TanhTable::kZero + 0.5);
     int i = static_cast<int>(pos);           // pos > 0: truncation rounds down
@@ -50,20 +50,40 @@ inline double saturateExact(double v) {
     return t[0] + (static_cast<double>(t[1]) - t[0]) * (v + TanhTable::kZero - i);
 }
 
-// The same value with a shorter dependency chain, which sets the filter's speed: the index
-// comes straight from v, without the round trip through single precision. The two indexes
-// differ only where v rounds to a float exactly halfway between two entries; such a v lies
-// within 2^-13 of the halfway point, so |f| > 0.4998 there, and those reads (and any argument
-// that needs the clamp, NaN included) take the exact form.
-inline double saturate(double v) {
-    const int i = _mm_cvttsd_si32(_mm_set_sd(v + (TanhTable::kZero + 0.5)));  // NaN: INT_MIN
-    const double f = v + TanhTable::kZero - i;
-    if (rare(static_cast<unsigned>(i - 1) >= kFastPositions || !(std::fabs(f) < 0.4995)))
-        return saturateExact(v);
-    const TanhTable::Segment& s = TanhTable::segments[i];
-    return s.base + s.slope * f;
-}
-inline double saturateInput(double u) { return saturate(u); }  // NaN already reads as 0
+// The same reads with a shorter dependency chain, which sets the filter's speed. The entry
+// comes from adding 2^52, which rounds to a whole number in the FPU's rounding mode; the shift
+// makes that mode round to the nearest entry. Whatever entry n this gives, f = v + 2048 - n is
+// the exact form's f whenever |f| < 0.4995: n is then the entry nearest to v, and v lies too
+// far from a halfway point for its single-precision rounding (within 2^-13) to choose another.
+// Other arguments (near halfway, beyond the table, NaN) take the exact form. Relies on double
+// arithmetic in double precision (the vector unit's, not the x87's extended registers).
+static_assert(FLT_EVAL_METHOD == 0, "the 2^52 rounding needs double arithmetic without excess precision");
+struct NearestReader {
+    double shift;
+
+    // For the rounding mode in force now (the engine renders with rounding toward -inf).
+    static NearestReader forCurrentRounding() {
+        constexpr double kZero = TanhTable::kZero;
+        switch (_mm_getcsr() & _MM_ROUND_MASK) {
+        case _MM_ROUND_NEAREST: return {kZero};
+        case _MM_ROUND_UP: return {kZero - 0.5};
+        default: return {kZero + 0.5};  // down, toward zero: positions here are positive
+        }
+    }
+
+    double read(double v) const {
+        constexpr double kWhole = 0x1p52;  // from here on doubles are whole numbers
+        const double n = (v + shift) + kWhole;
+        const double f = v + TanhTable::kZero - (n - kWhole);
+        if (rare(!(std::fabs(v) < kArgumentLimit - 1.0) || !(std::fabs(f) < 0.4995))) return saturateExact(v);
+        // The low bits of 2^52 + n are n.
+        std::uint64_t bits;
+        std::memcpy(&bits, &n, sizeof bits);
+        const TanhTable::Segment& s = TanhTable::segments[static_cast<std::uint32_t>(bits)];
+        return s.base + s.slope * f;
+    }
+    double readInput(double u) const { return read(u); }  // NaN reads as 0 in the exact form
+};
 inline double toSingle(double v) { return static_cast<float>(v); }
 
 // Pair lane type: four single-precision lanes, voices in lanes 0 and 1.
@@ -88,6 +108,9 @@ inline Lanes saturateClamped(Lanes x) {
     return {TableLookup::lerpGather2(TanhTable::values, i, f)};
 }
 
+// Table positions the fast pair read takes: 1 .. 4095, where the clamp changes nothing.
+constexpr unsigned kFastPositions = 2 * TanhTable::kZero - 1;
+
 // The same value with a shorter dependency chain: no clamp while both positions lie where it
 // changes nothing, and base and slope of each segment in one load. The ladder input carries
 // the external signal, which may be NaN: with maskNaN, NaN reads as 0.
@@ -107,12 +130,14 @@ inline Lanes saturateLanes(Lanes x) {
     const __m128 slope = _mm_shuffle_ps(pair, pair, _MM_SHUFFLE(3, 1, 3, 1));
     return {_mm_add_ps(base, _mm_mul_ps(slope, f))};
 }
-inline Lanes saturate(Lanes x) { return saturateLanes<false>(x); }
-inline Lanes saturateInput(Lanes u) { return saturateLanes<true>(u); }
+struct PairReader {
+    Lanes read(Lanes x) const { return saturateLanes<false>(x); }
+    Lanes readInput(Lanes u) const { return saturateLanes<true>(u); }
+};
 inline Lanes toSingle(Lanes v) { return v; }
 
 // The four stages and their saturated outputs during a block.
-template <typename Real>
+template <typename Real, typename Reader>
 struct Ladder {
     Real y1, y2, y3, y4;  // stage outputs, table units
     Real p1, p2, p3, p4;  // each stage's saturated input on the previous sample
@@ -120,20 +145,20 @@ struct Ladder {
     Real feedback;        // T(y4) of the previous sample
 
     // One sample. u: ladder input (table units), g: stage gain, d1, d2: noise.
-    void step(Real u, Real g, Real d1, Real d2, Real in, Real prev) {
-        const Real s0 = saturateInput(u);
+    void step(Real u, Real g, Real d1, Real d2, Real in, Real prev, const Reader& table) {
+        const Real s0 = table.readInput(u);
         y1 = y1 + g * (s0 * in + p1 * prev - t1 + d1);
         p1 = s0;
-        t1 = saturate(y1);
+        t1 = table.read(y1);
         y2 = y2 + g * (t1 * in + p2 * prev - t2);
         p2 = t1;
-        t2 = saturate(y2);
+        t2 = table.read(y2);
         y3 = y3 + g * (t2 * in + p3 * prev - t3 + d2);
         p3 = t2;
-        t3 = saturate(y3);
+        t3 = table.read(y3);
         y4 = y4 + g * (t3 * in + p4 * prev - t4);
         p4 = t3;
-        t4 = saturate(y4);
+        t4 = table.read(y4);
         feedback = t4;
     }
 
@@ -208,21 +233,23 @@ void LadderFilter::processBlock(float* buffer, int count) noexcept {
         double k = 512.0 * resonance * resoComp;
         const double kStep = 512.0 * resonance * (static_cast<double>(resoCompTarget) - resoComp) / count;
 
-        Ladder<double> s;
+        const NearestReader table = NearestReader::forCurrentRounding();
+        Ladder<double, NearestReader> s;
         s.y1 = stage[0], s.y2 = stage[1], s.y3 = stage[2], s.y4 = stage[3];
         s.p1 = stageInPrev[0], s.p2 = stageInPrev[1], s.p3 = stageInPrev[2], s.p4 = stageInPrev[3];
-        s.t1 = saturate(s.y1), s.t2 = saturate(s.y2), s.t3 = saturate(s.y3), s.t4 = saturate(s.y4);
+        s.t1 = table.read(s.y1), s.t2 = table.read(s.y2), s.t3 = table.read(s.y3), s.t4 = table.read(s.y4);
         s.feedback = feedbackTanh;
-        FilterNoiseSeed& seed = noise();
+        FilterNoiseSeed seed = noise();  // a local copy: stores to the buffer cannot touch it
         for (int n = 0; n < count; ++n) {
             const double u = buffer[n] * inGain - s.feedback * k;
             const double d1 = seed.next();
             const double d2 = seed.next();
-            s.step(u, g, d1, d2, kStageIn, kStagePrev);
+            s.step(u, g, d1, d2, kStageIn, kStagePrev, table);
             buffer[n] = static_cast<float>(s.mix(w, u));
             g += gStep;
             k += kStep;
         }
+        noise() = seed;
         stage[0] = static_cast<float>(s.y1), stage[1] = static_cast<float>(s.y2);
         stage[2] = static_cast<float>(s.y3), stage[3] = static_cast<float>(s.y4);
         stageInPrev[0] = static_cast<float>(s.p1), stageInPrev[1] = static_cast<float>(s.p2);
@@ -273,27 +300,29 @@ void LadderFilter::processPair(float* bufferA, LadderFilter& filterA, float* buf
         const Lanes kStep = lanes(512.0f * a.resonance * (a.resoCompTarget - a.resoComp) / n,
                                   512.0f * b.resonance * (b.resoCompTarget - b.resoComp) / n);
 
-        Ladder<Lanes> s;
+        const PairReader table;
+        Ladder<Lanes, PairReader> s;
         s.y1 = lanes(a.stage[0], b.stage[0]), s.y2 = lanes(a.stage[1], b.stage[1]);
         s.y3 = lanes(a.stage[2], b.stage[2]), s.y4 = lanes(a.stage[3], b.stage[3]);
         s.p1 = lanes(a.stageInPrev[0], b.stageInPrev[0]), s.p2 = lanes(a.stageInPrev[1], b.stageInPrev[1]);
         s.p3 = lanes(a.stageInPrev[2], b.stageInPrev[2]), s.p4 = lanes(a.stageInPrev[3], b.stageInPrev[3]);
-        s.t1 = saturate(s.y1), s.t2 = saturate(s.y2), s.t3 = saturate(s.y3), s.t4 = saturate(s.y4);
+        s.t1 = table.read(s.y1), s.t2 = table.read(s.y2), s.t3 = table.read(s.y3), s.t4 = table.read(s.y4);
         s.feedback = lanes(a.feedbackTanh, b.feedbackTanh);
         const Lanes in = splat(kStageIn), prev = splat(kStagePrev);
-        FilterNoiseSeed& seed = a.noise();
+        FilterNoiseSeed seed = a.noise();  // a local copy: stores to the buffers cannot touch it
         for (int i = 0; i < count; ++i) {
             const Lanes x = {_mm_unpacklo_ps(_mm_load_ss(bufferA + i), _mm_load_ss(bufferB + i))};
             const Lanes u = x * inGain - s.feedback * k;
             const Lanes d1 = splat(seed.next());  // both voices take the same noise
             const Lanes d2 = splat(seed.next());
-            s.step(u, g, d1, d2, in, prev);
+            s.step(u, g, d1, d2, in, prev, table);
             const __m128 out = s.mix(w, u).v;
             _mm_store_ss(bufferA + i, out);
             _mm_store_ss(bufferB + i, _mm_shuffle_ps(out, out, _MM_SHUFFLE(1, 1, 1, 1)));
             g = g + gStep;
             k = k + kStep;
         }
+        a.noise() = seed;
         // Stored states are clamped (NaN to 0), so nothing unbounded outlives the block.
         const __m128 hi = _mm_set1_ps(kPairStateLimit), lo = _mm_set1_ps(-kPairStateLimit);
         auto store = [&](Lanes v, float& toA, float& toB) {
