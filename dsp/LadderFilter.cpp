@@ -118,9 +118,9 @@ template <bool maskNaN>
 inline Lanes saturateLanes(Lanes x) {
     const __m128 pos = _mm_add_ps(x.v, _mm_set1_ps(static_cast<float>(TanhTable::kZero)));
     const __m128i i = _mm_cvttps_epi32(pos);  // NaN: INT_MIN
-    const int i0 = _mm_cvtsi128_si32(i);
-    const int i1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(i, _MM_SHUFFLE(1, 1, 1, 1)));
-    if (rare(static_cast<unsigned>(i0 - 1) >= kFastPositions || static_cast<unsigned>(i1 - 1) >= kFastPositions))
+    const auto i0 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(i));
+    const auto i1 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(i, _MM_SHUFFLE(1, 1, 1, 1))));
+    if (rare(i0 - 1 >= kFastPositions || i1 - 1 >= kFastPositions))
         return saturateClamped(maskNaN ? Lanes{_mm_and_ps(x.v, _mm_cmpord_ps(x.v, x.v))} : x);
     const __m128 f = _mm_sub_ps(pos, _mm_cvtepi32_ps(i));
     const TanhTable::SegmentSingle* s = TanhTable::segmentsSingle;
