@@ -3,10 +3,17 @@
 //
 // Usage: qv_bankgen programs.txt factory-bank.fxb
 // Text format: "program <name>" starts the next program (slots in order from 0); each following
-// "<ParameterName> <plain value>" line changes one parameter from its default. '#' starts a
-// comment. Slots without a program keep the defaults and are named "Init <slot number>".
+// "<ParameterName> <value>" line changes one parameter from its default. '#' starts a comment.
+// A value is what the editor shows: for stepped parameters the text of the step ("Pulse",
+// "LP24", "Unison", "Stacc./Finger", "-12", and for Voices the voice count "6"); for the time
+// and glide parameters seconds with their unit ("0.25s", "40ms"), or the plain value; for every
+// other parameter the plain value. Slots without a program keep the defaults and are named
+// "Init <slot number>".
+#include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -34,7 +41,7 @@ public:
 
 struct Setting {
     std::string name;
-    float value;
+    std::string value;  // as written, trimmed
     int line;
 };
 struct Program {
@@ -67,11 +74,19 @@ bool parse(const char* path, std::vector<Program>& programs) {
                 std::cerr << path << ":" << number << ": program names have 1 to 23 characters\n";
                 return false;
             }
+            for (const Program& earlier : programs) {
+                if (earlier.name == name) {
+                    std::cerr << path << ":" << number << ": a second program named " << name << "\n";
+                    return false;
+                }
+            }
             programs.push_back(Program{name, {}});
             continue;
         }
-        float value;
-        if (programs.empty() || !(words >> value)) {
+        std::string value;
+        std::getline(words >> std::ws, value);
+        while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.pop_back();
+        if (programs.empty() || value.empty()) {
             std::cerr << path << ":" << number << ": expected 'program <name>' or '<parameter> <value>'\n";
             return false;
         }
@@ -89,6 +104,87 @@ int findParameter(const ParameterSet& set, const std::string& name) {
         if (set.parameter(i).getName() == name) return i;
     }
     return -1;
+}
+
+std::string shown(const ParameterSet& set, int index, float x) {
+    char text[64];
+    set.formatValue(index, x, text, sizeof text);
+    return text;
+}
+
+bool sameText(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+// A whole-string number; false for trailing text.
+bool parseNumber(const std::string& text, double& number, std::string& rest) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    number = std::strtod(begin, &end);
+    if (end == begin) return false;
+    rest = end;
+    return std::isfinite(number);
+}
+
+// The normalized value a setting's text stands for, or an error message.
+bool normalizedValue(const ParameterSet& set, int index, const std::string& text, float& x,
+                     std::string& error) {
+    const Parameter& param = set.parameter(index);
+    if (param.isStepped()) {
+        // Every step's text is the one name for it, so indexes of lists cannot be confused
+        // with the counts or intervals some lists show.
+        const int steps = static_cast<int>(param.getMaximum() - param.getMinimum());
+        std::string choices;
+        for (int k = 0; k <= steps; ++k) {
+            const float candidate = static_cast<float>(k) / static_cast<float>(steps);
+            const std::string entry = shown(set, index, candidate);
+            if (sameText(entry, text)) {
+                x = candidate;
+                return true;
+            }
+            if (k < 8 || k == steps) choices += (choices.empty() ? "" : ", ") + entry;
+            else if (k == 8) choices += ", ...";
+        }
+        error = "takes one of: " + choices;
+        return false;
+    }
+    double number;
+    std::string unit;
+    if (!parseNumber(text, number, unit)) {
+        error = "takes a number";
+        return false;
+    }
+    if (!unit.empty()) {
+        // Times and glide show 10^(4x - 3) seconds, 0.001 at the bottom and 10.000 at the top.
+        const bool isTime = shown(set, index, 0.0f) == "0.001" && shown(set, index, 1.0f) == "10.000";
+        double seconds = number;
+        if (unit == "ms") seconds = number / 1000.0;
+        else if (unit != "s") seconds = -1.0;
+        if (!isTime || seconds <= 0.0) {
+            error = isTime ? "takes seconds as <n>s or <n>ms, or a plain value" : "takes a plain number";
+            return false;
+        }
+        const double position = (std::log10(seconds) + 3.0) / 4.0;
+        if (position < -1e-6 || position > 1.0 + 1e-6) {
+            error = "takes 1 ms to 10 s";
+            return false;
+        }
+        x = static_cast<float>(std::fmin(1.0, std::fmax(0.0, position)));
+        return true;
+    }
+    if (number < param.getMinimum() || number > param.getMaximum()) {
+        std::ostringstream range;
+        range << "outside " << param.getMinimum() << " to " << param.getMaximum();
+        error = range.str();
+        return false;
+    }
+    x = static_cast<float>((number - param.getMinimum()) / (param.getMaximum() - param.getMinimum()));
+    return true;
 }
 
 }  // namespace
@@ -121,13 +217,13 @@ int main(int argc, char** argv) {
                 std::cerr << argv[1] << ":" << s.line << ": unknown parameter " << s.name << "\n";
                 return 1;
             }
-            const Parameter& param = writer.set.parameter(index);
-            if (s.value < param.getMinimum() || s.value > param.getMaximum()) {
-                std::cerr << argv[1] << ":" << s.line << ": " << s.name << " outside "
-                          << param.getMinimum() << " to " << param.getMaximum() << "\n";
+            float x = 0.0f;
+            std::string error;
+            if (!normalizedValue(writer.set, index, s.value, x, error)) {
+                std::cerr << argv[1] << ":" << s.line << ": " << s.name << " " << error << "\n";
                 return 1;
             }
-            writer.setParameter(index, (s.value - param.getMinimum()) / (param.getMaximum() - param.getMinimum()));
+            writer.setParameter(index, x);
         }
     }
     writer.setProgram(kPrograms - 1);  // the bank's current program is the last one
