@@ -115,6 +115,32 @@ TEST(Chorus, PreFilterBandFollowsTheHostRate) {
     EXPECT_EQ(unit.getSampleRate(), 192000);
 }
 
+// Settled levels through the pre-filter and the fixed gains. A constant comes out at
+// 0.73 + 0.65 x the pre-filter's DC gain, worked out from each set's coefficients: about 1 in
+// every band but 46 to 56 kHz, whose first section gives 2c / (1 + d) = 1.100. Every set
+// blocks the Nyquist frequency, so an alternating signal keeps only the dry gain.
+TEST(Chorus, PreFilterAndGainsSettleAtTheirLevels) {
+    struct Case { int32_t rate; float dc; };
+    const Case kCases[] = {{44100, 1.37984f}, {48000, 1.44494f}, {88200, 1.38f}, {192000, 1.38f}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.rate);
+        for (bool right : {false, true}) {
+            ChorusPair pair;
+            pair.changeSampleRate(c.rate);
+            Chorus& unit = right ? pair.right : pair.left;
+            std::vector<float> dc(20000, 1.0f);
+            unit.processBlock(dc.data(), dc.data(), static_cast<int>(dc.size()));
+            EXPECT_NEAR(dc.back(), c.dc, 2e-4f);
+            std::vector<float> nyquist(20000);
+            for (size_t i = 0; i < nyquist.size(); ++i) nyquist[i] = i % 2 ? -1.0f : 1.0f;
+            unit.processBlock(nyquist.data(), nyquist.data(), static_cast<int>(nyquist.size()));
+            // The lower bands' biquad zero sits a hair off -1 (b0 + b0 - b1 = -0.0001).
+            for (size_t i = nyquist.size() - 100; i < nyquist.size(); ++i)
+                ASSERT_NEAR(std::fabs(nyquist[i]), 0.73f, 1e-3f) << i;
+        }
+    }
+}
+
 TEST(Chorus, NonFiniteInputDoesNotOutliveItsBlock) {
     const float kBad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                           -std::numeric_limits<float>::infinity(), 1e30f, 3e38f};

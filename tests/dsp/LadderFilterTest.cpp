@@ -260,6 +260,25 @@ TEST(LadderFilterCoefficients, CutoffIsLimitedByTheRate) {
               LadderFilter::coefficientsFor(10.5, 88200).cutoffCoef);
 }
 
+// Stage gain g and resonance compensation c, worked out by hand from the cutoff polynomials
+// (w = 2 f / rate; g = pi * (0.99829576883594 w - ... ), c = 1.00041980769964 + ...).
+TEST(LadderFilterCoefficients, FollowTheCutoffPolynomials) {
+    struct Case { double octaves; std::int32_t rate; double g, c; };
+    const Case cases[] = {
+        {7.0, 88200, 0.16643545, 1.00954218},   // 2560 Hz, w = 0.0580499
+        {0.0, 88200, 0.00142127259, 1.00052225},  // 20 Hz
+        {12.0, 88200, 0.946833394, 0.93010671},  // at the 0.275 x rate limit, w = 0.55
+        {10.0, 96000, 0.817394549, 0.95884428},  // 20480 Hz
+        {11.0, 384000, 0.424795236, 1.00846644},  // 40960 Hz, limited to 33 kHz
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.octaves) + " octaves at " + std::to_string(c.rate));
+        const auto k = LadderFilter::coefficientsFor(c.octaves, c.rate);
+        EXPECT_NEAR(k.cutoffCoef, c.g, 1e-6 * c.g);
+        EXPECT_NEAR(k.resoComp, c.c, 1e-6);
+    }
+}
+
 // The clean drive is three times smaller, so an audio-rate tone distorts less.
 TEST_P(LadderFilterPaths, WarmDistortsMore) {
     double third[2];
