@@ -8,6 +8,7 @@
 
 #include "PanelFixture.h"
 #include "gui/BitmapFont.h"
+#include "gui/EditorBinding.h"
 #include "gui/HeadlessMenu.h"
 #include "gui/Knob.h"
 #include "gui/PopupMenu.h"
@@ -255,4 +256,19 @@ TEST(SynthPanelWithoutArtwork, ShowsADarkRedPanelAndNoControls) {
         if (layer == window->rootFrame().getLayers().front()) continue;
         EXPECT_TRUE(layer->getDrawOrder().empty());
     }
+}
+
+TEST(SynthPanelInTheEditorBinding, BuildsWithoutAWindowAndTakesTheBindingAlong) {
+    panel_test::openShippedArchive();
+    SynthParameterSet parameters(nullptr);
+    {
+        // As the plug-in builds it: before the host has opened the editor.
+        auto* binding = new EditorBinding(868, 507);
+        SynthPanel panel(nullptr, parameters, binding);
+        EXPECT_EQ(binding->rootFrame().getLayers().size(), 3u);
+        parameters.refreshChanged();
+        EXPECT_EQ(parameters.binding(kF1Cutoff)->valuePort().listenerCount(), 1);
+    }
+    EXPECT_EQ(parameters.binding(kF1Cutoff)->valuePort().listenerCount(), 0);
+    ResourceArchive::closeArchive();
 }
