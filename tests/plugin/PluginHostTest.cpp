@@ -68,6 +68,7 @@ TEST(PluginEntry, BothVariantsPresentTheSameIdentityButTheirOwnIdentifier) {
             EXPECT_EQ(e->numOutputs, 2);
             EXPECT_EQ(e->initialDelay, 24);
             EXPECT_EQ(e->version, 1);
+            EXPECT_TRUE(e->flags & vst::kFlagHasEditor);
             EXPECT_TRUE(e->flags & vst::kFlagCanReplacing);
             EXPECT_TRUE(e->flags & vst::kFlagProgramChunks);
             EXPECT_FALSE(e->flags & (vst::kFlagIsSynth | vst::kFlagHasVu | vst::kFlagHasClip));
