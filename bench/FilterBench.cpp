@@ -1,7 +1,9 @@
 // bench/FilterBench.cpp: ns per sample of the ladder filter, one voice (processBlock) against a
-// voice pair (processPair), on 32-sample blocks with the cutoff moving every block.
+// voice pair (processPair), on 32-sample blocks with the cutoff moving every block, in the
+// default rounding mode and in the engine's (toward negative infinity).
 #include <benchmark/benchmark.h>
 
+#include <cfenv>
 #include <cmath>
 #include <vector>
 
@@ -23,6 +25,12 @@ void setUp(LadderFilter& f, int mode) {
     f.setResonance(0.6f);
 }
 
+// Sets the rounding mode for one benchmark run: range(1) = 1 renders as the engine does.
+struct Rounding {
+    explicit Rounding(const benchmark::State& state) { std::fesetround(state.range(1) ? FE_DOWNWARD : FE_TONEAREST); }
+    ~Rounding() { std::fesetround(FE_TONEAREST); }
+};
+
 // Items processed = samples per voice, so the figures compare per voice.
 void BM_FilterSingle(benchmark::State& state) {
     LadderFilter f;
@@ -30,6 +38,7 @@ void BM_FilterSingle(benchmark::State& state) {
     const std::vector<float> saw = sawBlock();
     std::vector<float> x(kBlock);
     int block = 0;
+    const Rounding rounding(state);
     for (auto _ : state) {
         x = saw;
         f.setCutoffTarget(6.0f + static_cast<float>(block++ & 7) * 0.25f);
@@ -47,6 +56,7 @@ void BM_FilterPair(benchmark::State& state) {
     const std::vector<float> saw = sawBlock();
     std::vector<float> x(kBlock), y(kBlock);
     int block = 0;
+    const Rounding rounding(state);
     for (auto _ : state) {
         x = saw;
         y = saw;
@@ -62,6 +72,6 @@ void BM_FilterPair(benchmark::State& state) {
 
 }  // namespace
 
-// Argument: response type (0 = LP24, 4 = HP12).
-BENCHMARK(BM_FilterSingle)->Arg(0)->Arg(4);
-BENCHMARK(BM_FilterPair)->Arg(0)->Arg(4);
+// Arguments: response type (0 = LP24, 4 = HP12), rounding (1 = toward -inf, as in the engine).
+BENCHMARK(BM_FilterSingle)->ArgsProduct({{0, 4}, {0, 1}})->ArgNames({"mode", "down"});
+BENCHMARK(BM_FilterPair)->ArgsProduct({{0, 4}, {0, 1}})->ArgNames({"mode", "down"});
