@@ -5,17 +5,19 @@
 #include <cmath>
 #include <cstring>
 
+#include "editor/SynthPanel.h"
 #include "frame/ParameterSet.h"
 #include "frame/Resources.h"
 #include "frame/vst/AEffEditor.h"
 #include "frame/vst/HostText.h"
+#include "gui/EditorBinding.h"
 
 namespace {
 constexpr int kFactoryBankId = 103;
 constexpr std::size_t kFxbHeaderBytes = 160;  // the bank chunk starts here
 }  // namespace
 
-SynthPlugin::SynthPlugin(AEffEditor* editorWindow, vst::HostCallback audioMaster)
+SynthPlugin::SynthPlugin(EditorBinding* editorWindow, vst::HostCallback audioMaster)
     : PluginBase(audioMaster, kProgramCount, kSynthParamCount) {
     parameters = std::make_unique<SynthParameterSet>(this);
     initFrame(parameters.get(), true, "Quorvelan", "RZB", "RZP", 24);
@@ -23,6 +25,7 @@ SynthPlugin::SynthPlugin(AEffEditor* editorWindow, vst::HostCallback audioMaster
         editorWindow->setEffect(this);
         setEditor(editorWindow);
     }
+    panel.reset(new SynthPanel(this, *parameters, editorWindow));
     loadFactoryBank();
     setProgram(0);
     isSynth(false);  // hosts still see an instrument: canDo answers yes to MIDI input
@@ -35,10 +38,14 @@ SynthPlugin::SynthPlugin(AEffEditor* editorWindow, vst::HostCallback audioMaster
 
 SynthPlugin::~SynthPlugin() {
     // The editor goes first, while the parameters it listens to still exist.
-    delete editor;
-    setEditor(nullptr);
+    panel.reset();
     engine.reset();
     parameters.reset();
+}
+
+void SynthPlugin::PanelRelease::operator()(SynthPanel* p) const {
+    delete p;
+    owner->setEditor(nullptr);
 }
 
 void SynthPlugin::loadFactoryBank() {

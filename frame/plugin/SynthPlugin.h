@@ -9,7 +9,8 @@
 #include "frame/PluginBase.h"
 #include "frame/SynthParameterSet.h"
 
-class AEffEditor;
+class EditorBinding;
+class SynthPanel;
 
 // The unique identifier of the build variant ("176x" or "k4z9"); one small object per library.
 extern const std::int32_t kPluginUniqueId;
@@ -18,8 +19,8 @@ class SynthPlugin : public PluginBase {
 public:
     static constexpr std::int32_t kProgramCount = 128;
 
-    // editorWindow may be null (no editor yet); the plug-in owns it from here on.
-    SynthPlugin(AEffEditor* editorWindow, vst::HostCallback audioMaster);
+    // editorWindow may be null (no editor); the synth panel owns it from here on.
+    SynthPlugin(EditorBinding* editorWindow, vst::HostCallback audioMaster);
     ~SynthPlugin() override;
 
     // UI thread. Reconfigures only when the rate differs from the last integer rate applied.
@@ -42,7 +43,15 @@ public:
 private:
     void loadFactoryBank();
 
+    // Deletes the panel, which deletes the editor window, then detaches the window from the
+    // SDK base so that it is not deleted a second time (also when the constructor fails).
+    struct PanelRelease {
+        SynthPlugin* owner;
+        void operator()(SynthPanel* panel) const;
+    };
+
     std::unique_ptr<SynthParameterSet> parameters;
+    std::unique_ptr<SynthPanel, PanelRelease> panel{nullptr, PanelRelease{this}};
     std::int32_t integerSampleRate = 0;
     std::unique_ptr<SynthEngine> engine;
 };
