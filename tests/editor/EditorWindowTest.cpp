@@ -1,0 +1,174 @@
+// tests/editor/EditorWindowTest.cpp: the built plug-in's editor in a real X server: size, child
+// window, painting, input, bogus parents, several instances and closing orders.
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "XHostFixture.h"
+
+namespace {
+
+constexpr int kWidth = 868;
+constexpr int kHeight = 507;
+
+int parameterIndex(vst::AEffect* e, const std::string& name) {
+    for (int i = 0; i < e->numParams; ++i)
+        if (textOf(e, vst::kEffGetParamName, i) == name) return i;
+    return -1;
+}
+
+size_t blackPixels(const std::vector<uint32_t>& pixels) {
+    return static_cast<size_t>(std::count(pixels.begin(), pixels.end(), 0u));
+}
+
+using EditorWindow = XHostFixture;
+
+TEST_F(EditorWindow, OpensAPaintedChildOfTheHostWindowAndClosesIt) {
+    vst::AEffect* e = createInstance();
+    ASSERT_NE(e, nullptr);
+    vst::ERect* rect = nullptr;
+    ASSERT_EQ(dispatch(e, vst::kEffEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->top, 0);
+    EXPECT_EQ(rect->left, 0);
+    EXPECT_EQ(rect->bottom, kHeight);
+    EXPECT_EQ(rect->right, kWidth);
+
+    const Window parent = makeHostWindow();
+    for (int round = 0; round < 2; ++round) {  // open and close twice: the second open starts afresh
+        SCOPED_TRACE(round);
+        ASSERT_EQ(dispatch(e, vst::kEffEditOpen, 0, 0, reinterpret_cast<void*>(parent)), 1);
+        idleFor(150);
+        const std::vector<Window> children = childrenOf(parent);
+        ASSERT_EQ(children.size(), 1u);
+        XWindowAttributes attributes;
+        ASSERT_TRUE(XGetWindowAttributes(display, children[0], &attributes));
+        EXPECT_EQ(attributes.width, kWidth);
+        EXPECT_EQ(attributes.height, kHeight);
+        EXPECT_EQ(attributes.map_state, IsViewable);
+        const std::vector<uint32_t> pixels = pixelsOf(children[0], kWidth, kHeight);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth) * kHeight);
+        // The host window is black: a painted editor covers it, with the panel's artwork (an
+        // empty view tree would leave one flat colour).
+        EXPECT_LT(blackPixels(pixels), pixels.size() / 2);
+        const std::set<uint32_t> colours(pixels.begin(), pixels.end());
+        EXPECT_GT(colours.size(), 16u) << "the editor shows a uniform area, not the panel";
+
+        dispatch(e, vst::kEffEditClose);
+        XSync(display, False);
+        EXPECT_TRUE(childrenOf(parent).empty());
+    }
+    XDestroyWindow(display, parent);
+}
+
+int recordingHandler(Display*, XErrorEvent*) { return 0; }
+
+TEST_F(EditorWindow, BogusParentsFailCleanlyAndLeaveTheErrorHandlerAlone) {
+    vst::AEffect* e = createInstance();
+    ASSERT_NE(e, nullptr);
+    XSetErrorHandler(&recordingHandler);
+    // A window id that existed once and is gone now.
+    const Window gone = makeHostWindow(10, 10);
+    XDestroyWindow(display, gone);
+    XSync(display, False);
+    for (Window bogus : {Window(0), gone, Window(0x7FFFFFF0)}) {
+        SCOPED_TRACE(bogus);
+        EXPECT_EQ(dispatch(e, vst::kEffEditOpen, 0, 0, reinterpret_cast<void*>(bogus)), 0);
+        dispatch(e, vst::kEffEditIdle);
+        dispatch(e, vst::kEffEditClose);
+    }
+    EXPECT_EQ(XSetErrorHandler(nullptr), &recordingHandler) << "the plug-in did not restore the host's handler";
+    // Still usable with a real parent afterwards.
+    const Window parent = makeHostWindow();
+    EXPECT_EQ(dispatch(e, vst::kEffEditOpen, 0, 0, reinterpret_cast<void*>(parent)), 1);
+    idleFor(60);
+    dispatch(e, vst::kEffEditClose);
+    XDestroyWindow(display, parent);
+}
+
+TEST_F(EditorWindow, DraggingAKnobAutomatesItsParameterAndTheWheelStepsIt) {
+    vst::AEffect* e = createInstance();
+    ASSERT_NE(e, nullptr);
+    const int cutoff = parameterIndex(e, "F1Cutoff");
+    ASSERT_GE(cutoff, 0);
+    e->setParameter(e, cutoff, 0.25f);
+    const Window parent = makeHostWindow();
+    ASSERT_EQ(dispatch(e, vst::kEffEditOpen, 0, 0, reinterpret_cast<void*>(parent)), 1);
+    idleFor(100);
+    const Window editor = editorChildOf(parent);
+    ASSERT_NE(editor, 0u);
+
+    // The F1Cutoff knob is centred at (42, 396); dragging up 30 pixels turns it up a quarter.
+    sendButton(editor, ButtonPress, Button1, 42, 396);
+    for (int dy = 5; dy <= 30; dy += 5) sendMotion(editor, 42, 396 - dy, Button1Mask);
+    sendButton(editor, ButtonRelease, Button1, 42, 366, Button1Mask);
+    idleFor(100);
+    EXPECT_GT(host.count(vst::kHostAutomate), 0);
+    EXPECT_NEAR(e->getParameter(e, cutoff), 0.5f, 0.02f);
+
+    // The click gave the knob the focus; wheel notches go to it.
+    const float before = e->getParameter(e, cutoff);
+    sendButton(editor, ButtonPress, Button5, 42, 396);
+    sendButton(editor, ButtonRelease, Button5, 42, 396);
+    idleFor(60);
+    EXPECT_LT(e->getParameter(e, cutoff), before);
+    dispatch(e, vst::kEffEditClose);
+    XDestroyWindow(display, parent);
+}
+
+TEST_F(EditorWindow, TwoInstancesShowTheirEditorsAtOnceAndCloseInEitherOrder) {
+    vst::AEffect* first = createInstance();
+    vst::AEffect* second = createInstance();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    // One above the other, both on a 1280 x 1024 screen: read-back needs them fully visible.
+    const Window hostA = makeHostWindow(kWidth, kHeight);
+    const Window hostB = makeHostWindow(kWidth, kHeight, 0, kHeight + 3);
+    ASSERT_EQ(dispatch(first, vst::kEffEditOpen, 0, 0, reinterpret_cast<void*>(hostA)), 1);
+    ASSERT_EQ(dispatch(second, vst::kEffEditOpen, 0, 0, reinterpret_cast<void*>(hostB)), 1);
+    idleFor(120);
+    const Window editorA = editorChildOf(hostA);
+    const Window editorB = editorChildOf(hostB);
+    ASSERT_NE(editorA, 0u);
+    ASSERT_NE(editorB, 0u);
+    EXPECT_LT(blackPixels(pixelsOf(editorA, kWidth, kHeight)), static_cast<size_t>(kWidth) * kHeight / 2);
+    EXPECT_LT(blackPixels(pixelsOf(editorB, kWidth, kHeight)), static_cast<size_t>(kWidth) * kHeight / 2);
+
+    // The first instance goes while its editor is open: its window goes with it.
+    closeInstance(first);
+    XSync(display, False);
+    EXPECT_TRUE(childrenOf(hostA).empty());
+    // The second one still runs: it repaints an area the host cleared.
+    XClearArea(display, editorB, 0, 0, 200, 200, True);
+    idleFor(120);
+    EXPECT_LT(blackPixels(pixelsOf(editorB, 200, 200)), 200u * 200u / 2);
+    dispatch(second, vst::kEffEditClose);
+    XSync(display, False);
+    EXPECT_TRUE(childrenOf(hostB).empty());
+    XDestroyWindow(display, hostA);
+    XDestroyWindow(display, hostB);
+}
+
+TEST_F(EditorWindow, AHostThatDestroysItsWindowBeforeClosingTheEditorIsSurvived) {
+    vst::AEffect* e = createInstance();
+    ASSERT_NE(e, nullptr);
+    const Window parent = makeHostWindow();
+    ASSERT_EQ(dispatch(e, vst::kEffEditOpen, 0, 0, reinterpret_cast<void*>(parent)), 1);
+    idleFor(60);
+    XDestroyWindow(display, parent);
+    XSync(display, False);
+    idleFor(60);
+    dispatch(e, vst::kEffEditClose);
+    // The editor opens again into a new window.
+    const Window again = makeHostWindow();
+    EXPECT_EQ(dispatch(e, vst::kEffEditOpen, 0, 0, reinterpret_cast<void*>(again)), 1);
+    idleFor(60);
+    EXPECT_EQ(childrenOf(again).size(), 1u);
+    closeInstance(e);
+    XSync(display, False);
+    EXPECT_TRUE(childrenOf(again).empty());
+    XDestroyWindow(display, again);
+}
+
+}  // namespace
