@@ -3,6 +3,7 @@
 // keys are released.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -71,9 +72,10 @@ TEST(FactoryBank, NoTwoProgramsHoldTheSameSettings) {
 }
 
 TEST(FactoryBank, EveryProgramSoundsStaysBelowFullScaleAndEnds) {
+    ProgramAuditioner audition;
+    ASSERT_TRUE(audition.loaded());
     for (int slot = 0; slot < kPrograms; ++slot) {
-        const ProgramTake t = playProgram(slot);
-        ASSERT_FALSE(t.name.empty()) << "plug-in not loaded";
+        const ProgramTake t = audition.play(slot);
         char trace[160];
         std::snprintf(trace, sizeof trace, "slot %d \"%s\"%s: loudest %.1f dBFS, peak %.3f, silent %.1f s after release",
                       slot, t.name.c_str(), t.usesInput ? " (with input tone)" : "", t.loudestDb,
@@ -83,5 +85,30 @@ TEST(FactoryBank, EveryProgramSoundsStaysBelowFullScaleAndEnds) {
         EXPECT_GT(t.loudestDb, kAudibleDb);
         EXPECT_LT(t.peak, kPeakLimit);
         EXPECT_LE(t.silentAfter, kMaxTailSeconds) << "the sound does not die away after the release";
+    }
+}
+
+// A freshly loaded plug-in starts every oscillator at phase 0 and every voice at the same pitch,
+// so the voices of a unison program add up in phase on the first note: the loudest case, which
+// the instance above, warmed up by the programs before, does not meet.
+TEST(FactoryBank, UnisonProgramsStayBelowFullScaleOnAFreshPlugIn) {
+    std::vector<int> unison;
+    {
+        PluginHost host;
+        ASSERT_TRUE(host.loaded());
+        vst::AEffect* effect = host.aeffect();
+        for (int slot = 0; slot < kPrograms; ++slot) {
+            effect->dispatcher(effect, vst::kEffSetProgram, 0, slot, nullptr, 0.0f);
+            if (std::lround(effect->getParameter(effect, kPlayMode) * 3.0f) == 2) unison.push_back(slot);
+        }
+    }
+    ASSERT_FALSE(unison.empty());
+    for (int slot : unison) {
+        ProgramAuditioner audition;
+        ASSERT_TRUE(audition.loaded());
+        const ProgramTake t = audition.play(slot);
+        SCOPED_TRACE("slot " + std::to_string(slot) + " \"" + t.name + "\"");
+        EXPECT_TRUE(t.finite);
+        EXPECT_LT(t.peak, kPeakLimit);
     }
 }

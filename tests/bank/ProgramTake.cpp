@@ -6,7 +6,6 @@
 #include <limits>
 #include <vector>
 
-#include "PluginHost.h"
 #include "SignalAnalysis.h"
 #include "frame/SynthParameterSet.h"
 
@@ -17,9 +16,10 @@ constexpr double kHeldSeconds = 0.6;
 constexpr double kTakeSeconds = 1.5;
 constexpr double kSilentDb = -80.0;
 constexpr double kWindow = 0.1;  // seconds per level reading of the release
-// A release estimated to end sooner than this is taken at its word; a longer one is rendered
-// on until it ends or until kGiveUpSeconds after the keys went up.
-constexpr double kTrustEstimateSeconds = 4.0;
+// A release estimated to end sooner than this is taken at its word (for this bank's pads the
+// straight line lands within about 2.5 s of the measured end); a longer one is rendered on
+// until it ends or until kGiveUpSeconds after the keys went up.
+constexpr double kTrustEstimateSeconds = 6.0;
 constexpr double kGiveUpSeconds = 12.0;
 
 std::size_t frameAt(double seconds) { return static_cast<std::size_t>(seconds * kRate); }
@@ -73,12 +73,26 @@ double slope(const LevelTrack& t) {
 
 }  // namespace
 
-ProgramTake playProgram(int slot) {
+StereoAudio ProgramAuditioner::render(std::size_t frames, bool withInput) {
+    const std::vector<float> tone = inputTone(static_cast<std::size_t>(position), frames);
+    position += static_cast<std::int64_t>(frames);
+    return host.render(static_cast<int>(frames), 512, withInput ? &tone : nullptr);
+}
+
+ProgramTake ProgramAuditioner::play(int slot) {
     ProgramTake take;
-    PluginHost host(kRate);
-    if (!host.loaded()) return take;
     vst::AEffect* effect = host.aeffect();
+    // A change of play mode stops every voice at once, so the last program's release does not
+    // spill into this take; changing it back leaves that program as it was. A short silence
+    // then flushes the chorus and the resamplers.
+    const float mode = effect->getParameter(effect, kPlayMode);
+    host.setParameter(kPlayMode, mode < 0.5f ? 1.0f : 0.0f);
+    render(frameAt(0.02), false);
+    host.setParameter(kPlayMode, mode);
+    render(frameAt(0.02), false);
     effect->dispatcher(effect, vst::kEffSetProgram, 0, slot, nullptr, 0.0f);
+    render(frameAt(0.05), false);
+
     char name[64] = {};
     effect->dispatcher(effect, vst::kEffGetProgramName, 0, 0, name, 0.0f);
     take.name = name;
@@ -87,12 +101,11 @@ ProgramTake playProgram(int slot) {
 
     const std::vector<int> notes = take.polyphonic ? std::vector<int>{60, 64, 67} : std::vector<int>{48};
     for (int note : notes) {
-        host.noteOn(0, note, 127);
-        host.noteOff(static_cast<std::int64_t>(frameAt(kHeldSeconds)), note);
+        host.noteOn(position, note, 127);
+        host.noteOff(position + static_cast<std::int64_t>(frameAt(kHeldSeconds)), note);
     }
     const std::size_t frames = frameAt(kTakeSeconds);
-    const std::vector<float> tone = inputTone(0, frames);
-    const StereoAudio a = host.render(static_cast<int>(frames), 512, take.usesInput ? &tone : nullptr);
+    const StereoAudio a = render(frames, take.usesInput);
 
     take.finite = analysis::allFinite(a.left) && analysis::allFinite(a.right);
     take.peak = std::max(analysis::peak(a.left, 0, frames), analysis::peak(a.right, 0, frames));
@@ -122,8 +135,7 @@ ProgramTake playProgram(int slot) {
     const std::size_t step = frameAt(kWindow);
     double quietFor = 0.0;
     for (std::size_t at = frames; at < frameAt(kHeldSeconds + kGiveUpSeconds); at += step) {
-        const std::vector<float> more = inputTone(at, step);
-        const StereoAudio b = host.render(static_cast<int>(step), 512, take.usesInput ? &more : nullptr);
+        const StereoAudio b = render(step, take.usesInput);
         take.finite = take.finite && analysis::allFinite(b.left) && analysis::allFinite(b.right);
         take.peak = std::max({take.peak, analysis::peak(b.left, 0, step), analysis::peak(b.right, 0, step)});
         if (decibels(louderRms(b, 0, step)) > kSilentDb) {

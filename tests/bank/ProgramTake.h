@@ -1,8 +1,11 @@
-// tests/bank/ProgramTake.h: plays one factory program the way a musician would try it and
-// measures the result.
+// tests/bank/ProgramTake.h: plays factory programs the way a musician tries them in a host and
+// measures the results.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "PluginHost.h"
 
 struct ProgramTake {
     std::string name;
@@ -15,11 +18,22 @@ struct ProgramTake {
     bool finite = true;
     double releaseEndDb = -300.0;  // level of the take's last 0.1 s, dBFS
     // Seconds from the keys' release until the output stays below -80 dBFS. Measured, or
-    // extrapolated from the release's decay when that promises an end within 4 s; infinite
+    // extrapolated from the release's decay when that promises an end within 6 s; infinite
     // when still sounding 12 s after the release.
     double silentAfter = 0.0;
 };
 
-// Loads the plug-in afresh, selects the program at slot, plays it (keys down for 0.6 s at
-// velocity 127, then 0.9 s of release) and measures. An unloadable plug-in gives an empty name.
-ProgramTake playProgram(int slot);
+// One plug-in instance that auditions program after program, as a host's preset browser does.
+class ProgramAuditioner {
+public:
+    bool loaded() const { return host.loaded(); }
+    // Silences whatever still sounds, selects the program at slot, plays it (keys down for
+    // 0.6 s at velocity 127, then 0.9 s of release) and measures. Needs loaded().
+    ProgramTake play(int slot);
+
+private:
+    StereoAudio render(std::size_t frames, bool withInput);
+
+    PluginHost host;
+    std::int64_t position = 0;  // frames rendered so far
+};
