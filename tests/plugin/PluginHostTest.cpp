@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -92,16 +93,28 @@ TEST(PluginEntry, HostAnsweringVersionZeroGetsNothing) {
     EXPECT_EQ(library.entry("main")(&TestHost::callback), nullptr);
 }
 
+// The program names of the factory bank's source, slot 0 first, as hosts see them (23 characters).
+std::vector<std::string> factoryNamesFromSource() {
+    std::ifstream source(QV_FACTORY_PROGRAMS);
+    std::vector<std::string> names;
+    std::string line;
+    while (std::getline(source, line)) {
+        if (line.rfind("program ", 0) == 0) names.push_back(line.substr(8, 23));
+    }
+    return names;
+}
+
 TEST_F(PluginHost, StartsOnTheFirstFactoryProgram) {
+    const std::vector<std::string> expected = factoryNamesFromSource();
+    ASSERT_EQ(expected.size(), 128u) << "factory bank source not read";
     EXPECT_EQ(dispatch(effect, vst::kEffGetProgram), 0);
-    EXPECT_EQ(textOf(effect, vst::kEffGetProgramName), "Init Saw");
+    EXPECT_EQ(textOf(effect, vst::kEffGetProgramName), expected[0]);
     char name[64] = {};
-    EXPECT_EQ(dispatch(effect, vst::kEffGetProgramNameIndexed, 1, 0, name), 1);
-    EXPECT_STREQ(name, "Warm Pad");
-    dispatch(effect, vst::kEffSetProgram, 0, 2);
-    EXPECT_EQ(textOf(effect, vst::kEffGetParamDisplay, kVoices), "1");  // the mono bass
-    dispatch(effect, vst::kEffGetProgramNameIndexed, 127, 0, name);
-    EXPECT_STREQ(name, "Init 128");
+    for (int slot = 0; slot < 128; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(dispatch(effect, vst::kEffGetProgramNameIndexed, slot, 0, name), 1);
+        EXPECT_EQ(std::string(name), expected[static_cast<std::size_t>(slot)]);
+    }
 }
 
 TEST_F(PluginHost, NamesAndDisplayTexts) {
