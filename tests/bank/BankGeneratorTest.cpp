@@ -2,6 +2,8 @@
 // (list texts, seconds, plain numbers), starts every program from the defaults, and refuses a
 // source line it cannot place instead of writing a wrong bank.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
