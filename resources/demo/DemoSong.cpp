@@ -13,10 +13,10 @@ namespace {
 constexpr int kTicksPerBeat = 480;
 
 // Factory programs the sections use.
-constexpr int kPad = 1;
-constexpr int kBass = 2;
-constexpr int kLead = 3;
-constexpr int kBrass = 4;
+constexpr int kPad = 46;    // "Warm Pad"
+constexpr int kBass = 8;    // "Square Bass": mono, legato glide
+constexpr int kLead = 29;   // "Saw Lead": mono, legato glide
+constexpr int kBrass = 70;  // "Brass Section"
 
 struct Event {
     std::int64_t tick;

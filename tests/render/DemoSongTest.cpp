@@ -28,8 +28,9 @@ TEST(DemoSong, SwitchesProgramsAndPlaysChordsWithinFortySeconds) {
         if (e.bytes[0] == 0xC0) programs.push_back(e.bytes[1]);
         if (e.bytes[0] == 0x90 && e.bytes[2] > 0) ++noteOnsAt[e.seconds];
     }
-    // Pad, brass, bass, lead, pad.
-    EXPECT_EQ(programs, (std::vector<int>{1, 4, 2, 3, 1}));
+    // Pad, brass, bass, lead, pad: the factory bank's "Warm Pad", "Brass Section", "Square Bass",
+    // "Saw Lead".
+    EXPECT_EQ(programs, (std::vector<int>{46, 70, 8, 29, 46}));
     int chords = 0;
     for (const auto& entry : noteOnsAt) chords += entry.second >= 3;
     EXPECT_GT(chords, 10);
