@@ -6,6 +6,7 @@
 #include "frame/ValueSource.h"
 #include "gui/Bitmap.h"
 #include "gui/Drawing.h"
+#include "gui/KeySteps.h"
 #include "gui/RootFrame.h"
 #include "gui/WheelSteps.h"
 
@@ -77,17 +78,8 @@ void Knob::wheel(WheelEvent& event) {
 
 void Knob::keyDown(KeyEvent& event) {
     if (!sourceAlive()) return;
-    const float v = source->getValue();
     float next;
-    switch (event.keyCode) {
-        case KeyEvent::kPageUp: next = v + kPageStep; break;
-        case KeyEvent::kPageDown: next = v - kPageStep; break;
-        case KeyEvent::kEnd: next = 0.0f; break;
-        case KeyEvent::kHome: next = 1.0f; break;
-        case KeyEvent::kUp: next = v + kArrowStep; break;
-        case KeyEvent::kDown: next = v - kArrowStep; break;
-        default: return;
-    }
+    if (!keyStepTarget(event, source->getValue(), kPageStep, kArrowStep, next)) return;
     write(next);
     event.handled = true;
 }

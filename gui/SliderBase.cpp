@@ -2,6 +2,7 @@
 #include "gui/SliderBase.h"
 
 #include "frame/ValueSource.h"
+#include "gui/KeySteps.h"
 #include "gui/RootFrame.h"
 #include "gui/WheelSteps.h"
 
@@ -92,17 +93,8 @@ void SliderBase::wheel(WheelEvent& event) {
 
 void SliderBase::keyDown(KeyEvent& event) {
     if (!sourceAlive()) return;
-    const float v = source->getValue();
     float next;
-    switch (event.keyCode) {
-        case KeyEvent::kPageUp: next = v + kPageStep; break;
-        case KeyEvent::kPageDown: next = v - kPageStep; break;
-        case KeyEvent::kEnd: next = 0.0f; break;
-        case KeyEvent::kHome: next = 1.0f; break;
-        case KeyEvent::kUp: next = v + kArrowStep; break;
-        case KeyEvent::kDown: next = v - kArrowStep; break;
-        default: return;
-    }
+    if (!keyStepTarget(event, source->getValue(), kPageStep, kArrowStep, next)) return;
     write(next);
     event.handled = true;
 }
