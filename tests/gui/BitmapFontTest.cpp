@@ -198,6 +198,8 @@ TEST(BitmapFont, RejectsTablesThatWouldReadOutsideTheStrip) {
             c.stripWidth, c.lineHeight, strip.data(), c.stripSize, c.widths.data(), c.widths.size(),
             advances.data(), advances.size(), kerning.data(), c.kerningSize));
         EXPECT_EQ(font != nullptr, c.loads);
-        if (font) EXPECT_EQ(font->glyphX[2], 10);
+        if (font) {
+            EXPECT_EQ(font->glyphX[2], 10);
+        }
     }
 }
