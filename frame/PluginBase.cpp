@@ -124,21 +124,9 @@ void PluginBase::processReplacing(float** inputs, float** outputs, std::int32_t 
 
 void PluginBase::process(float** inputs, float** outputs, std::int32_t frames) {
     if (!outputs || frames <= 0) return;
-    if (frames > scratchCapacity) {
-        // Grow once for this block size plus headroom; if memory is short, keep the old
-        // buffers and render the block in pieces that fit them.
-        const std::int32_t wanted = frames + 1024;
-        float* left = new (std::nothrow) float[static_cast<size_t>(wanted)]();
-        float* right = new (std::nothrow) float[static_cast<size_t>(wanted)]();
-        if (left && right) {
-            scratchLeft.reset(left);
-            scratchRight.reset(right);
-            scratchCapacity = wanted;
-        } else {
-            delete[] left;
-            delete[] right;
-        }
-    }
+    // A block longer than the host announced: grow once for it plus headroom (on the audio
+    // thread, as nothing else can be done); without memory, render it in pieces that fit.
+    if (frames > scratchCapacity) reserveScratch(frames + 1024);
     const int inputCount = getAeffect()->numInputs;
     for (std::int32_t done = 0; done < frames;) {
         const std::int32_t n = std::min(frames - done, scratchCapacity);
@@ -151,6 +139,20 @@ void PluginBase::process(float** inputs, float** outputs, std::int32_t frames) {
             for (std::int32_t i = 0; i < n; ++i) outputs[1][done + i] += scratchRight[static_cast<size_t>(i)];
         }
         done += n;
+    }
+}
+
+void PluginBase::reserveScratch(std::int32_t frames) {
+    if (frames <= scratchCapacity) return;
+    float* left = new (std::nothrow) float[static_cast<size_t>(frames)]();
+    float* right = new (std::nothrow) float[static_cast<size_t>(frames)]();
+    if (left && right) {
+        scratchLeft.reset(left);
+        scratchRight.reset(right);
+        scratchCapacity = frames;
+    } else {
+        delete[] left;
+        delete[] right;
     }
 }
 
@@ -348,10 +350,16 @@ void PluginBase::readBankChunk(const std::uint8_t* data, std::int64_t size) {
 
 void PluginBase::setSampleRate(float rate) { AudioEffectX::setSampleRate(rate); }
 
+void PluginBase::setBlockSize(std::int32_t size) {
+    AudioEffectX::setBlockSize(size);
+    reserveScratch(std::min(size, kMaxAnnouncedScratch));
+}
+
 void PluginBase::setBlockSizeAndSampleRate(std::int32_t size, float rate) {
     blockSize = size;
     sampleRate = rate;
     setSampleRate(rate);
+    reserveScratch(std::min(size, kMaxAnnouncedScratch));
 }
 
 bool PluginBase::getOutputProperties(std::int32_t index, vst::VstPinProperties* properties) {

@@ -19,6 +19,9 @@ public:
     static constexpr int kProgramNameSize = 32;
     static constexpr std::int32_t kInitialScratch = 1024;
     static constexpr std::int32_t kProgramReadLimit = 4096;  // bytes setProgram lets a blob span
+    // An announced block size reserves scratch up to this many frames: an absurd one must not
+    // take gigabytes.
+    static constexpr std::int32_t kMaxAnnouncedScratch = 65536;
 
     PluginBase(vst::HostCallback audioMaster, std::int32_t programCount, std::int32_t parameterCount);
     ~PluginBase() override;
@@ -57,6 +60,9 @@ public:
     void readBankChunk(const std::uint8_t* data, std::int64_t size);
 
     void setSampleRate(float rate) override;
+    // UI thread, host suspended: process() gets scratch for blocks of this length now, so that
+    // it need not allocate on the audio thread.
+    void setBlockSize(std::int32_t size) override;
     void setBlockSizeAndSampleRate(std::int32_t size, float rate) override;
     void resume() override;
     bool getOutputProperties(std::int32_t index, vst::VstPinProperties* properties) override;
@@ -75,6 +81,8 @@ public:
 private:
     bool validParameter(std::int32_t index) const;
     std::int32_t writeBankChunk(std::uint8_t* out) const;
+    // Grows the scratch buffers to frames; if memory is short, keeps the old ones.
+    void reserveScratch(std::int32_t frames);
 
     std::int32_t programCount;
     bool stereo = false;

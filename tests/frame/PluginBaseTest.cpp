@@ -105,6 +105,25 @@ TEST(PluginBaseRender, AccumulatingProcessAddsAndGrowsScratchOnce) {
     EXPECT_FLOAT_EQ(right[0], 0.0f);
 }
 
+TEST(PluginBaseRender, AnnouncedBlockSizeLeavesProcessNothingToGrow) {
+    RecordingHost host;
+    TestPlugin plugin;
+    plugin.setBlockSize(3000);
+    plugin.resume();
+    std::vector<float> left(5000), right(5000);
+    float* out[2] = {left.data(), right.data()};
+    const std::int32_t announced = plugin.getScratchCapacity();
+    EXPECT_GE(announced, 3000);
+    plugin.process(nullptr, out, 3000);
+    EXPECT_EQ(plugin.getScratchCapacity(), announced);
+    plugin.setBlockSizeAndSampleRate(5000, 48000.0f);
+    EXPECT_GE(plugin.getScratchCapacity(), 5000);
+    plugin.setBlockSize(1000);  // buffers never shrink
+    EXPECT_GE(plugin.getScratchCapacity(), 5000);
+    plugin.setBlockSize(0x7FFFFFFF);  // an absurd announcement reserves no gigabytes
+    EXPECT_LT(plugin.getScratchCapacity(), 1 << 20);
+}
+
 TEST(PluginBaseAutomation, EditorWriteReachesTheHostOnceUnquantized) {
     RecordingHost host;
     TestPlugin plugin;
