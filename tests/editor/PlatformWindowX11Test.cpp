@@ -272,7 +272,9 @@ TEST_F(X11Binding, PopupMenusReportTheClickedItemAndNothingWhenDismissed) {
     ASSERT_TRUE(XQueryTree(display, DefaultRootWindow(display), &root, &rootParent, &children, &count));
     for (unsigned i = 0; i < count; ++i) {
         XWindowAttributes a;
-        if (XGetWindowAttributes(display, children[i], &a)) EXPECT_FALSE(a.override_redirect && a.map_state == IsViewable);
+        if (XGetWindowAttributes(display, children[i], &a)) {
+            EXPECT_FALSE(a.override_redirect && a.map_state == IsViewable);
+        }
     }
     if (children) XFree(children);
 }
