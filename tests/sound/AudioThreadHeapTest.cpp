@@ -221,14 +221,10 @@ struct RunningPlugIn {
     AudioPeriod period;
 };
 
-class AudioThreadHeap : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!QV_COUNT_HEAP) GTEST_SKIP() << "heap calls are not counted under a sanitizer's allocator";
-    }
-};
+constexpr const char* kNotCounted = "heap calls are not counted under a sanitizer's allocator";
 
-TEST_F(AudioThreadHeap, TheCounterSeesAllocationsMadeInsideThePlugIn) {
+TEST(AudioThreadHeap, TheCounterSeesAllocationsMadeInsideThePlugIn) {
+    if (!QV_COUNT_HEAP) GTEST_SKIP() << kNotCounted;
     // A bank chunk is built in a buffer of the plug-in's own (new[], the previous one deleted).
     RunningPlugIn plugIn(kAnnouncedBlock);
     ASSERT_TRUE(plugIn.host.loaded());
@@ -311,24 +307,29 @@ void playBusySession(int announced) {
         total.allocations += calls.allocations;
         total.releases += calls.releases;
     }
-    EXPECT_EQ(total.allocations, 0);
-    EXPECT_EQ(total.releases, 0);
     // The session did play: sound came out, and none of the input's bad samples reached it.
     EXPECT_GT(eventsSent, 3000);
     EXPECT_TRUE(period.allFinite());
     EXPECT_GT(period.peakLevel(), 0.05f);
+    if (QV_COUNT_HEAP) {
+        EXPECT_EQ(total.allocations, 0);
+        EXPECT_EQ(total.releases, 0);
+    }
 }
 
-TEST_F(AudioThreadHeap, ABusySessionMakesNoHeapCall) {
+TEST(AudioThreadHeap, ABusySessionMakesNoHeapCall) {
     // The second size is beyond the buffers the plug-in starts with.
     for (int announced : {kAnnouncedBlock, 2048}) {
         SCOPED_TRACE(announced);
         playBusySession(announced);
     }
+    // Played all the same: the sanitizer still checks every access of the session.
+    if (!QV_COUNT_HEAP) GTEST_SKIP() << kNotCounted;
 }
 
 // Beyond what the host announced, the plug-in may grow a buffer once; then it has room.
-TEST_F(AudioThreadHeap, AHostExceedingItsAnnouncementMakesTheBuffersGrowOnlyOnce) {
+TEST(AudioThreadHeap, AHostExceedingItsAnnouncementMakesTheBuffersGrowOnlyOnce) {
+    if (!QV_COUNT_HEAP) GTEST_SKIP() << kNotCounted;
     struct Case {
         const char* name;
         int events;       // note on/off pairs queued before the render
