@@ -125,8 +125,9 @@ void PluginBase::processReplacing(float** inputs, float** outputs, std::int32_t 
 void PluginBase::process(float** inputs, float** outputs, std::int32_t frames) {
     if (!outputs || frames <= 0) return;
     // A block longer than the host announced: grow once for it plus headroom (on the audio
-    // thread, as nothing else can be done); without memory, render it in pieces that fit.
-    if (frames > scratchCapacity) reserveScratch(frames + 1024);
+    // thread, as nothing else can be done), capped so the size cannot overflow; longer blocks,
+    // or no memory, render in pieces that fit.
+    if (frames > scratchCapacity) reserveScratch(std::min(frames, kMaxAnnouncedScratch - 1024) + 1024);
     const int inputCount = getAeffect()->numInputs;
     for (std::int32_t done = 0; done < frames;) {
         const std::int32_t n = std::min(frames - done, scratchCapacity);
