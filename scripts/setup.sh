@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsndfile1-dev libfreetype-dev fonts-liberation libx11-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
-  xvfb xauth amsynth ardour
+  xvfb xauth amsynth ardour wine64
 )
 
 missing=()
