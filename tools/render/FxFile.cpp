@@ -43,8 +43,10 @@ float floatAt(const std::uint8_t* p) {
 }
 
 // Parses the record that starts at data[0] and holds size bytes; used for files and bank entries.
+// A bank entry may only be a program: a bank inside a bank would let a file nest records deeper
+// than the stack.
 bool parseRecord(const std::uint8_t* data, std::size_t size, FxPreset& preset, std::size_t& used,
-                 std::string& error) {
+                 std::string& error, bool programOnly = false) {
     if (size < 8 || readU32(data) != kChunkMagic) {
         error = "no CcnK header";
         return false;
@@ -79,7 +81,7 @@ bool parseRecord(const std::uint8_t* data, std::size_t size, FxPreset& preset, s
         const char* name = reinterpret_cast<const char*>(data + 28);
         preset.name.assign(name, strnlen(name, kNameSize));
         preset.opaque = kind == kProgramChunk;
-    } else if (kind == kBankParams || kind == kBankChunk) {
+    } else if ((kind == kBankParams || kind == kBankChunk) && !programOnly) {
         if (end < kBankHeaderSize) {
             error = "the bank header is truncated";
             return false;
@@ -109,7 +111,7 @@ bool parseRecord(const std::uint8_t* data, std::size_t size, FxPreset& preset, s
         for (std::size_t i = 0; i < count; ++i) {
             FxPreset program;
             std::size_t programSize = 0;
-            if (!parseRecord(data + pos, end - pos, program, programSize, error) || program.bank ||
+            if (!parseRecord(data + pos, end - pos, program, programSize, error, true) ||
                 program.opaque) {
                 error = "bank program " + std::to_string(i + 1) + " is damaged" + (error.empty() ? "" : ": " + error);
                 return false;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -127,6 +128,29 @@ TEST(FxFile, RefusesDamagedFiles) {
             EXPECT_FALSE(FxFile::parse(cut(original, n), preset, error)) << n;
         }
     }
+}
+
+// A bank whose program is itself a bank, nested deeper than any stack can follow: the parser
+// must refuse the inner bank rather than recurse into it.
+TEST(FxFile, RefusesBanksNestedInBanks) {
+    constexpr std::size_t kLevels = 100000;
+    constexpr std::size_t kHeader = 156;
+    Bytes b(kLevels * kHeader, 0);
+    for (std::size_t level = 0; level < kLevels; ++level) {
+        Bytes header;
+        put(header, "CcnK");
+        put(header, static_cast<std::uint32_t>((kLevels - level) * kHeader - 8));
+        put(header, "FxBk");
+        put(header, 2u);
+        put(header, "abcd");
+        put(header, 1u);
+        put(header, 1u);  // one program: the next level
+        std::copy(header.begin(), header.end(), b.begin() + static_cast<std::ptrdiff_t>(level * kHeader));
+    }
+    FxPreset preset;
+    std::string error;
+    EXPECT_FALSE(FxFile::parse(b, preset, error));
+    EXPECT_NE(error.find("bank program 1"), std::string::npos) << error;
 }
 
 }  // namespace
