@@ -289,7 +289,8 @@ private:
                     default: break;
                 }
             }
-            if (!editor.getWindow()) return 0;
+            // Closed, or destroyed with the host's window: nobody is left to act on a choice.
+            if (!editor.isUsable()) return 0;
             editor.serviceModal();
             pollfd fd{ConnectionNumber(display), POLLIN, 0};
             poll(&fd, 1, kPollMs);

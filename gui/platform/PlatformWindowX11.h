@@ -29,6 +29,8 @@ public:
     static PlatformWindowX11* find(::Window window);
     Display* getDisplay() const { return display; }
     ::Window getWindow() const { return window; }
+    // The window exists and the server has not destroyed it (with the host's parent) under us.
+    bool isUsable() const { return window != 0 && !windowDestroyed; }
     // For a modal loop running inside one of this window's handlers (a popup menu): handles an
     // event of this window, keeping exposures and dropping input.
     void handleModalEvent(XEvent& event);

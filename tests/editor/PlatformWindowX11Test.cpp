@@ -287,3 +287,42 @@ TEST_F(X11Binding, AMenuForAWindowThatIsNotAnOpenEditorTracksNothing) {
 }
 
 }  // namespace
+
+// The host's window can go away while a menu holds the pointer (another client destroys it, or
+// the host tears it down from a callback). The menu must end by itself rather than wait for a
+// click the user has no reason to make, and the next idle call must let go of the window.
+TEST_F(X11Binding, AMenuEndsWhenTheHostDestroysTheEditorsParent) {
+    ASSERT_TRUE(binding->open(reinterpret_cast<void*>(parent)));
+    pump(30);
+    std::unique_ptr<NativeMenu> menu(NativeMenu::create());
+    menu->appendItem(1, "Saw", nullptr);
+    std::atomic<bool> destroyed{false};
+    std::atomic<bool> fallbackUsed{false};
+    std::atomic<bool> trackReturned{false};
+    std::thread host([&] {
+        Display* d = XOpenDisplay(DisplayString(display));
+        if (!d) return;
+        if (Window m = findMenu(d)) {
+            XDestroyWindow(d, parent);
+            XSync(d, False);
+            destroyed = true;
+            // A menu that does not notice would wait for this forever; send it after two seconds.
+            for (int i = 0; i < 200 && !trackReturned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!trackReturned) {
+                fallbackUsed = true;
+                press(d, m, XK_Escape);
+            }
+        }
+        XCloseDisplay(d);
+    });
+    const int32_t chosen = menu->track(binding->nativeWindow(), 20, 30);
+    trackReturned = true;
+    host.join();
+    parent = 0;
+    ASSERT_TRUE(destroyed) << "the menu never appeared";
+    EXPECT_EQ(chosen, 0);
+    EXPECT_FALSE(fallbackUsed) << "the menu kept running over a destroyed editor window";
+    pump(30);
+    EXPECT_EQ(binding->nativeWindow(), nullptr);
+    binding->close();  // and a later close has nothing left to do
+}
