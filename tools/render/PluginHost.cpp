@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <utility>
 
 namespace {
@@ -18,6 +19,7 @@ constexpr vst::intptr kHostVstVersion = 2400;
 constexpr const char* kHostVendor = "Marrowby Audio";
 constexpr const char* kHostProduct = "quorvelan-render";
 constexpr vst::intptr kHostVersion = 1000;
+constexpr std::uint64_t kMaxChunkBytes = 0x7FFFFF00;  // 2 GiB less room for the file headers
 
 // Maps effect records to their hosts. Plug-ins call back during the entry point, before the
 // record exists, and from any thread; effect->user may hold garbage in careless plug-ins.
@@ -196,6 +198,12 @@ std::vector<std::uint8_t> PluginHost::getChunk(bool program) {
     void* data = nullptr;
     const vst::intptr size = dispatch(vst::kEffGetChunk, program ? 1 : 0, 0, &data);
     if (size <= 0 || !data) return {};
+    // Preset files hold the chunk and its header behind signed 32-bit sizes; a larger answer is
+    // a broken plug-in, and copying that much would read far past its buffer.
+    if (static_cast<std::uint64_t>(size) > kMaxChunkBytes) {
+        throw RenderError("the plug-in reports a chunk of " + std::to_string(static_cast<std::uint64_t>(size)) +
+                          " bytes, more than a preset file can hold");
+    }
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     return std::vector<std::uint8_t>(bytes, bytes + size);
 }
