@@ -171,4 +171,48 @@ TEST_F(EditorWindow, AHostThatDestroysItsWindowBeforeClosingTheEditorIsSurvived)
     XDestroyWindow(display, again);
 }
 
+// Hosts call the editor opcodes in every order; each sequence must leave at most one child
+// window in the host window and a plug-in that still opens its editor afterwards.
+TEST_F(EditorWindow, OddHostCallOrdersLeaveOneWindowOrNone) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> calls;  // "open", "close", "idle", "destroy" (the host window)
+        size_t children;                 // editor windows left in the host window
+    };
+    const Case cases[] = {
+        {"open twice without a close", {"open", "idle", "open", "idle"}, 1},
+        {"close twice", {"open", "idle", "close", "close", "idle"}, 0},
+        {"idle after close", {"open", "close", "idle", "idle"}, 0},
+        {"close and idle before ever opening", {"close", "idle"}, 0},
+        {"host window destroyed, close before any idle", {"open", "idle", "destroy", "close", "idle"}, 0},
+        {"host window destroyed, open again at once", {"open", "destroy", "open"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vst::AEffect* e = createInstance();
+        ASSERT_NE(e, nullptr);
+        Window parent = makeHostWindow();
+        for (const std::string& call : c.calls) {
+            if (call == "open") {
+                EXPECT_EQ(dispatch(e, vst::kEffEditOpen, 0, 0, reinterpret_cast<void*>(parent)), 1);
+            } else if (call == "close") {
+                dispatch(e, vst::kEffEditClose);
+            } else if (call == "idle") {
+                idleFor(60);
+            } else if (call == "destroy") {
+                XDestroyWindow(display, parent);
+                XSync(display, False);
+                parent = makeHostWindow();
+            }
+        }
+        XSync(display, False);
+        EXPECT_EQ(childrenOf(parent).size(), c.children);
+        closeInstance(e);
+        XSync(display, False);
+        EXPECT_TRUE(childrenOf(parent).empty()) << "effClose left the editor window behind";
+        XDestroyWindow(display, parent);
+        XSync(display, False);
+    }
+}
+
 }  // namespace
