@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -24,7 +25,7 @@
 class XHostFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        display = XOpenDisplay(nullptr);
+        display = openDisplay();
         if (!display) GTEST_SKIP() << "no X display; run under xvfb-run -a";
         lockDisplay();
         ASSERT_TRUE(library.loaded()) << library.error;
@@ -34,6 +35,20 @@ protected:
         for (vst::AEffect* e : effects) dispatch(e, vst::kEffClose);
         if (display) XCloseDisplay(display);
         if (lockFile >= 0) close(lockFile);  // releases the lock
+    }
+
+    // Xvfb (as xvfb-run starts it) resets when its last client leaves and refuses connections
+    // meanwhile, so every other test would skip: one connection stays open for the whole
+    // process, and a refused connection is retried for a moment while a display is named.
+    static Display* openDisplay() {
+        static Display* keeper = XOpenDisplay(nullptr);
+        (void)keeper;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (Display* d = XOpenDisplay(nullptr)) return d;
+            if (!std::getenv("DISPLAY")) return nullptr;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return nullptr;
     }
 
     // Tests run in parallel processes on one display, and a window another test puts on top
