@@ -16,6 +16,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #ifndef QV_DEFAULT_PLUGIN
@@ -95,7 +96,9 @@ void applySettings(PluginHost& host, const std::vector<ParameterSetting>& settin
     for (const ParameterSetting& s : settings) {
         const int index = lookup.indexOf(s.name);
         if (index < 0) throw RenderError("the plug-in has no parameter named \"" + s.name + "\" (see --info)");
-        const float value = s.normalized ? std::stof(s.value) : lookup.normalizedForShown(index, s.value);
+        // strtod, not stof: stof throws on values below the float range that the parser accepted.
+        const float value = s.normalized ? static_cast<float>(std::strtod(s.value.c_str(), nullptr))
+                                         : lookup.normalizedForShown(index, s.value);
         host.setParameter(index, value);
     }
 }
