@@ -23,8 +23,6 @@ void MonoRenderer::setVoiceCount(int n) {
 
 void MonoRenderer::clearControllers() {
     sustain = false;
-    modWheel = 0.0f;
-    pressure = 0.0f;
 }
 
 void MonoRenderer::setChordOffsets(const std::int32_t* offsets) {
@@ -46,6 +44,7 @@ void MonoRenderer::clearChordOffsets() {
 }
 
 void MonoRenderer::applyEvent(const QueuedEvent& e) {
+    if (sendChannelController(e)) return;
     switch (e.kind) {
     case kEventNote:
         if (e.data1 == -1) {
@@ -61,18 +60,6 @@ void MonoRenderer::applyEvent(const QueuedEvent& e) {
             }
             notesInBatch = true;
         }
-        break;
-    case kEventPitchBend:
-        bend = scaleBend(e.data1);
-        for (int i = 0; i < totalVoices; ++i) voice(i)->setBend(bend);
-        break;
-    case kEventChannelPressure:
-        pressure = scaleController(e.data1);
-        for (int i = 0; i < totalVoices; ++i) voice(i)->setPressure(pressure);
-        break;
-    case kEventModWheel:
-        modWheel = scaleController(e.data1);
-        for (int i = 0; i < totalVoices; ++i) voice(i)->setModWheel(modWheel);
         break;
     case kEventController:
         if (e.data1 == 64) sustain = e.data2 >= 64;

@@ -44,7 +44,6 @@ private:
     std::array<std::int32_t, 128> keyVelocity{};
     std::int32_t nextStamp = 1;
     int currentNote = -1;
-    float bend = 0.0f, modWheel = 0.0f, pressure = 0.0f;
     bool sustain = false;  // recorded only; the mono modes hold no notes with the pedal
     bool legato = false;
     int glideMode = kGlideNever;

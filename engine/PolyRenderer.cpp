@@ -50,11 +50,10 @@ void PolyRenderer::setVoiceCount(int n) {
 void PolyRenderer::clearControllers() {
     sustain = false;
     sustainedKeys.fill(false);
-    modWheel = 0.0f;
-    pressure = 0.0f;
 }
 
 void PolyRenderer::applyEvent(const QueuedEvent& e) {
+    if (sendChannelController(e)) return;
     switch (e.kind) {
     case kEventNote:
         if (e.data1 == -1) {
@@ -64,25 +63,12 @@ void PolyRenderer::applyEvent(const QueuedEvent& e) {
             else noteOff(e.data1);
         }
         break;
-    case kEventPitchBend: {
-        const float bend = scaleBend(e.data1);
-        for (int i = 0; i < totalVoices; ++i) voice(i)->setBend(bend);
-        break;
-    }
-    case kEventChannelPressure:
-        pressure = scaleController(e.data1);
-        for (int i = 0; i < totalVoices; ++i) voice(i)->setPressure(pressure);
-        break;
     case kEventKeyPressure:
         if (e.data1 >= 0 && e.data1 < 128) {
             notePressure[static_cast<std::size_t>(e.data1)] = e.data2;
             const int v = findVoice(e.data1);
             if (v >= 0) voice(v)->setPressure(scaleController(e.data2));
         }
-        break;
-    case kEventModWheel:
-        modWheel = scaleController(e.data1);
-        for (int i = 0; i < totalVoices; ++i) voice(i)->setModWheel(modWheel);
         break;
     case kEventController:
         if (e.data1 == 64) setSustain(e.data2 >= 64);

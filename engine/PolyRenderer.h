@@ -59,8 +59,6 @@ private:
     std::array<std::int32_t, 128> notePressure{};
     VoiceList playing;   // key down, newest at the front
     VoiceList released;  // released or free, most recently released at the front
-    float modWheel = 0.0f;
-    float pressure = 0.0f;
     bool sustain = false;
     // Keys that went up while the pedal was down; their voices release with the pedal.
     std::array<bool, 128> sustainedKeys{};

@@ -28,6 +28,28 @@ float VoiceRenderer::scaleController(std::int32_t value) {
     return static_cast<float>(value) / 127.0f;
 }
 
+bool VoiceRenderer::sendChannelController(const QueuedEvent& e) {
+    switch (e.kind) {
+    case kEventPitchBend: {
+        const float bend = scaleBend(e.data1);
+        for (int i = 0; i < totalVoices; ++i) voice(i)->setBend(bend);
+        return true;
+    }
+    case kEventChannelPressure: {
+        const float pressure = scaleController(e.data1);
+        for (int i = 0; i < totalVoices; ++i) voice(i)->setPressure(pressure);
+        return true;
+    }
+    case kEventModWheel: {
+        const float modWheel = scaleController(e.data1);
+        for (int i = 0; i < totalVoices; ++i) voice(i)->setModWheel(modWheel);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 void VoiceRenderer::renderVoices(EventQueue& queue, float* dstL, float* dstR, const float* extIn,
                                  int count, int frameBase, bool lastPiece) {
     if (count < 0) return;

@@ -50,6 +50,9 @@ protected:
     static float scaleBend(std::int32_t value);
     // Controller value 0..127 to 0..1.
     static float scaleController(std::int32_t value);
+    // Pitch bend, channel pressure and the mod wheel go to every voice, sounding or not, so a
+    // voice taken later starts from the current value. Returns false for any other event.
+    bool sendChannelController(const QueuedEvent& event);
 
     AbstractVoice* voice(int index) const { return voices[static_cast<std::size_t>(index)]; }
 
