@@ -1,4 +1,6 @@
 // dsp/BlepRampTable.cpp: conversion of the ramp prototype into the oscillators' row layout.
 #include "dsp/BlepRampTable.h"
 
-void BlepRampTable::build() { fillBlepRows(kBlepRampPrototype, rows); }
+#include "dsp/BlepPrototypes.h"
+
+void BlepRampTable::build() { fillFrom(kBlepRampPrototype); }
