@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor/ControlFactory.h"
+#include "editor/PanelLayout.h"
 
 class HostWindow;
 class ParameterSet;
@@ -18,27 +19,6 @@ class SynthPlugin;
 // constructs the plug-in; used on the UI thread afterwards.
 class SynthPanel {
 public:
-    // Placement kinds of the layout table.
-    static constexpr int32_t kKnobKind = 1;
-    static constexpr int32_t kFaderKind = 2;
-    static constexpr int32_t kListKind = 3;
-    static constexpr int32_t kSwitchKind = 4;
-
-    struct LayoutRow {
-        const char* name;
-        int32_t x;
-        int32_t y;
-        int32_t kind;
-    };
-    struct FilmstripRow {
-        const char* name;
-        const char* bitmap;
-    };
-
-    static constexpr int32_t kFaderTravel = 105;
-    static constexpr int32_t kFaderAnchorDrop = 13;  // the handle's centre below the table's y
-    static constexpr int32_t kListSelectorSize = 1;  // makes the anchor the top-left corner
-
     // Takes ownership of editorBinding (the plug-in's editor window, which owns the view tree);
     // plugin is not used beyond being kept, and may be null, as may editorBinding (no controls
     // are built then). parameters must outlive the panel.
@@ -49,10 +29,6 @@ public:
     // the factory.
     ~SynthPanel();
 
-    // The row of a parameter name (exact, case-sensitive), or null.
-    static const LayoutRow* findLayout(const std::string& name);
-    // The bitmap showing a list selector or switch, or null.
-    static const char* findFilmstrip(const std::string& name);
     // Entries of a stepped parameter's menu joined with ";", in step order.
     static std::string menuText(const ParameterSet& parameters, int index);
 
@@ -62,7 +38,7 @@ public:
 
 private:
     void layout();
-    void addControl(int index, const LayoutRow& row);
+    void addControl(int index, const PanelLayout::Row& row);
 
     SynthPlugin* plugin;
     SynthParameterSet& parameters;
