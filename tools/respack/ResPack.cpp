@@ -4,10 +4,9 @@
 //
 // Manifest lines (blank lines and # comments ignored), records in blob order:
 //   font NAME file=FONT.ttf size=PIXELS line=LINE_HEIGHT control=WIDTH
-//   bitmap NAME depth=24|32 width=W height=H frames=N style=STYLE
 //   bitmap NAME depth=24|32 width=W height=H frames=N file=PICTURE.pam|.ppm
-// Fonts are rendered with FreeType from FONT_DIR; bitmap files are read from ART_DIR; bitmaps
-// without a file get a plain placeholder of the given style.
+// Fonts are rendered with FreeType from FONT_DIR; bitmap files are read from ART_DIR (where
+// tools/artgen draws them).
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -19,7 +18,7 @@
 
 #include "ArchiveWriter.h"
 #include "FontRasterizer.h"
-#include "PlaceholderArt.h"
+#include "NetpbmReader.h"
 
 namespace {
 struct Line {
@@ -35,7 +34,6 @@ struct Line {
         return it->second;
     }
     int integer(const std::string& key) const { return std::stoi(text(key)); }
-    bool has(const std::string& key) const { return values.count(key) != 0; }
 };
 
 std::vector<Line> readManifest(const std::string& path) {
@@ -97,13 +95,7 @@ void addBitmap(ArchiveWriter& archive, const Line& line, const std::string& artD
     request.width = line.integer("width");
     request.height = line.integer("height");
     request.frames = line.integer("frames");
-    std::vector<uint8_t> pixels;
-    if (line.has("file")) {
-        pixels = readNetpbm(artDir + "/" + line.text("file"), request);
-    } else {
-        request.style = line.text("style");
-        pixels = placeholderArt(request);
-    }
+    const std::vector<uint8_t> pixels = readNetpbm(artDir + "/" + line.text("file"), request);
     archive.beginRecord("bitmap", {{"name", line.name},
                                    {"bitdepth", std::to_string(request.depth)},
                                    {"width", std::to_string(request.width)},

@@ -1,0 +1,51 @@
+// tools/artgen/ArtGen.cpp: draws every bitmap the archive manifest lists into the art directory
+// the packer reads (the background from the panel's layout table, the controls' filmstrips).
+// Usage: artgen MANIFEST CONDENSED_FONT_DIR BRAND_FONT OUT_DIR
+#include <cairo.h>
+
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "ArtManifest.h"
+#include "ArtPainter.h"
+#include "ControlArt.h"
+#include "PamFile.h"
+#include "PanelArt.h"
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: artgen MANIFEST CONDENSED_FONT_DIR BRAND_FONT OUT_DIR\n");
+        return 2;
+    }
+    try {
+        const ArtManifest manifest(argv[1]);
+        const ArtPainter painter(argv[2], argv[3]);
+        const PanelArt panel(painter, manifest);
+        const ControlArt controls(painter);
+        for (const ArtRecord& r : manifest.records()) {
+            cairo_surface_t* picture = nullptr;
+            if (r.name == "background") {
+                picture = panel.draw();
+                if (cairo_image_surface_get_width(picture) != r.width || cairo_image_surface_get_height(picture) != r.height) {
+                    cairo_surface_destroy(picture);
+                    throw std::runtime_error("the manifest's background is not the panel's size");
+                }
+            } else {
+                picture = controls.draw(r.name, r.width, r.height, r.frames);
+            }
+            try {
+                PamFile::write(picture, r.depth, std::string(argv[4]) + "/" + r.file);
+            } catch (...) {
+                cairo_surface_destroy(picture);
+                throw;
+            }
+            cairo_surface_destroy(picture);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "artgen: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,57 @@
+// tools/artgen/PanelArt.h: the panel's background: product name, section frames with titles,
+// one label per control, fader slots and scales. Positions come from the panel's layout table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ArtManifest.h"
+#include "ArtPainter.h"
+#include "editor/PanelLayout.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+struct PanelText {
+    std::string text;
+    std::string parameter;  // the control it names; empty for titles and captions
+    double penX = 0, baseline = 0, size = 11;
+    bool vertical = false;  // read bottom to top
+    ArtPainter::Face face = ArtPainter::Face::Label;
+    PanelLayout::Box box{};  // whole pixels covering the ink
+};
+
+struct PanelSection {
+    std::string title;
+    PanelLayout::Box frame;
+};
+
+class PanelArt {
+public:
+    static constexpr double kLabelSize = 11;
+    static constexpr double kTitleSize = 11.5;
+
+    // The manifest gives the frame size of every control's bitmap. Throws std::runtime_error
+    // when a control of the layout table has no label or its bitmap no record.
+    PanelArt(const ArtPainter& painter, const ArtManifest& manifest);
+
+    const std::vector<PanelSection>& sections() const { return frames; }
+    // Control labels first (one per layout row), then titles and captions.
+    const std::vector<PanelText>& texts() const { return words; }
+    // The rectangle the control of a layout row covers on the panel.
+    PanelLayout::Box controlBox(const PanelLayout::Row& row) const;
+
+    // The background at the panel's size, in a new ARGB32 surface (opaque everywhere).
+    cairo_surface_t* draw() const;
+
+private:
+    PanelText place(const std::string& text, const std::string& parameter, double size, ArtPainter::Face face,
+                    double centreX, double top, bool vertical) const;
+    void drawSection(struct _cairo* cr, const PanelSection& s) const;
+    void drawFaderSlot(struct _cairo* cr, const PanelLayout::Box& b) const;
+    void drawText(struct _cairo* cr, const PanelText& t, const ArtColour& colour) const;
+
+    const ArtPainter& painter;
+    const ArtManifest& manifest;
+    std::vector<PanelSection> frames;
+    std::vector<PanelText> words;
+};
