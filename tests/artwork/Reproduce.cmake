@@ -1,0 +1,20 @@
+# Draws and packs the archive again into WORK and compares it byte for byte with the build's.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/art")
+execute_process(COMMAND "${ARTGEN}" "${MANIFEST}" "${CONDENSED_DIR}" "${BRAND_FONT}" "${WORK}/art"
+  RESULT_VARIABLE drawn)
+if(NOT drawn EQUAL 0)
+  message(FATAL_ERROR "artgen failed: ${drawn}")
+endif()
+execute_process(COMMAND "${RESPACK}" "${MANIFEST}" "${LIBERATION_DIR}" "${WORK}/art"
+  "${WORK}/archive-directory.xml" "${WORK}/archive-data.bin" RESULT_VARIABLE packed)
+if(NOT packed EQUAL 0)
+  message(FATAL_ERROR "respack failed: ${packed}")
+endif()
+foreach(f archive-directory.xml archive-data.bin)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${BUILT}/${f}" "${WORK}/${f}" RESULT_VARIABLE differ)
+  if(NOT differ EQUAL 0)
+    message(FATAL_ERROR "${f} differs from the build's: the archive build is not reproducible")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${WORK}")
