@@ -8,6 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config dpkg-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsndfile1-dev libfreetype-dev fonts-liberation libx11-dev
+  libcairo2-dev fonts-roboto fonts-roboto-unhinted
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   xvfb xauth amsynth ardour wine64
 )
