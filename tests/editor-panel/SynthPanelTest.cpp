@@ -1,13 +1,19 @@
 // tests/editor-panel/SynthPanelTest.cpp: the panel's controls, where they sit, and the round trip
 // between them and the parameters in both directions.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "PanelFixture.h"
+#include "editor/PanelLayout.h"
+#include "gui/Bitmap.h"
 #include "gui/BitmapFont.h"
+#include "gui/Drawing.h"
 #include "gui/EditorBinding.h"
 #include "gui/HeadlessMenu.h"
 #include "gui/Knob.h"
@@ -271,4 +277,54 @@ TEST(SynthPanelInTheEditorBinding, BuildsWithoutAWindowAndTakesTheBindingAlong) 
     }
     EXPECT_EQ(parameters.binding(kF1Cutoff)->valuePort().listenerCount(), 0);
     ResourceArchive::closeArchive();
+}
+
+// Each control paints the frame of the drawn artwork that its value selects, over the background
+// at its place: the archive's pixels blended as the toolkit blends them (within the one step the
+// background's own blend may leave in the tile).
+TEST_F(PanelFixture, ControlsPaintTheirArtworkFrameForTheirValue) {
+    struct Case {
+        int index;
+        float value;   // knobs and faders
+        int32_t step;  // selectors and switches (value < 0)
+        const char* bitmap;
+        int32_t frame;  // frames are height / registered count tall
+    };
+    const Case cases[] = {
+        {kF1Cutoff, 1.0f, 0, "knob", 128},  {kTune1, 0.0f, 0, "knob", 0},
+        {kLFORate, 0.5f, 0, "knob", 64},    {kTrigMode, -1, 4, "trigmode", 4},
+        {kRouting, -1, 3, "routing", 3},    {kVCAWarm, -1, 0, "warm", 0},
+        {kChorus, -1, 1, "chorusswitch", 1}, {kChord2, -1, 7, "chord", 7},
+        {kWave2, -1, 5, "oscwaves", 5},     {kMix1, 1.0f, 0, "slider", 0},
+    };
+    std::unique_ptr<Bitmap> background(ResourceArchive::instance()->loadBitmap("background"));
+    ASSERT_TRUE(background);
+    for (const Case& c : cases) {
+        if (c.value >= 0) parameters.binding(c.index)->valuePort().setValue(c.value);
+        else parameters.binding(c.index)->stepPort().setIndex(c.step);
+    }
+    window->paintAll();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(parameters.parameter(c.index).getName());
+        std::unique_ptr<Bitmap> strip(ResourceArchive::instance()->loadBitmap(c.bitmap));
+        ASSERT_TRUE(strip);
+        const int32_t frames = PanelLayout::frames(c.bitmap);
+        const int32_t h = strip->height / frames;
+        // A fader at full value shows its handle at the top of its travel.
+        const Rect at = control(c.index)->getBounds();
+        int32_t worst = 0;
+        for (int32_t y = 0; y < h; ++y) {
+            for (int32_t x = 0; x < strip->width; ++x) {
+                const uint8_t* s = strip->pixels.get() + (c.frame * h + y) * strip->stride + x * 4;
+                const uint8_t* d = background->pixels.get() + (at.y + y) * background->stride + (at.x + x) * 4;
+                const uint32_t painted = window->canvas[static_cast<size_t>(at.y + y) * 868 + at.x + x];
+                for (int ch = 0; ch < 3; ++ch) {
+                    const int32_t expected = blendChannel(d[ch], s[ch], s[3]);
+                    const int32_t got = static_cast<int32_t>((painted >> (8 * ch)) & 0xFF);
+                    worst = std::max(worst, std::abs(got - expected));
+                }
+            }
+        }
+        EXPECT_LE(worst, 1);
+    }
 }
