@@ -1,4 +1,4 @@
-// editor/SynthPanel.cpp: the panel's layout data and its construction.
+// editor/SynthPanel.cpp: the panel's construction from the layout table (editor/PanelLayout).
 #include "editor/SynthPanel.h"
 
 #include "editor/PanelLayout.h"
