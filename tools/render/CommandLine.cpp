@@ -75,6 +75,10 @@ CommandLine CommandLine::parse(int argc, const char* const* argv, const std::str
         else if (arg == "--save-program") c.saveProgram = value();
         else if (arg == "--save-bank") c.saveBank = value();
         else if (arg == "-i" || arg == "--input") c.input = value();
+        else if (arg == "--channel") c.channels = static_cast<std::uint16_t>(c.channels | (1u << (integer(arg, value(), 1, 16) - 1)));
+        else if (arg == "--no-program-changes") c.programChanges = false;
+        else if (arg == "--midi-info") c.midiInfo = value();
+        else if (arg == "--each-program") c.eachProgram = true;
         else if (arg == "--info") c.info = true;
         else if (arg == "--list-programs") c.listPrograms = true;
         else if (arg == "-q" || arg == "--quiet") c.quiet = true;
@@ -83,16 +87,21 @@ CommandLine CommandLine::parse(int argc, const char* const* argv, const std::str
         else throw UsageError("more than one MIDI file given: " + c.midiFile + " and " + arg);
     }
     if (!c.midiFile.empty() && !c.notes.empty()) throw UsageError("give a MIDI file or --notes, not both");
+    if (c.eachProgram && !c.program.empty()) throw UsageError("--each-program plays every program: leave out --program");
+    if (c.eachProgram && c.midiFile.empty() && c.notes.empty())
+        throw UsageError("--each-program needs --notes or a MIDI file to play");
     return c;
 }
 
 std::string CommandLine::helpText(const std::string& defaultPlugin) {
     return R"(Usage: quorvelan-render [options] SONG.mid -o OUT.wav
        quorvelan-render [options] --notes "C4@0+1 E4@0.5+1" -o OUT.flac
+       quorvelan-render --each-program --notes LIST -o FOLDER
        quorvelan-render --info | --list-programs [-p PLUGIN]
+       quorvelan-render --midi-info SONG.mid
 
-Plays a Standard MIDI File (format 0 or 1; all channels go to the one instrument) or a note
-list through a VST 2 instrument and writes the audio. The plug-in is loaded as any host loads
+Plays a Standard MIDI File (format 0 or 1; all its channels, or those chosen with --channel,
+go to the one instrument) or a note list through a VST 2 instrument and writes the audio. The plug-in is loaded as any host loads
 it: its shared library, its entry point, the dispatcher, processEvents and processReplacing.
 
 Input and output:
@@ -104,6 +113,16 @@ Input and output:
       --format F          16, 24 (default) or float (WAV only)
   -i, --input FILE        audio file fed to the plug-in's inputs (same sample rate; a mono
                           file feeds both inputs; silence after its end)
+
+MIDI files:
+      --midi-info FILE    list the file's tracks (names, channels, notes, program changes),
+                          tempo changes and length, to choose a part; --info with SONG.mid
+                          lists the song too
+      --channel N         play only MIDI channel N (1-16); repeat for more channels
+      --no-program-changes  ignore the file's program changes (keep the chosen program)
+      --each-program      render the song (or --notes) once through every program into the
+                          folder given with -o, one WAV per program named by number and
+                          name, and print each one's level and length
 
 Plug-in and state (applied in this order: --load, --program, --set/--set-normalized):
   -p, --plugin FILE       plug-in library (default: )" + defaultPlugin + R"()

@@ -31,6 +31,10 @@ struct CommandLine {
     std::string saveProgram;
     std::string saveBank;
     std::string input;
+    std::uint16_t channels = 0;    // bit c: play channel c (0-15); 0 plays every channel
+    bool programChanges = true;    // false: the file's program changes are not sent
+    std::string midiInfo;          // MIDI file to describe
+    bool eachProgram = false;      // render the song through every program into the folder output
     bool info = false;
     bool listPrograms = false;
     bool quiet = false;

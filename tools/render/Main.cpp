@@ -2,11 +2,13 @@
 #include "tools/render/AudioFileReader.h"
 #include "tools/render/AudioFileWriter.h"
 #include "tools/render/CommandLine.h"
+#include "tools/render/MidiFileInfo.h"
 #include "tools/render/MidiFileReader.h"
 #include "tools/render/NoteList.h"
 #include "tools/render/ParameterLookup.h"
 #include "tools/render/PluginHost.h"
 #include "tools/render/PresetFiles.h"
+#include "tools/render/ProgramFileName.h"
 #include "tools/render/RenderError.h"
 #include "tools/render/Renderer.h"
 #include "tools/render/Terminal.h"
@@ -17,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #ifndef QV_DEFAULT_PLUGIN
@@ -103,47 +106,23 @@ void applySettings(PluginHost& host, const std::vector<ParameterSetting>& settin
     }
 }
 
-int run(int argc, char** argv) {
-    const CommandLine options = CommandLine::parse(argc, argv, QV_DEFAULT_PLUGIN);
-    if (options.help) {
-        std::fputs(CommandLine::helpText(QV_DEFAULT_PLUGIN).c_str(), stdout);
-        return 0;
-    }
-    const bool renders = !options.midiFile.empty() || !options.notes.empty();
-    if (!options.info && !options.listPrograms && !renders && options.saveProgram.empty() && options.saveBank.empty())
-        throw UsageError("nothing to do: give a MIDI file or --notes, and -o OUT.wav (see --help)");
-    if (renders && options.output.empty()) throw UsageError("no output file: give -o OUT.wav or OUT.flac");
-    if (!options.output.empty() && !renders) throw UsageError("-o needs a MIDI file or --notes to play");
-    if (!options.output.empty() && AudioFileWriter::typeFor(options.output).empty())
-        throw UsageError("output " + options.output + ": the name must end in .wav or .flac");
-
-    // Everything that can be checked without the plug-in is checked first.
-    MidiSong song;
-    std::string error;
-    if (!options.midiFile.empty() && !MidiFileReader::readFile(options.midiFile, song, error)) throw RenderError(error);
-    if (!options.notes.empty() && !NoteList::parse(options.notes, song, error)) throw RenderError(error);
-    AudioFileReader input;
-    if (!options.input.empty()) input.load(options.input, options.sampleRate);
-
-    PluginHost host(options.plugin);
+// Sample rate, block size and --load: what every instance needs before a program is chosen.
+void prepare(PluginHost& host, const CommandLine& options, bool renders, bool withInput) {
     if (renders && host.effect().numOutputs < 1) throw RenderError("the plug-in has no audio outputs");
-    if (!options.input.empty() && host.effect().numInputs < 1) throw RenderError("the plug-in has no audio inputs for --input");
-
+    if (withInput && host.effect().numInputs < 1) throw RenderError("the plug-in has no audio inputs for --input");
     host.setSampleRate(options.sampleRate);
     host.setBlockSize(options.blockSize);
     if (!options.load.empty()) presetfiles::load(host, options.load);
-    if (!options.program.empty()) selectProgram(host, options.program);
-    applySettings(host, options.settings);
-    if (!options.saveProgram.empty()) presetfiles::save(host, options.saveProgram, false);
-    if (!options.saveBank.empty()) presetfiles::save(host, options.saveBank, true);
-    // Shown after the steps above, so that --info tells what a render would start from.
-    if (options.info) printInfo(host, options.plugin);
-    if (options.listPrograms) {
-        const auto names = host.programNames();
-        for (std::size_t i = 0; i < names.size(); ++i) std::printf("%4zu  %s\n", i, names[i].c_str());
-    }
-    if (!renders) return 0;
+}
 
+struct RenderOutcome {
+    RenderResult result;
+    int channels = 0;
+    std::int64_t clipped = 0;
+};
+
+RenderOutcome renderTo(PluginHost& host, const MidiSong& song, const AudioFileReader* input,
+                       const CommandLine& options, const std::string& path, bool progress) {
     RenderSettings settings;
     settings.sampleRate = options.sampleRate;
     settings.blockSize = options.blockSize;
@@ -151,32 +130,160 @@ int run(int argc, char** argv) {
     settings.seed = options.seed;
     settings.tailSeconds = options.tailSeconds;
     settings.compensateDelay = !options.keepDelay;
-    settings.progress = terminal::stderrIsTerminal() && song.endSeconds > 2.0;
+    settings.progress = progress;
     settings.stop = &interrupted;
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
     Renderer renderer(host, settings);
     AudioFileWriter writer;
-    writer.open(options.output, renderer.outputChannels(), options.sampleRate, options.format);
+    writer.open(path, renderer.outputChannels(), options.sampleRate, options.format);
     host.resume();
-    const RenderResult result = renderer.render(song, options.input.empty() ? nullptr : &input,
-                                                [&](const float* data, std::int64_t frames) { writer.write(data, frames); });
+    RenderOutcome outcome;
+    outcome.result = renderer.render(song, input, [&](const float* data, std::int64_t frames) { writer.write(data, frames); });
     host.suspend();
     writer.commit();
+    outcome.channels = renderer.outputChannels();
+    outcome.clipped = writer.clippedSamples();
+    return outcome;
+}
+
+double loudest(const std::vector<double>& levels) {
+    double v = 0.0;
+    for (double l : levels) v = std::max(v, l);
+    return v;
+}
+
+// --each-program: one fresh instance per program, so that no program hears another's tail.
+void renderEachProgram(const CommandLine& options, const MidiSong& song, const AudioFileReader* input) {
+    namespace fs = std::filesystem;
+    std::error_code failure;
+    fs::create_directories(options.output, failure);
+    if (!fs::is_directory(options.output))
+        throw RenderError("cannot make the folder " + options.output + (failure ? ": " + failure.message() : ""));
+    std::vector<std::string> names;
+    {
+        PluginHost host(options.plugin);
+        prepare(host, options, true, input != nullptr);
+        names = host.programNames();
+    }
+    if (names.empty()) throw RenderError("the plug-in has no programs");
+    const int digits = std::max(3, static_cast<int>(std::to_string(names.size() - 1).size()));
+    int width = 4;
+    for (const std::string& n : names) width = std::max(width, static_cast<int>(n.size()));
+    if (!options.quiet)
+        std::printf("%*s  %-*s  %9s  %9s  %8s  %s\n", digits, "#", width, "name", "peak dBFS", "RMS dBFS", "length s", "file");
+    for (std::size_t p = 0; p < names.size(); ++p) {
+        PluginHost host(options.plugin);
+        prepare(host, options, true, input != nullptr);
+        host.setProgram(static_cast<int>(p));
+        applySettings(host, options.settings);
+        const std::string file = ProgramFileName::make(static_cast<int>(p), digits, names[p], ".wav");
+        const RenderOutcome o = renderTo(host, song, input, options, (fs::path(options.output) / file).string(), false);
+        if (!options.quiet) {
+            std::printf("%*zu  %-*s  %9s  %9s  %8.2f  %s%s\n", digits, p, width, names[p].c_str(),
+                        decibels(loudest(o.result.peak)).c_str(), decibels(loudest(o.result.rms)).c_str(),
+                        static_cast<double>(o.result.frames) / options.sampleRate, file.c_str(),
+                        o.clipped > 0 ? "  (clipped)" : "");
+            std::fflush(stdout);
+        }
+    }
+}
+
+int run(int argc, char** argv) {
+    const CommandLine options = CommandLine::parse(argc, argv, QV_DEFAULT_PLUGIN);
+    if (options.help) {
+        std::fputs(CommandLine::helpText(QV_DEFAULT_PLUGIN).c_str(), stdout);
+        return 0;
+    }
+    const bool hasSong = !options.midiFile.empty() || !options.notes.empty();
+    const bool queries = options.info || options.listPrograms || !options.midiInfo.empty();
+    // With a query and no output, a song given with it is only described.
+    const bool renders = hasSong && !(queries && options.output.empty());
+    if (!queries && !renders && options.saveProgram.empty() && options.saveBank.empty())
+        throw UsageError("nothing to do: give a MIDI file or --notes, and -o OUT.wav (see --help)");
+    if (renders && options.output.empty())
+        throw UsageError(options.eachProgram ? "no output folder: give -o FOLDER" : "no output file: give -o OUT.wav or OUT.flac");
+    if (!options.output.empty() && !renders) throw UsageError("-o needs a MIDI file or --notes to play");
+    if (options.eachProgram && !AudioFileWriter::typeFor(options.output).empty())
+        throw UsageError("--each-program writes into a folder: -o " + options.output + " names a sound file");
+    if (!options.eachProgram && !options.output.empty() && AudioFileWriter::typeFor(options.output).empty())
+        throw UsageError("output " + options.output + ": the name must end in .wav or .flac");
+
+    // Everything that can be checked without the plug-in is checked first.
+    if (!options.midiInfo.empty()) {
+        MidiSong described;
+        std::string error;
+        if (!MidiFileReader::readFile(options.midiInfo, described, error)) throw RenderError(error);
+        std::fputs(MidiFileInfo::describe(described, options.midiInfo).c_str(), stdout);
+        if (!options.info && !options.listPrograms && !renders && options.saveProgram.empty() && options.saveBank.empty())
+            return 0;
+    }
+    MidiSong song;
+    std::string error;
+    if (!options.midiFile.empty() && !MidiFileReader::readFile(options.midiFile, song, error)) throw RenderError(error);
+    if (!options.notes.empty() && !NoteList::parse(options.notes, song, error)) throw RenderError(error);
+    const std::string mergedNote = options.channels == 0 && !options.midiFile.empty() ? MidiFileInfo::mergedChannelsNote(song) : "";
+    if (options.channels != 0) {
+        if (song.noteCount(options.channels) == 0) {
+            const std::uint16_t withNotes = [&] {
+                std::uint16_t mask = 0;
+                for (int c = 0; c < 16; ++c)
+                    if (song.noteCount(static_cast<std::uint16_t>(1u << c)) > 0) mask = static_cast<std::uint16_t>(mask | (1u << c));
+                return mask;
+            }();
+            const bool several = (options.channels & (options.channels - 1)) != 0;
+            throw RenderError(std::string(several ? "channels " : "channel ") + MidiSong::channelList(options.channels) +
+                              (several ? " play" : " plays") + " no notes" +
+                              (withNotes ? " (notes are on " + MidiSong::channelList(withNotes) + "; see --midi-info)" : ""));
+        }
+    }
+    song.select(options.channels ? options.channels : 0xFFFF, options.programChanges && !options.eachProgram);
+    AudioFileReader input;
+    if (!options.input.empty()) input.load(options.input, options.sampleRate);
+
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    if (renders && options.eachProgram) {
+        renderEachProgram(options, song, options.input.empty() ? nullptr : &input);
+        return 0;
+    }
+
+    PluginHost host(options.plugin);
+    prepare(host, options, renders, !options.input.empty());
+    if (!options.program.empty()) selectProgram(host, options.program);
+    applySettings(host, options.settings);
+    if (!options.saveProgram.empty()) presetfiles::save(host, options.saveProgram, false);
+    if (!options.saveBank.empty()) presetfiles::save(host, options.saveBank, true);
+    // Shown after the steps above, so that --info tells what a render would start from.
+    if (options.info) printInfo(host, options.plugin);
+    if (options.info && !options.midiFile.empty() && options.midiInfo.empty()) {
+        std::fputs("\n", stdout);
+        MidiSong described;
+        MidiFileReader::readFile(options.midiFile, described, error);
+        std::fputs(MidiFileInfo::describe(described, options.midiFile).c_str(), stdout);
+    }
+    if (options.listPrograms) {
+        const auto names = host.programNames();
+        for (std::size_t i = 0; i < names.size(); ++i) std::printf("%4zu  %s\n", i, names[i].c_str());
+    }
+    if (!renders) return 0;
+
+    const RenderOutcome outcome = renderTo(host, song, options.input.empty() ? nullptr : &input, options, options.output,
+                                           terminal::stderrIsTerminal() && song.endSeconds > 2.0);
+    const RenderResult& result = outcome.result;
 
     if (!options.quiet) {
         const double seconds = static_cast<double>(result.frames) / options.sampleRate;
         std::printf("Wrote %s: %.2f s, %d Hz, %d channel%s\n", options.output.c_str(), seconds,
-                    options.sampleRate, renderer.outputChannels(), renderer.outputChannels() == 1 ? "" : "s");
+                    options.sampleRate, outcome.channels, outcome.channels == 1 ? "" : "s");
         static const char* kNames[2] = {"left ", "right"};
         for (std::size_t c = 0; c < result.peak.size(); ++c) {
             std::printf("  %s peak %s dBFS   RMS %s dBFS\n", result.peak.size() == 1 ? "mono " : kNames[c],
                         decibels(result.peak[c]).c_str(), decibels(result.rms[c]).c_str());
         }
-        if (writer.clippedSamples() > 0)
-            std::printf("  %lld samples clipped at full scale\n", static_cast<long long>(writer.clippedSamples()));
+        if (outcome.clipped > 0)
+            std::printf("  %lld samples clipped at full scale\n", static_cast<long long>(outcome.clipped));
         std::printf("Rendered in %.2f s: %.1fx realtime\n", result.wallSeconds,
                     result.wallSeconds > 0.0 ? seconds / result.wallSeconds : 0.0);
+        std::fputs(mergedNote.c_str(), stdout);
     }
     return 0;
 }

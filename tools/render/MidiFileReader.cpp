@@ -12,7 +12,13 @@ namespace {
 
 struct RawEvent {
     std::uint64_t tick = 0;
-    std::uint8_t bytes[3] = {0, 0, 0};
+    std::uint8_t bytes[3] = {0, 0, 0};  // with the channel
+};
+
+// A track's summary while its program changes are still in ticks.
+struct RawTrack {
+    MidiTrackSummary summary;
+    std::vector<std::pair<std::uint64_t, MidiProgramChange>> programChanges;
 };
 
 struct TempoChange {
@@ -73,12 +79,29 @@ int dataBytesFor(std::uint8_t status) {
     return (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
 }
 
-// Parses one MTrk body; appends channel messages and tempo changes, and reports the track's end.
-bool parseTrack(Cursor cursor, int trackNumber, std::vector<RawEvent>& events,
-                std::vector<TempoChange>& tempos, std::uint64_t& endTick, std::string& error) {
+// A track name as it may be printed: control characters become '?', and it is kept short.
+std::string printableName(const std::uint8_t* text, std::size_t length) {
+    constexpr std::size_t kLongest = 48;
+    std::string name;
+    for (std::size_t i = 0; i < length && name.size() < kLongest; ++i) {
+        const std::uint8_t c = text[i];
+        if (c == 0) break;
+        name += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
+    }
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+}
+
+// Parses one MTrk body; appends channel messages and tempo changes, fills the track's summary
+// and reports the track's end. Running status survives meta and SysEx events: the format says
+// they cancel it, but files written by many sequencers rely on it, and a data byte there can
+// only mean the running status.
+bool parseTrack(const std::uint8_t* data, Cursor cursor, int trackNumber, std::vector<RawEvent>& events,
+                std::vector<TempoChange>& tempos, RawTrack& track, std::uint64_t& endTick, std::string& error) {
     const std::string where = "track " + std::to_string(trackNumber);
     std::uint64_t tick = 0;
     std::uint8_t running = 0;
+    bool hasTrackName = false;
     while (!cursor.atEnd()) {
         std::uint32_t delta;
         if (!cursor.vlq(delta)) {
@@ -98,7 +121,6 @@ bool parseTrack(Cursor cursor, int trackNumber, std::vector<RawEvent>& events,
                 error = where + " has a meta event running past its end";
                 return false;
             }
-            running = 0;
             if (type == 0x2F) {
                 endTick = tick;
                 return true;  // bytes after the end-of-track mark are ignored
@@ -116,6 +138,10 @@ bool parseTrack(Cursor cursor, int trackNumber, std::vector<RawEvent>& events,
                 }
                 tempos.push_back({tick, micros});
             } else {
+                if (type == 0x03 && !hasTrackName) {  // the track's (or a format 0 file's) name
+                    track.summary.name = printableName(data + cursor.position(), length);
+                    hasTrackName = true;
+                }
                 cursor.skip(length);
             }
             continue;
@@ -126,7 +152,6 @@ bool parseTrack(Cursor cursor, int trackNumber, std::vector<RawEvent>& events,
                 error = where + " has a SysEx event running past its end";
                 return false;
             }
-            running = 0;
             continue;
         }
         RawEvent e;
@@ -160,6 +185,10 @@ bool parseTrack(Cursor cursor, int trackNumber, std::vector<RawEvent>& events,
             e.bytes[1 + i] = b;
         }
         events.push_back(e);
+        track.summary.channels = static_cast<std::uint16_t>(track.summary.channels | (1u << (running & 0x0F)));
+        const std::uint8_t kind = running & 0xF0;
+        if (kind == 0x90 && e.bytes[2] > 0) ++track.summary.notes;
+        if (kind == 0xC0) track.programChanges.push_back({tick, {0.0, running & 0x0F, e.bytes[1]}});
         endTick = tick;
     }
     endTick = std::max(endTick, tick);
@@ -206,6 +235,7 @@ bool MidiFileReader::parse(const std::uint8_t* data, std::size_t size, MidiSong&
 
     std::vector<RawEvent> events;
     std::vector<TempoChange> tempos;
+    std::vector<RawTrack> tracks;
     std::uint64_t endTick = 0;
     std::uint32_t tracksRead = 0;
     while (tracksRead < trackCount) {
@@ -223,8 +253,9 @@ bool MidiFileReader::parse(const std::uint8_t* data, std::size_t size, MidiSong&
         if (id != 0x4D54726Bu) continue;  // "MTrk"; other chunk types are skipped as the format asks
         ++tracksRead;
         std::uint64_t trackEnd = 0;
-        if (!parseTrack(Cursor(data, begin, begin + length), static_cast<int>(tracksRead), events,
-                        tempos, trackEnd, error)) {
+        tracks.emplace_back();
+        if (!parseTrack(data, Cursor(data, begin, begin + length), static_cast<int>(tracksRead), events,
+                        tempos, tracks.back(), trackEnd, error)) {
             return false;
         }
         endTick = std::max(endTick, trackEnd);
@@ -237,32 +268,52 @@ bool MidiFileReader::parse(const std::uint8_t* data, std::size_t size, MidiSong&
     std::stable_sort(tempos.begin(), tempos.end(),
                      [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
 
-    // Converts ticks to seconds along the tempo map; ticks are asked for in ascending order.
-    std::size_t nextTempo = 0;
-    std::uint64_t segmentTick = 0;
-    double segmentSeconds = 0.0;
-    double secondsPerTick = secondsPerTickSmpte > 0.0 ? secondsPerTickSmpte : 0.5 / division;
-    auto secondsAt = [&](std::uint64_t tick) {
-        if (secondsPerTickSmpte == 0.0) {
-            while (nextTempo < tempos.size() && tempos[nextTempo].tick <= tick) {
-                segmentSeconds += static_cast<double>(tempos[nextTempo].tick - segmentTick) * secondsPerTick;
-                segmentTick = tempos[nextTempo].tick;
-                secondsPerTick = tempos[nextTempo].microsPerQuarter * 1e-6 / division;
-                ++nextTempo;
-            }
+    // The tempo map as segments: from each tempo change on, seconds grow linearly with ticks.
+    struct Segment {
+        std::uint64_t tick;
+        double seconds;
+        double secondsPerTick;
+    };
+    std::vector<Segment> segments{{0, 0.0, secondsPerTickSmpte > 0.0 ? secondsPerTickSmpte : 0.5 / division}};
+    if (secondsPerTickSmpte == 0.0) {
+        for (const TempoChange& t : tempos) {
+            const Segment& last = segments.back();
+            const double seconds = last.seconds + static_cast<double>(t.tick - last.tick) * last.secondsPerTick;
+            const double perTick = t.microsPerQuarter * 1e-6 / division;
+            if (t.tick == last.tick) segments.back().secondsPerTick = perTick;  // the later one holds
+            else segments.push_back({t.tick, seconds, perTick});
         }
-        return segmentSeconds + static_cast<double>(tick - segmentTick) * secondsPerTick;
+    }
+    auto secondsAt = [&](std::uint64_t tick) {
+        const auto after = std::upper_bound(segments.begin(), segments.end(), tick,
+                                            [](std::uint64_t t, const Segment& s) { return t < s.tick; });
+        const Segment& s = *(after - 1);
+        return s.seconds + static_cast<double>(tick - s.tick) * s.secondsPerTick;
     };
 
     song = MidiSong{};
+    song.format = static_cast<int>(format);
+    song.division = static_cast<int>(division);
     song.events.reserve(events.size());
     for (const RawEvent& raw : events) {
         TimedMidiEvent e;
         e.seconds = secondsAt(raw.tick);
-        e.bytes[0] = raw.bytes[0] & 0xF0;  // every channel plays the one instrument
+        e.bytes[0] = raw.bytes[0] & 0xF0;  // the plug-in hears every chosen channel as channel 1
         e.bytes[1] = raw.bytes[1];
         e.bytes[2] = raw.bytes[2];
+        e.channel = raw.bytes[0] & 0x0F;
         song.events.push_back(e);
+    }
+    for (RawTrack& raw : tracks) {
+        for (auto& [tick, change] : raw.programChanges) {
+            change.seconds = secondsAt(tick);
+            raw.summary.programChanges.push_back(change);
+        }
+        song.tracks.push_back(std::move(raw.summary));
+    }
+    if (secondsPerTickSmpte == 0.0) {
+        for (const TempoChange& t : tempos)
+            song.tempoChanges.push_back({secondsAt(t.tick), 60e6 / t.microsPerQuarter});
     }
     song.endSeconds = secondsAt(endTick);
     if (song.endSeconds > kMaxSongSeconds) {

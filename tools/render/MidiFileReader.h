@@ -1,6 +1,7 @@
 // tools/render/MidiFileReader.h: reads Standard MIDI Files (formats 0 and 1) into a MidiSong.
-// Running status, tempo maps and SMPTE time bases are understood; all channels are merged onto
-// channel 1 because the synthesizer ignores channels; SysEx and other meta events are dropped.
+// Running status, tempo maps and SMPTE time bases are understood. Channel messages keep their
+// channel beside a channel-1 status (MidiSong::select chooses channels); SysEx and meta events
+// are dropped after their names, tempo and end marks have been read.
 #pragma once
 
 #include "tools/render/MidiSong.h"

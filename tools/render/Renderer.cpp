@@ -29,24 +29,31 @@ int Renderer::outputChannels() const { return std::min(host.effect().numOutputs,
 
 std::vector<std::pair<std::int64_t, BlockMidiEvent>> Renderer::schedule(const MidiSong& song, double sampleRate) {
     std::vector<std::pair<std::int64_t, BlockMidiEvent>> out;
+    // Copies of a pitch that overlap (in one part, or in parts merged onto the one instrument)
+    // share the plug-in's one note of that pitch: a note-on retriggers it, and only the note-off
+    // of the last copy still held reaches the plug-in, so the note lasts as long as the file says.
     int held[128] = {};
     bool pedal = false;
     for (const TimedMidiEvent& e : song.events) {
+        const std::uint8_t kind = e.bytes[0] & 0xF0;
+        const int note = e.bytes[1] & 0x7F;
+        const bool noteOff = kind == 0x80 || (kind == 0x90 && e.bytes[2] == 0);
+        if (noteOff && held[note] > 1) {
+            --held[note];
+            continue;
+        }
         BlockMidiEvent b;
         std::copy(e.bytes, e.bytes + 3, b.bytes);
         out.emplace_back(std::llround(e.seconds * sampleRate), b);
-        const std::uint8_t kind = e.bytes[0] & 0xF0;
-        const int note = e.bytes[1] & 0x7F;
         if (kind == 0x90 && e.bytes[2] > 0) ++held[note];
-        else if ((kind == 0x80 || kind == 0x90) && held[note] > 0) --held[note];
+        else if (noteOff && held[note] > 0) --held[note];
         else if (kind == 0xB0 && e.bytes[1] == 64) pedal = e.bytes[2] >= 64;
         else if (kind == 0xB0 && (e.bytes[1] == 123 || e.bytes[1] == 120)) std::fill(held, held + 128, 0);
     }
     const std::int64_t end = std::llround(song.endSeconds * sampleRate);
     if (pedal) out.emplace_back(end, BlockMidiEvent{0, {0xB0, 64, 0}});
     for (int note = 0; note < 128; ++note) {
-        for (int i = 0; i < held[note]; ++i)
-            out.emplace_back(end, BlockMidiEvent{0, {0x80, static_cast<std::uint8_t>(note), 0}});
+        if (held[note] > 0) out.emplace_back(end, BlockMidiEvent{0, {0x80, static_cast<std::uint8_t>(note), 0}});
     }
     return out;
 }

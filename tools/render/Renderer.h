@@ -46,7 +46,8 @@ public:
     // At most two: the plug-in's first outputs.
     int outputChannels() const;
     // The events with their sample positions; notes still held (or a sustain pedal still down)
-    // at the song's end are released there, so the tail can fade.
+    // at the song's end are released there, so the tail can fade. Overlapping copies of a pitch
+    // end with the last of them (the plug-in has one note per pitch).
     static std::vector<std::pair<std::int64_t, BlockMidiEvent>> schedule(const MidiSong& song, double sampleRate);
     // The plug-in must be set up and resumed. input may be null.
     RenderResult render(const MidiSong& song, const AudioFileReader* input, const Sink& sink);
