@@ -1,7 +1,7 @@
 // tests/render/ArdourSessionTest.cpp: the README's Ardour steps, done for real by Ardour 7's
 // headless Lua session tool: a MIDI track, Quorvelan inserted on it as a plug-in from the Linux
-// VST folder, notes written into a region, the session exported to WAV, and the pitch of every
-// note measured in the export. Ardour 7.3's export is unreliable on its own (it can crash at
+// VST folder, strict I/O turned off, notes written into a region, the session exported to WAV,
+// and the pitch of every note measured in the export. Ardour 7.3's export is unreliable on its own (it can crash at
 // teardown, rarely corrupt samples), so a failed run is retried a few times before the
 // plug-in is judged. Skipped where ardour7-lua is missing.
 #include "RenderTestSupport.h"
@@ -75,13 +75,14 @@ std::string luaScript(const fs::path& pluginDir, const fs::path& plugin, const f
            "AudioEngine:set_sample_rate(RATE)\n"
            "AudioEngine:set_buffer_size(1024)\n"
            "ARDOUR.config():set_plugin_path_lxvst('" + pluginDir.string() + "')\n"
-           "ARDOUR.config():set_strict_io(false)\n"
            "create_session('" + session.string() + "', 'quorvelan', RATE)\n"
            "for p in ARDOUR.LuaAPI.list_plugins():iter() do\n"
            "  if p.path == '" + plugin.string() + "' then print('listed: ' .. p.name .. ', category ' .. p.category) end\n"
            "end\n"
+           // A new track as the dialog makes it: strict I/O, Ardour's default.
            "local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType('midi'), 1),\n"
-           "  ARDOUR.ChanCount(ARDOUR.DataType('audio'), 2), false, ARDOUR.PluginInfo(), ARDOUR.PresetRecord(), nil, 1,\n"
+           "  ARDOUR.ChanCount(ARDOUR.DataType('audio'), 2), ARDOUR.config():get_strict_io(), ARDOUR.PluginInfo(),\n"
+           "  ARDOUR.PresetRecord(), nil, 1,\n"
            "  'Synth', ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)\n"
            "local track = tracks:front()\n"
            "local plugin = ARDOUR.LuaAPI.new_plugin(Session, 'Quorvelan', ARDOUR.PluginType.LXVST, '')\n"
@@ -89,6 +90,11 @@ std::string luaScript(const fs::path& pluginDir, const fs::path& plugin, const f
            "track:add_processor_by_index(plugin, 0, nil, true)\n"
            "print('instrument: ' .. (track:the_instrument():isnil() and 'none' or track:the_instrument():display_name()))\n"
            "print('plug-in: ' .. track:nth_plugin(0):display_name())\n"
+           "local insert = track:nth_plugin(0):to_insert()\n"
+           "print('strict I/O: ' .. tostring(track:strict_io()) .. ', audio outputs ' .. insert:output_streams():n_audio())\n"
+           // With strict I/O a MIDI track gives the plug-in no audio outputs; the README says to turn it off.
+           "track:set_strict_io(false)\n"
+           "print('flexible I/O: audio outputs ' .. insert:output_streams():n_audio())\n"
            "local length = math.floor(" + std::to_string(kSessionSeconds) + " * RATE)\n"
            "local progress = ARDOUR.InterThreadInfo()\n"
            "local region = track:bounce_range(0, length, progress, ARDOUR.LuaAPI.nil_proc(), false, 'notes')\n"
@@ -203,8 +209,11 @@ TEST(ArdourSession, PlaysNotesThroughThePluginOnAMidiTrack) {
         ASSERT_NE(output.find("listed: Quorvelan"), std::string::npos) << output;
         ASSERT_NE(output.find("plug-in: Quorvelan"), std::string::npos) << output;
         EXPECT_NE(output.find("notes: 3"), std::string::npos) << output;
-        // Filed as an effect: the synth flag is clear and there are two audio inputs.
+        // Filed as an effect: the synth flag is clear and there are two audio inputs. On a MIDI
+        // track with strict I/O (a new track's default) it is silent: no audio outputs.
         EXPECT_NE(output.find("instrument: none"), std::string::npos) << output;
+        EXPECT_NE(output.find("strict I/O: true, audio outputs 0"), std::string::npos) << output;
+        EXPECT_NE(output.find("flexible I/O: audio outputs 2"), std::string::npos) << output;
         std::string problems = status == 0 && output.find("exported: true") != std::string::npos
                                    ? judgeExport(exportDir / "export.wav")
                                    : "ardour7-lua ended with status " + std::to_string(status);
