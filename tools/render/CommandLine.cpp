@@ -101,8 +101,9 @@ std::string CommandLine::helpText(const std::string& defaultPlugin) {
        quorvelan-render --midi-info SONG.mid
 
 Plays a Standard MIDI File (format 0 or 1; all its channels, or those chosen with --channel,
-go to the one instrument) or a note list through a VST 2 instrument and writes the audio. The plug-in is loaded as any host loads
-it: its shared library, its entry point, the dispatcher, processEvents and processReplacing.
+go to the one instrument) or a note list through a VST 2 instrument and writes the audio.
+The plug-in is loaded as any host loads it: its shared library, its entry point, the
+dispatcher, processEvents and processReplacing.
 
 Input and output:
   SONG.mid                MIDI file to play

@@ -154,10 +154,6 @@ double loudest(const std::vector<double>& levels) {
 // --each-program: one fresh instance per program, so that no program hears another's tail.
 void renderEachProgram(const CommandLine& options, const MidiSong& song, const AudioFileReader* input) {
     namespace fs = std::filesystem;
-    std::error_code failure;
-    fs::create_directories(options.output, failure);
-    if (!fs::is_directory(options.output))
-        throw RenderError("cannot make the folder " + options.output + (failure ? ": " + failure.message() : ""));
     std::vector<std::string> names;
     {
         PluginHost host(options.plugin);
@@ -165,6 +161,10 @@ void renderEachProgram(const CommandLine& options, const MidiSong& song, const A
         names = host.programNames();
     }
     if (names.empty()) throw RenderError("the plug-in has no programs");
+    std::error_code failure;
+    fs::create_directories(options.output, failure);
+    if (!fs::is_directory(options.output))
+        throw RenderError("cannot make the folder " + options.output + (failure ? ": " + failure.message() : ""));
     const int digits = std::max(3, static_cast<int>(std::to_string(names.size() - 1).size()));
     int width = 4;
     for (const std::string& n : names) width = std::max(width, static_cast<int>(n.size()));
@@ -221,7 +221,7 @@ int run(int argc, char** argv) {
     if (!options.midiFile.empty() && !MidiFileReader::readFile(options.midiFile, song, error)) throw RenderError(error);
     if (!options.notes.empty() && !NoteList::parse(options.notes, song, error)) throw RenderError(error);
     const std::string mergedNote = options.channels == 0 && !options.midiFile.empty() ? MidiFileInfo::mergedChannelsNote(song) : "";
-    if (options.channels != 0) {
+    if (renders && options.channels != 0) {
         if (song.noteCount(options.channels) == 0) {
             const std::uint16_t withNotes = [&] {
                 std::uint16_t mask = 0;
