@@ -166,39 +166,57 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 // One file per program, named by number and program name, each the same as a render with
-// --program; the table lists every program once.
+// --program; the table lists each program once. A range of the bank keeps the test short: every
+// instance the tool makes costs the plug-in's whole construction.
 TEST(MidiChannel, EachProgramRendersEveryProgramIntoItsOwnFile) {
     const std::string dir = scratchDir();
     const ToolRun names = runRenderer(dir, {"-p", kPlugin, "--list-programs"});
     ASSERT_EQ(names.exitCode, 0) << names.err;
     const auto programs = lines(names.out);
     ASSERT_EQ(programs.size(), 128u);
-    const ToolRun run = runRenderer(dir, {"-p", kPlugin, "--each-program", "--notes", "A3@0+0.2", "--tail", "0.5",
-                                          "--format", "float", "-o", "bank"});
+    const ToolRun run = runRenderer(dir, {"-p", kPlugin, "--each-program", "--programs", "95-98", "--notes", "A3@0+0.2",
+                                          "--tail", "0.5", "--format", "float", "-o", "bank"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto table = lines(run.out);
-    ASSERT_EQ(table.size(), 129u) << run.out;
+    ASSERT_EQ(table.size(), 5u) << run.out;
     EXPECT_EQ(table[0].find("  #  name"), 0u) << table[0];
     auto files = listDir(dir + "/bank");
     std::sort(files.begin(), files.end());
-    ASSERT_EQ(files.size(), 128u);
-    for (std::size_t p = 0; p < 128; ++p) {
+    ASSERT_EQ(files.size(), 4u);
+    for (std::size_t p = 95; p <= 98; ++p) {
         const std::string name = programs[p].substr(6);  // "%4zu  name"
         const std::string file = ProgramFileName::make(static_cast<int>(p), 3, name, ".wav");
-        EXPECT_EQ(files[p], file);
-        EXPECT_NE(table[p + 1].find(name), std::string::npos) << table[p + 1];
-        EXPECT_NE(table[p + 1].find(file), std::string::npos) << table[p + 1];
+        EXPECT_EQ(files[p - 95], file);
+        EXPECT_EQ(table[p - 94].find(" " + std::to_string(p) + "  " + name), 0u) << table[p - 94];  // "%3zu  name"
+        EXPECT_NE(table[p - 94].find(file), std::string::npos) << table[p - 94];
     }
     const ToolRun single = runRenderer(dir, {"-p", kPlugin, "--program", "97", "--notes", "A3@0+0.2", "--tail", "0.5",
                                              "--format", "float", "-o", "single.wav"});
     ASSERT_EQ(single.exitCode, 0) << single.err;
-    EXPECT_TRUE(readAudio(dir + "/single.wav") == readAudio(dir + "/bank/" + files[97]));
+    const auto alone = readAudio(dir + "/single.wav");
+    ASSERT_EQ(alone.size(), 2u);
+    EXPECT_TRUE(alone == readAudio(dir + "/bank/" + files[2]));
 
-    const ToolRun both = runRenderer(dir, {"-p", kPlugin, "--each-program", "--program", "3", "--notes", "A3@0+0.2", "-o", "b"});
-    EXPECT_EQ(both.exitCode, 2);
-    const ToolRun toFile = runRenderer(dir, {"-p", kPlugin, "--each-program", "--notes", "A3@0+0.2", "-o", "b.wav"});
-    EXPECT_EQ(toFile.exitCode, 2);
-    EXPECT_NE(toFile.err.find("folder"), std::string::npos) << toFile.err;
+    struct Refused {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* says;
+    };
+    const Refused refused[] = {
+        {{"--each-program", "--program", "3", "-o", "b"}, 2, "leave out --program"},
+        {{"--each-program", "-o", "b.wav"}, 2, "folder"},
+        {{"--programs", "3", "-o", "b.wav"}, 2, "--programs goes with --each-program"},
+        {{"--each-program", "--programs", "5-4", "-o", "b"}, 2, "ends before it starts"},
+        {{"--each-program", "--programs", "120-128", "-o", "b"}, 1, "past the last program (127)"},
+    };
+    for (const Refused& r : refused) {
+        std::vector<std::string> args = {"-p", kPlugin, "--notes", "A3@0+0.2"};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        const ToolRun bad = runRenderer(dir, args);
+        EXPECT_EQ(bad.exitCode, r.exitCode) << r.says;
+        EXPECT_NE(bad.err.find(r.says), std::string::npos) << bad.err;
+    }
+    EXPECT_FALSE(fileExists(dir + "/b"));
 }
 
 #endif  // QV_QUORVELAN_PLUGIN

@@ -79,6 +79,13 @@ CommandLine CommandLine::parse(int argc, const char* const* argv, const std::str
         else if (arg == "--no-program-changes") c.programChanges = false;
         else if (arg == "--midi-info") c.midiInfo = value();
         else if (arg == "--each-program") c.eachProgram = true;
+        else if (arg == "--programs") {
+            const std::string range = value();
+            const auto dash = range.find('-');
+            c.firstProgram = integer(arg, range.substr(0, dash), 0, 65535);
+            c.lastProgram = dash == std::string::npos ? c.firstProgram : integer(arg, range.substr(dash + 1), 0, 65535);
+            if (c.lastProgram < c.firstProgram) throw UsageError("--programs " + range + " ends before it starts");
+        }
         else if (arg == "--info") c.info = true;
         else if (arg == "--list-programs") c.listPrograms = true;
         else if (arg == "-q" || arg == "--quiet") c.quiet = true;
@@ -88,6 +95,7 @@ CommandLine CommandLine::parse(int argc, const char* const* argv, const std::str
     }
     if (!c.midiFile.empty() && !c.notes.empty()) throw UsageError("give a MIDI file or --notes, not both");
     if (c.eachProgram && !c.program.empty()) throw UsageError("--each-program plays every program: leave out --program");
+    if (c.lastProgram >= 0 && !c.eachProgram) throw UsageError("--programs goes with --each-program");
     if (c.eachProgram && c.midiFile.empty() && c.notes.empty())
         throw UsageError("--each-program needs --notes or a MIDI file to play");
     return c;
@@ -124,6 +132,7 @@ MIDI files:
       --each-program      render the song (or --notes) once through every program into the
                           folder given with -o, one WAV per program named by number and
                           name, and print each one's level and length
+      --programs A-B      with --each-program: only programs A to B (0-based), or only A
 
 Plug-in and state (applied in this order: --load, --program, --set/--set-normalized):
   -p, --plugin FILE       plug-in library (default: )" + defaultPlugin + R"()

@@ -35,6 +35,8 @@ struct CommandLine {
     bool programChanges = true;    // false: the file's program changes are not sent
     std::string midiInfo;          // MIDI file to describe
     bool eachProgram = false;      // render the song through every program into the folder output
+    int firstProgram = 0;          // --programs: the range --each-program renders
+    int lastProgram = -1;          // -1: to the last program
     bool info = false;
     bool listPrograms = false;
     bool quiet = false;

@@ -161,6 +161,10 @@ void renderEachProgram(const CommandLine& options, const MidiSong& song, const A
         names = host.programNames();
     }
     if (names.empty()) throw RenderError("the plug-in has no programs");
+    const std::size_t first = static_cast<std::size_t>(options.firstProgram);
+    const std::size_t last = options.lastProgram < 0 ? names.size() - 1 : static_cast<std::size_t>(options.lastProgram);
+    if (last >= names.size())
+        throw RenderError("--programs reaches past the last program (" + std::to_string(names.size() - 1) + ")");
     std::error_code failure;
     fs::create_directories(options.output, failure);
     if (!fs::is_directory(options.output))
@@ -170,7 +174,7 @@ void renderEachProgram(const CommandLine& options, const MidiSong& song, const A
     for (const std::string& n : names) width = std::max(width, static_cast<int>(n.size()));
     if (!options.quiet)
         std::printf("%*s  %-*s  %9s  %9s  %8s  %s\n", digits, "#", width, "name", "peak dBFS", "RMS dBFS", "length s", "file");
-    for (std::size_t p = 0; p < names.size(); ++p) {
+    for (std::size_t p = first; p <= last; ++p) {
         PluginHost host(options.plugin);
         prepare(host, options, true, input != nullptr);
         host.setProgram(static_cast<int>(p));
