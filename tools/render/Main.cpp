@@ -144,6 +144,10 @@ int run(int argc, char** argv) {
     }
     if (!renders) return 0;
 
+    // Only Quorvelan knows the call; any other plug-in, or a refusal, renders live. A fresh
+    // instance is live, so live needs no call.
+    const bool highQuality = options.highQuality && host.requestQuality(true);
+
     RenderSettings settings;
     settings.sampleRate = options.sampleRate;
     settings.blockSize = options.blockSize;
@@ -168,6 +172,8 @@ int run(int argc, char** argv) {
         const double seconds = static_cast<double>(result.frames) / options.sampleRate;
         std::printf("Wrote %s: %.2f s, %d Hz, %d channel%s\n", options.output.c_str(), seconds,
                     options.sampleRate, renderer.outputChannels(), renderer.outputChannels() == 1 ? "" : "s");
+        std::printf("  quality %s%s\n", highQuality ? "high" : "live",
+                    options.highQuality && !highQuality ? " (the plug-in has no high-quality path)" : "");
         static const char* kNames[2] = {"left ", "right"};
         for (std::size_t c = 0; c < result.peak.size(); ++c) {
             std::printf("  %s peak %s dBFS   RMS %s dBFS\n", result.peak.size() == 1 ? "mono " : kNames[c],
