@@ -117,20 +117,25 @@ void SynthEngine::setSampleRate(float rate) {
 }
 
 void SynthEngine::setQuality(Quality q) {
+    if (q == resampling) return;
+    float interpolatorTaps[32];
+    interpolatorTable(interpolatorTaps);
+    // The path taken over starts from silence, not from what it held when last used.
     if (q == Quality::High) {
-        float interpolatorTaps[32];
-        interpolatorTable(interpolatorTaps);
         const std::vector<float> down = OfflineFilters::design(kDecimatorTaps, 23);
         const std::vector<float> up = OfflineFilters::design(interpolatorTaps, 32);
-        const int n = static_cast<int>(down.size());
         if (!offlineDownLeft) {
             offlineDownLeft = std::make_unique<FirResampler>(true, 1);
             offlineDownRight = std::make_unique<FirResampler>(true, 1);
             offlineUpsampler = std::make_unique<FirResampler>(false, 1);
         }
-        offlineDownLeft->setStage(0, down.data(), n);
-        offlineDownRight->setStage(0, down.data(), n);
+        offlineDownLeft->setStage(0, down.data(), static_cast<int>(down.size()));
+        offlineDownRight->setStage(0, down.data(), static_cast<int>(down.size()));
         offlineUpsampler->setStage(0, up.data(), static_cast<int>(up.size()));
+    } else {
+        downLeft.setStage(0, kDecimatorTaps, 23);
+        downRight.setStage(0, kDecimatorTaps, 23);
+        upsampler.setStage(0, interpolatorTaps, 32);
     }
     resampling = q;
 }

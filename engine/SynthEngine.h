@@ -57,8 +57,8 @@ public:
     // to take it in one pass, up to what the renderers take in one pass.
     void setBlockSize(int frames);
 
-    // Not concurrently with renderBlock; the host has the plug-in suspended. Builds the offline
-    // filters on first use (allocates); their histories start at zero on every switch to them.
+    // Not concurrently with renderBlock; the host has the plug-in suspended (allocates). A
+    // change builds the chosen path's filters afresh, the offline ones designed here.
     void setQuality(Quality q);
     Quality quality() const { return resampling; }
     // Host frames by which the chosen path delays the output beyond the live one (rounded).

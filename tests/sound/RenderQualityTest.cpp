@@ -100,4 +100,31 @@ TEST(RenderQuality, OfflinePathIsTheLiveSoundDelayedByWhatItReports) {
     EXPECT_LT(difference, 0.1);
 }
 
+// The external input through the offline interpolator and decimator: at every frequency up to
+// 18 kHz the level it reaches the output with is the live path's.
+TEST(RenderQuality, ExternalInputKeepsItsLiveLevel) {
+    constexpr float kRate = 44100.0f;
+    constexpr int kFrames = 17640;  // 0.4 s
+    const auto level = [&](vst::intptr quality, double hz) {
+        PluginHost host(kRate, 512, quality);
+        EXPECT_TRUE(host.loaded());
+        if (!host.loaded()) return 0.0;
+        host.loadPlainPatch();
+        host.setParameter(kMix1, 0.0f);    // only the input
+        host.setParameter(kMixExt, 0.5f);  // at 100 %
+        host.noteOn(0, 60);
+        std::vector<float> input(static_cast<std::size_t>(kFrames));
+        for (int i = 0; i < kFrames; ++i)
+            input[static_cast<std::size_t>(i)] = 0.25f * static_cast<float>(std::sin(2.0 * M_PI * hz * i / kRate));
+        const StereoAudio out = host.render(kFrames, 512, &input);
+        return analysis::toneAmplitude(out.left, 4410, kFrames, hz, kRate);
+    };
+    for (double hz : {100.0, 1000.0, 8000.0, 16000.0, 18000.0}) {
+        SCOPED_TRACE(hz);
+        const double live = level(kQualityLive, hz), high = level(kQualityHigh, hz);
+        ASSERT_GT(live, 0.01);
+        EXPECT_NEAR(20.0 * std::log10(high / live), 0.0, 0.5);
+    }
+}
+
 }  // namespace
