@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dsp/FirResampler.h"
+#include "dsp/OfflineFilters.h"
 #include "dsp/VectorUnit.h"
 
 namespace {
@@ -34,10 +35,13 @@ void perSample(benchmark::State& state) {
         static_cast<double>(kBlock), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Arguments: vector unit on (1) or off (0); live table (0) or the offline design (1).
 void BM_Decimator(benchmark::State& state) {
     VectorUnit::allow(state.range(0) != 0);
     FirResampler down(true, 1);
-    down.setStage(0, kDecimatorTaps, 23);
+    const std::vector<float> offline = OfflineFilters::design(kDecimatorTaps, 23);
+    if (state.range(1) != 0) down.setStage(0, offline.data(), static_cast<int>(offline.size()));
+    else down.setStage(0, kDecimatorTaps, 23);
     const std::vector<float> in = signal(2 * kBlock);
     std::vector<float> out(kBlock);
     for (auto _ : state) {
@@ -48,14 +52,16 @@ void BM_Decimator(benchmark::State& state) {
     perSample(state);
     VectorUnit::allow(true);
 }
-BENCHMARK(BM_Decimator)->Arg(1)->Arg(0);
+BENCHMARK(BM_Decimator)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Args({0, 1});
 
 void BM_Interpolator(benchmark::State& state) {
     VectorUnit::allow(state.range(0) != 0);
     std::vector<float> h(32);
     for (int k = 0; k < 16; ++k) h[k] = h[31 - k] = kInterpolatorHalf[k];
     FirResampler up(false, 1);
-    up.setStage(0, h.data(), 32);
+    const std::vector<float> offline = OfflineFilters::design(h.data(), 32);
+    if (state.range(1) != 0) up.setStage(0, offline.data(), static_cast<int>(offline.size()));
+    else up.setStage(0, h.data(), 32);
     const std::vector<float> in = signal(kBlock);
     std::vector<float> out(2 * kBlock);
     for (auto _ : state) {
@@ -66,6 +72,6 @@ void BM_Interpolator(benchmark::State& state) {
     perSample(state);
     VectorUnit::allow(true);
 }
-BENCHMARK(BM_Interpolator)->Arg(1)->Arg(0);
+BENCHMARK(BM_Interpolator)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Args({0, 1});
 
 }  // namespace

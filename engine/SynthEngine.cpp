@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "dsp/FirDesign.h"
+#include "dsp/OfflineFilters.h"
 #include "frame/EventQueue.h"
 #include "frame/ParameterSet.h"
 #include "frame/SynthParameterSet.h"
@@ -25,6 +28,13 @@ constexpr float kInterpolatorHalf[16] = {
     0.014984526f,  -0.005582815f,  -0.027244311f, -0.000072995135f, 0.045644354f, 0.015151824f,
     -0.077288419f, -0.057415996f,  0.17107649f,   0.42231458f,
 };
+
+void interpolatorTable(float (&taps)[32]) {
+    for (int k = 0; k < 16; ++k) {
+        taps[k] = kInterpolatorHalf[k];
+        taps[31 - k] = kInterpolatorHalf[k];
+    }
+}
 
 int voicesFromSetting(std::int32_t n) {
     switch (n) {
@@ -57,10 +67,7 @@ inline float cleanInput(float x) {
 SynthEngine::SynthEngine(ParameterSet& parameters, EventQueue& eventQueue)
     : params(parameters), queue(eventQueue) {
     float interpolatorTaps[32];
-    for (int k = 0; k < 16; ++k) {
-        interpolatorTaps[k] = kInterpolatorHalf[k];
-        interpolatorTaps[31 - k] = kInterpolatorHalf[k];
-    }
+    interpolatorTable(interpolatorTaps);
     downLeft.setStage(0, kDecimatorTaps, 23);
     downRight.setStage(0, kDecimatorTaps, 23);
     upsampler.setStage(0, interpolatorTaps, 32);
@@ -109,6 +116,36 @@ void SynthEngine::setSampleRate(float rate) {
     chorus.changeSampleRate(hostRate);
 }
 
+void SynthEngine::setQuality(Quality q) {
+    if (q == resampling) return;
+    float interpolatorTaps[32];
+    interpolatorTable(interpolatorTaps);
+    // The path taken over starts from silence, not from what it held when last used.
+    if (q == Quality::High) {
+        const std::vector<float> down = OfflineFilters::design(kDecimatorTaps, 23);
+        const std::vector<float> up = OfflineFilters::design(interpolatorTaps, 32);
+        if (!offlineDownLeft) {
+            offlineDownLeft = std::make_unique<FirResampler>(true, 1);
+            offlineDownRight = std::make_unique<FirResampler>(true, 1);
+            offlineUpsampler = std::make_unique<FirResampler>(false, 1);
+        }
+        offlineDownLeft->setStage(0, down.data(), static_cast<int>(down.size()));
+        offlineDownRight->setStage(0, down.data(), static_cast<int>(down.size()));
+        offlineUpsampler->setStage(0, up.data(), static_cast<int>(up.size()));
+    } else {
+        downLeft.setStage(0, kDecimatorTaps, 23);
+        downRight.setStage(0, kDecimatorTaps, 23);
+        upsampler.setStage(0, interpolatorTaps, 32);
+    }
+    resampling = q;
+}
+
+int SynthEngine::extraDelayFrames() const {
+    if (resampling == Quality::Live) return 0;
+    const double live = FirDesign::lowFrequencyDelay(kDecimatorTaps, 23);
+    return static_cast<int>(std::lround((OfflineFilters::delay() - live) / kFactor));
+}
+
 void SynthEngine::renderBlock(const float* const* inputs, float* const* outputs, int count) {
     if (count < 0 || !outputs || !outputs[0] || !outputs[1]) return;
     params.smoothingTick();
@@ -133,8 +170,9 @@ void SynthEngine::renderPass(const float* in0, const float* in1, float* out0, fl
     }
     // The voices read the input 32 samples late: a control block may start up to 30 samples
     // before the block's end and still needs 32 samples of input.
+    const bool offline = resampling == Quality::High;
     float* up = extUp.data();
-    upsampler.processBlock(up + kHistory, mono, count);
+    (offline ? *offlineUpsampler : upsampler).processBlock(up + kHistory, mono, count);
     std::copy(extHistory.begin(), extHistory.end(), up);
     std::copy_n(up + kFactor * count, kHistory, extHistory.begin());
 
@@ -142,8 +180,8 @@ void SynthEngine::renderPass(const float* in0, const float* in1, float* out0, fl
                                          : static_cast<VoiceRenderer&>(*monoRenderer);
     renderer.renderVoices(queue, outL.data(), outR.data(), up, count, base, lastPass);
 
-    downLeft.processBlock(out0 + base, outL.data(), count);
-    downRight.processBlock(out1 + base, outR.data(), count);
+    (offline ? *offlineDownLeft : downLeft).processBlock(out0 + base, outL.data(), count);
+    (offline ? *offlineDownRight : downRight).processBlock(out1 + base, outR.data(), count);
     if (params.engineInteger(kChorus) == 1) chorus.processBlock(out0 + base, out1 + base, count);
 }
 

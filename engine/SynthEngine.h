@@ -32,6 +32,10 @@ public:
     // resamplers stay far from overflow.
     static constexpr float kInputLimit = 64.0f;
 
+    // The resamplers at the host boundary: the live filters, which are the instrument's sound,
+    // or the offline ones (same magnitude up to 18 kHz, no aliasing into the audible band).
+    enum class Quality { Live, High };
+
     // Construction thread. parameters: the synth's 92-parameter set; both outlive the engine.
     SynthEngine(ParameterSet& parameters, EventQueue& queue);
     ~SynthEngine();
@@ -52,6 +56,13 @@ public:
     // Not concurrently with renderBlock (allocates). The host's largest block: the buffers grow
     // to take it in one pass, up to what the renderers take in one pass.
     void setBlockSize(int frames);
+
+    // Not concurrently with renderBlock; the host has the plug-in suspended (allocates). A
+    // change builds the chosen path's filters afresh, the offline ones designed here.
+    void setQuality(Quality q);
+    Quality quality() const { return resampling; }
+    // Host frames by which the chosen path delays the output beyond the live one (rounded).
+    int extraDelayFrames() const;
 
     static constexpr float kMaxRate = 1000000.0f;
 
@@ -76,6 +87,8 @@ private:
     FirResampler downLeft{true, 1};
     FirResampler downRight{true, 1};
     FirResampler upsampler{false, 1};
+    std::unique_ptr<FirResampler> offlineDownLeft, offlineDownRight, offlineUpsampler;
+    Quality resampling = Quality::Live;
     int capacity = 0;
     AlignedFloats outL, outR;  // 2 x capacity: voice sums at the doubled rate
     AlignedFloats extUp;       // 32 + 2 x capacity: history, then the up-sampled input

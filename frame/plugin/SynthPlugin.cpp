@@ -8,6 +8,7 @@
 #include "editor/SynthPanel.h"
 #include "frame/ParameterSet.h"
 #include "frame/Resources.h"
+#include "frame/plugin/RenderQualityCall.h"
 #include "frame/vst/AEffEditor.h"
 #include "frame/vst/HostText.h"
 #include "gui/EditorBinding.h"
@@ -20,7 +21,7 @@ constexpr std::size_t kFxbHeaderBytes = 160;  // the bank chunk starts here
 SynthPlugin::SynthPlugin(EditorBinding* editorWindow, vst::HostCallback audioMaster)
     : PluginBase(audioMaster, kProgramCount, kSynthParamCount) {
     parameters = std::make_unique<SynthParameterSet>(this);
-    initFrame(parameters.get(), true, "Quorvelan", "RZB", "RZP", 24);
+    initFrame(parameters.get(), true, "Quorvelan", "RZB", "RZP", kLiveDelay);
     if (editorWindow) {
         editorWindow->setEffect(this);
         setEditor(editorWindow);
@@ -81,7 +82,29 @@ void SynthPlugin::setBlockSizeAndSampleRate(std::int32_t size, float rate) {
     engine->setBlockSize(size);
 }
 
-void SynthPlugin::resume() { PluginBase::resume(); }
+void SynthPlugin::resume() {
+    PluginBase::resume();
+    suspended.store(false, std::memory_order_relaxed);
+}
+
+void SynthPlugin::suspend() { suspended.store(true, std::memory_order_relaxed); }
+
+vst::intptr SynthPlugin::vendorSpecific(std::int32_t index, vst::intptr value, void*, float) {
+    if (index != kRenderQualityCall) return 0;
+    const bool high = engine->quality() == SynthEngine::Quality::High;
+    if (value == kQualityAsk) return high ? kQualityHigh : kQualityLive;
+    if (value != kQualityLive && value != kQualityHigh) return 0;
+    if (!suspended.load(std::memory_order_relaxed)) return 0;
+    if ((value == kQualityHigh) != high) {
+        {
+            ScopedLock hold(getParameterSet()->getLock());
+            engine->setQuality(value == kQualityHigh ? SynthEngine::Quality::High : SynthEngine::Quality::Live);
+            setInitialDelay(kLiveDelay + engine->extraDelayFrames());
+        }
+        ioChanged();
+    }
+    return 1;
+}
 
 bool SynthPlugin::getVendorString(char* text) {
     vst::copyText(text, "Marrowby Audio", vst::kScratchTextBytes);

@@ -2,6 +2,7 @@
 // factory programs and the block renderer behind the host interface.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -18,6 +19,7 @@ extern const std::int32_t kPluginUniqueId;
 class SynthPlugin : public PluginBase {
 public:
     static constexpr std::int32_t kProgramCount = 128;
+    static constexpr std::int32_t kLiveDelay = 24;  // initial delay reported for the live path
 
     // editorWindow may be null (no editor); the synth panel owns it from here on.
     SynthPlugin(EditorBinding* editorWindow, vst::HostCallback audioMaster);
@@ -29,6 +31,9 @@ public:
     void setBlockSize(std::int32_t size) override;
     void setBlockSizeAndSampleRate(std::int32_t size, float rate) override;
     void resume() override;
+    void suspend() override;
+    // Our render-quality call (RenderQualityCall.h); anything else answers 0.
+    vst::intptr vendorSpecific(std::int32_t index, vst::intptr value, void* ptr, float opt) override;
     bool getVendorString(char* text) override;
     // Audio thread, lock held, rounding down.
     void renderBlock(float** inputs, float** outputs, std::int32_t frames) override;
@@ -54,4 +59,7 @@ private:
     std::unique_ptr<SynthPanel, PanelRelease> panel{nullptr, PanelRelease{this}};
     std::int32_t integerSampleRate = 0;
     std::unique_ptr<SynthEngine> engine;
+    // From construction to the first resume and after each suspend: the resampling path may
+    // change only then, so that no host switches it mid-stream.
+    std::atomic<bool> suspended{true};
 };

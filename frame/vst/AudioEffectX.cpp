@@ -15,6 +15,8 @@ void AudioEffectX::wantEvents(std::int32_t filter) { callHost(vst::kHostWantMidi
 
 bool AudioEffectX::updateDisplay() { return callHost(vst::kHostUpdateDisplay) != 0; }
 
+bool AudioEffectX::ioChanged() { return callHost(vst::kHostIoChanged) != 0; }
+
 vst::intptr AudioEffectX::dispatcher(std::int32_t opcode, std::int32_t index, vst::intptr value,
                                      void* ptr, float opt) {
     using namespace vst;
@@ -45,6 +47,7 @@ vst::intptr AudioEffectX::dispatcher(std::int32_t opcode, std::int32_t index, vs
         case kEffCanDo: return ptr ? canDo(static_cast<const char*>(ptr)) : 0;
         case kEffGetTailSize: return getTailSize();
         case kEffGetVstVersion: return getVstVersion();
+        case kEffVendorSpecific: return vendorSpecific(index, value, ptr, opt);
         default: return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
     }
 }

@@ -33,6 +33,8 @@ public:
     virtual std::int32_t canDo(const char* text) { return 0; }
     virtual std::int32_t getTailSize() { return 0; }
     virtual std::int32_t getVstVersion() { return 2300; }
+    // effVendorSpecific: calls of a vendor's own; 0 means not understood.
+    virtual vst::intptr vendorSpecific(std::int32_t index, vst::intptr value, void* ptr, float opt) { return 0; }
 
     // Set-up helpers.
     void isSynth(bool state = true) { setFlag(vst::kFlagIsSynth, state); }
@@ -41,4 +43,6 @@ public:
     void wantEvents(std::int32_t filter = 1);
     // Asks the host to re-read names and values (audioMasterUpdateDisplay).
     bool updateDisplay();
+    // Tells the host that the pins or the initial delay changed (audioMasterIOChanged).
+    bool ioChanged();
 };

@@ -13,6 +13,7 @@
 #include "frame/ParameterSet.h"
 #include "frame/PluginBase.h"
 #include "frame/SynthParameterSet.h"
+#include "frame/plugin/RenderQualityCall.h"
 
 namespace {
 
@@ -243,6 +244,40 @@ TEST_F(PluginHost, CapabilitiesAndOutputPins) {
     }
     vst::VstPinProperties in{};
     EXPECT_EQ(dispatch(effect, vst::kEffGetInputProperties, 0, 0, &in), 0);
+}
+
+// The render-quality call switches only while suspended, and each switch reports its delay.
+TEST_F(PluginHost, RenderQualityCallSwitchesOnlyWhileSuspended) {
+    const auto quality = [&](vst::intptr value) {
+        return dispatch(effect, vst::kEffVendorSpecific, kRenderQualityCall, value);
+    };
+    EXPECT_EQ(quality(kQualityAsk), kQualityLive);  // what hosts that never ask get
+    EXPECT_EQ(effect->initialDelay, 24);
+    // Another vendor's index and values we do not define are not understood.
+    EXPECT_EQ(dispatch(effect, vst::kEffVendorSpecific, vst::fourCc('N', 'v', 'E', 'f'), kQualityHigh), 0);
+    EXPECT_EQ(quality(3), 0);
+    EXPECT_EQ(quality(-1), 0);
+    EXPECT_EQ(host.count(vst::kHostIoChanged), 0);
+
+    // Before the first resume the plug-in counts as suspended.
+    EXPECT_EQ(quality(kQualityHigh), 1);
+    EXPECT_EQ(quality(kQualityAsk), kQualityHigh);
+    const std::int32_t highDelay = effect->initialDelay;
+    EXPECT_EQ(highDelay, 24 + 19);  // 49 doubled-rate samples against the live filter's 10.5
+    EXPECT_EQ(host.count(vst::kHostIoChanged), 1);
+    EXPECT_EQ(quality(kQualityHigh), 1);  // already there: nothing changes, nothing reported
+    EXPECT_EQ(host.count(vst::kHostIoChanged), 1);
+
+    dispatch(effect, vst::kEffMainsChanged, 0, 1);
+    EXPECT_EQ(quality(kQualityLive), 0);
+    EXPECT_EQ(quality(kQualityAsk), kQualityHigh);
+    EXPECT_EQ(effect->initialDelay, highDelay);
+
+    dispatch(effect, vst::kEffMainsChanged, 0, 0);
+    EXPECT_EQ(quality(kQualityLive), 1);
+    EXPECT_EQ(quality(kQualityAsk), kQualityLive);
+    EXPECT_EQ(effect->initialDelay, 24);
+    EXPECT_EQ(host.count(vst::kHostIoChanged), 2);
 }
 
 // The editor path, reached as the panel will: a write to a parameter's ValuePort.

@@ -87,13 +87,16 @@ struct PluginCase {
     const char* name;
     const char* path;
     int initialDelay;  // trimmed by the renderer, so its output leads the bare host's by this much
+    // The renderer's quality: the bare host never asks for one, so Quorvelan plays live there.
+    // amsynth keeps the default, which it does not understand and must play as it always does.
+    const char* quality;
 };
 
 std::vector<PluginCase> pluginCases() {
     std::vector<PluginCase> cases;
-    if (amsynthInstalled()) cases.push_back({"amsynth", amsynthPath(), 0});
+    if (amsynthInstalled()) cases.push_back({"amsynth", amsynthPath(), 0, "high"});
 #ifdef QV_QUORVELAN_PLUGIN
-    cases.push_back({"Quorvelan", QV_QUORVELAN_PLUGIN, 24});
+    cases.push_back({"Quorvelan", QV_QUORVELAN_PLUGIN, 24, "live"});
 #endif
     return cases;
 }
@@ -112,8 +115,9 @@ TEST(DirectHost, RenderedNoteListEqualsBareHostSampleForSample) {
         SCOPED_TRACE(c.name);
         const std::string out = dir + "/" + c.name + ".wav";
         const ToolRun run = runRenderer(dir, {"-p", c.path, "--notes", "C4@0.25+0.5/100, E4@0.5+0.5/90, G4@0.75+0.75/80",
-                                          "-b", std::to_string(kBlock), "--format", "float", "-o", out});
+                                          "-b", std::to_string(kBlock), "--format", "float", "--quality", c.quality, "-o", out});
         ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find("quality live"), std::string::npos) << run.out;
         const auto rendered = readAudio(out);
         ASSERT_FALSE(rendered.empty());
         const std::vector<float>& left = rendered[0];

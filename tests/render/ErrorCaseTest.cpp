@@ -65,6 +65,7 @@ TEST(ErrorCases, ExitNonZeroWithOneLineAndNoFile) {
         {"audio input at another rate", {"-p", "@", "--input", "sine.wav", "-r", "48000", "--notes", notes, "-o", "out.wav"}, "runs at 44100 Hz", 1},
         {"unknown option", {"--loud", "--notes", notes, "-o", "out.wav"}, "unknown option --loud", 2},
         {"sample rate out of range", {"-r", "100", "--notes", notes, "-o", "out.wav"}, "-r 100 is out of range", 2},
+        {"unknown quality", {"--quality", "best", "--notes", notes, "-o", "out.wav"}, "--quality takes high or live, not \"best\"", 2},
     };
     const bool haveAmsynth = amsynthInstalled();
     for (const ErrorCase& c : cases) {

@@ -46,23 +46,29 @@ TEST(QuorvelanRender, ReportsItsIdentity) {
 }
 
 TEST(QuorvelanRender, TrimsExactlyTheInitialDelay) {
+    // Each quality reports its own delay: the offline decimator adds 19 frames.
+    const struct { const char* quality; std::size_t delay; } cases[] = {{"live", 24}, {"high", 43}};
     const std::string dir = scratchDir();
-    for (const char* name : {"trimmed", "kept"}) {
-        std::vector<std::string> args = {"-p", kPlugin, "--notes", "A3@0.1+0.4", "--format", "float", "--tail", "0.2",
-                                         "-o", std::string(name) + ".wav"};
-        if (std::string(name) == "kept") args.push_back("--keep-delay");
-        const ToolRun run = runRenderer(dir, args);
-        ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quality);
+        for (const char* name : {"trimmed", "kept"}) {
+            std::vector<std::string> args = {"-p", kPlugin, "--notes", "A3@0.1+0.4", "--format", "float", "--tail", "0.2",
+                                             "--quality", c.quality, "-o", std::string(name) + ".wav"};
+            if (std::string(name) == "kept") args.push_back("--keep-delay");
+            const ToolRun run = runRenderer(dir, args);
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_NE(run.out.find(std::string("quality ") + c.quality), std::string::npos) << run.out;
+        }
+        const auto trimmed = readAudio(dir + "/trimmed.wav"), kept = readAudio(dir + "/kept.wav");
+        ASSERT_EQ(trimmed.size(), 2u);
+        ASSERT_EQ(kept.size(), 2u);
+        ASSERT_GT(rmsDb(trimmed[0]), -40.0) << "the note is silent";
+        const std::size_t n = std::min(trimmed[0].size(), kept[0].size() - c.delay);
+        ASSERT_GT(n, 20000u);
+        std::size_t mismatches = 0;
+        for (std::size_t i = 0; i < n; ++i) mismatches += trimmed[0][i] != kept[0][i + c.delay];
+        EXPECT_EQ(mismatches, 0u);
     }
-    const auto trimmed = readAudio(dir + "/trimmed.wav"), kept = readAudio(dir + "/kept.wav");
-    ASSERT_EQ(trimmed.size(), 2u);
-    ASSERT_EQ(kept.size(), 2u);
-    ASSERT_GT(rmsDb(trimmed[0]), -40.0) << "the note is silent";
-    const std::size_t n = std::min(trimmed[0].size(), kept[0].size() - 24);
-    ASSERT_GT(n, 20000u);
-    std::size_t mismatches = 0;
-    for (std::size_t i = 0; i < n; ++i) mismatches += trimmed[0][i] != kept[0][i + 24];
-    EXPECT_EQ(mismatches, 0u);
 }
 
 TEST(QuorvelanRender, SetsParametersByTheValuesTheyShow) {

@@ -13,10 +13,12 @@
 #include <cstdlib>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "PluginHost.h"
 #include "frame/SynthParameterSet.h"
+#include "frame/plugin/RenderQualityCall.h"
 #include "frame/vst/VstAbi.h"
 
 // ---- Counting allocator -----------------------------------------------------------------
@@ -211,7 +213,8 @@ private:
 // A plug-in set up as a host does it (rate, block size, switched on) with its first block
 // rendered: from here on it is in steady state.
 struct RunningPlugIn {
-    explicit RunningPlugIn(int announcedBlock) : host(kRate, announcedBlock), period(host.aeffect()) {
+    explicit RunningPlugIn(int announcedBlock, vst::intptr quality = 0)
+        : host(kRate, announcedBlock, quality), period(host.aeffect()) {
         if (!host.loaded()) return;
         host.loadPlainPatch();
         period.run(announcedBlock);
@@ -239,8 +242,8 @@ TEST(AudioThreadHeap, TheCounterSeesAllocationsMadeInsideThePlugIn) {
 }
 
 // Periods of uneven length up to the announced size, an empty one among them.
-void playBusySession(int announced) {
-    RunningPlugIn plugIn(announced);
+void playBusySession(int announced, vst::intptr quality) {
+    RunningPlugIn plugIn(announced, quality);
     ASSERT_TRUE(plugIn.host.loaded());
     AudioPeriod& period = plugIn.period;
     const int lengths[] = {announced, 1, 37, 256, 0, 64, announced - 1, 3, 128, 300, announced, 17, 200, 480};
@@ -318,10 +321,12 @@ void playBusySession(int announced) {
 }
 
 TEST(AudioThreadHeap, ABusySessionMakesNoHeapCall) {
-    // The second size is beyond the buffers the plug-in starts with.
-    for (int announced : {kAnnouncedBlock, 2048}) {
-        SCOPED_TRACE(announced);
-        playBusySession(announced);
+    // The second size is beyond the buffers the plug-in starts with; both resampling paths.
+    for (vst::intptr quality : {kQualityLive, kQualityHigh}) {
+        for (int announced : {kAnnouncedBlock, 2048}) {
+            SCOPED_TRACE(std::to_string(announced) + (quality == kQualityHigh ? ", high quality" : ", live"));
+            playBusySession(announced, quality);
+        }
     }
     // Played all the same: the sanitizer still checks every access of the session.
     if (!QV_COUNT_HEAP) GTEST_SKIP() << kNotCounted;

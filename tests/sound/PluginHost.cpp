@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "frame/SynthParameterSet.h"
+#include "frame/plugin/RenderQualityCall.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ const float kPlainPatch[kSynthParamCount] = {
 
 }  // namespace
 
-PluginHost::PluginHost(float rate, int maxBlock) : rateHz(rate) {
+PluginHost::PluginHost(float rate, int maxBlock, vst::intptr quality) : rateHz(rate) {
     vst::EntryProc entry = entryPoint();
     if (!entry) return;
     effect = entry(hostCallback);
@@ -58,6 +59,7 @@ PluginHost::PluginHost(float rate, int maxBlock) : rateHz(rate) {
     effect->dispatcher(effect, vst::kEffOpen, 0, 0, nullptr, 0.0f);
     effect->dispatcher(effect, vst::kEffSetSampleRate, 0, 0, nullptr, rateHz);
     effect->dispatcher(effect, vst::kEffSetBlockSize, 0, maxBlock, nullptr, 0.0f);
+    if (quality != 0) effect->dispatcher(effect, vst::kEffVendorSpecific, kRenderQualityCall, quality, nullptr, 0.0f);
     effect->dispatcher(effect, vst::kEffMainsChanged, 0, 1, nullptr, 0.0f);
 }
 

@@ -20,8 +20,9 @@ struct TimedMidi {
 class PluginHost {
 public:
     // Loads the library (once per process) and opens an instance at rateHz, announcing
-    // maxBlock as the block size, then switches it on.
-    explicit PluginHost(float rateHz = 44100.0f, int maxBlock = 512);
+    // maxBlock as the block size, then switches it on. quality, when not 0, is sent as the
+    // render-quality call just before (kQualityLive or kQualityHigh).
+    explicit PluginHost(float rateHz = 44100.0f, int maxBlock = 512, vst::intptr quality = 0);
     ~PluginHost();
     PluginHost(const PluginHost&) = delete;
     PluginHost& operator=(const PluginHost&) = delete;

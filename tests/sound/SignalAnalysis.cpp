@@ -1,8 +1,11 @@
 // tests/sound/SignalAnalysis.cpp: zero crossings, single-bin DFT, level measures.
 #include "SignalAnalysis.h"
 
+#include <fftw3.h>
+
 #include <algorithm>
 #include <cmath>
+#include <complex>
 
 namespace analysis {
 
@@ -36,6 +39,60 @@ double toneAmplitude(const std::vector<float>& s, std::size_t begin, std::size_t
         windowSum += hann;
     }
     return 2.0 * std::sqrt(re * re + im * im) / windowSum;
+}
+
+namespace {
+
+// Modified Bessel function of the first kind, order 0, by its power series.
+double besselI0(double x) {
+    double sum = 1.0, term = 1.0;
+    for (int k = 1; k < 60; ++k) {
+        term *= (x / (2.0 * k)) * (x / (2.0 * k));
+        sum += term;
+        if (term < sum * 1e-17) break;
+    }
+    return sum;
+}
+
+}  // namespace
+
+NonHarmonic strongestNonHarmonic(const std::vector<float>& s, std::size_t begin, std::size_t end,
+                                 double fundamentalHz, double rateHz, double topHz) {
+    constexpr double kBeta = 24.0;       // Kaiser window: main lobe +-7.8 bins
+    constexpr double kGuardHz = 25.0;    // around each harmonic and DC
+    const std::size_t n = end - begin;
+    std::size_t size = 1;
+    while (size < n + n / 2) size *= 2;  // zero-padded: at least 1.5 points per bin
+    std::vector<double> in(size, 0.0);
+    const double norm = besselI0(kBeta);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = 2.0 * static_cast<double>(i) / static_cast<double>(n - 1) - 1.0;
+        in[i] = s[begin + i] * besselI0(kBeta * std::sqrt(std::max(0.0, 1.0 - t * t))) / norm;
+    }
+    std::vector<std::complex<double>> out(size / 2 + 1);
+    fftw_plan plan = fftw_plan_dft_r2c_1d(static_cast<int>(size), in.data(),
+                                          reinterpret_cast<fftw_complex*>(out.data()), FFTW_ESTIMATE);
+    fftw_execute(plan);
+    fftw_destroy_plan(plan);
+
+    const double binHz = rateHz / static_cast<double>(size);
+    double fundamental = 0.0;
+    NonHarmonic strongest{-1000.0, 0.0};
+    double strongestLevel = 0.0;
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        const double hz = static_cast<double>(k) * binHz;
+        const double level = std::abs(out[k]);
+        if (std::fabs(hz - fundamentalHz) < kGuardHz) fundamental = std::max(fundamental, level);
+        if (hz < kGuardHz || hz > topHz) continue;
+        const double harmonic = std::round(hz / fundamentalHz) * fundamentalHz;
+        if (harmonic > 0.0 && std::fabs(hz - harmonic) < kGuardHz) continue;
+        if (level > strongestLevel) {
+            strongestLevel = level;
+            strongest.hz = hz;
+        }
+    }
+    if (fundamental > 0.0 && strongestLevel > 0.0) strongest.levelDb = 20.0 * std::log10(strongestLevel / fundamental);
+    return strongest;
 }
 
 double rms(const std::vector<float>& s, std::size_t begin, std::size_t end) {

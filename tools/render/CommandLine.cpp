@@ -68,6 +68,12 @@ CommandLine CommandLine::parse(int argc, const char* const* argv, const std::str
         } else if (arg == "--seed") c.seed = static_cast<std::uint32_t>(integer(arg, value(), 0, 2147483647));
         else if (arg == "--tail") c.tailSeconds = number(arg, value(), 0.0, 600.0);
         else if (arg == "--keep-delay") c.keepDelay = true;
+        else if (arg == "--quality") {
+            const std::string q = value();
+            if (q == "high") c.highQuality = true;
+            else if (q == "live") c.highQuality = false;
+            else throw UsageError("--quality takes high or live, not \"" + q + "\"");
+        }
         else if (arg == "--program") c.program = value();
         else if (arg == "--load") c.load = value();
         else if (arg == "--set") c.settings.push_back(setting(arg, value(), false));
@@ -157,6 +163,9 @@ Rendering:
                           sooner once the output has stayed below -90 dBFS for 0.2 s. Notes
                           still held at the end are released there.
       --keep-delay        keep the plug-in's initial delay (trimmed by default)
+      --quality Q         high (default): Quorvelan's offline resampling, free of aliasing
+                          below 20 kHz; live: exactly what it plays live. Other plug-ins
+                          always render live
   -q, --quiet             no summary
   -h, --help              this text
 

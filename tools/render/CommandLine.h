@@ -25,6 +25,7 @@ struct CommandLine {
     std::uint32_t seed = 1;
     double tailSeconds = 5.0;
     bool keepDelay = false;
+    bool highQuality = true;  // --quality high (default) or live
     std::string program;  // number or name
     std::string load;     // .fxp or .fxb
     std::vector<ParameterSetting> settings;

@@ -117,12 +117,17 @@ void prepare(PluginHost& host, const CommandLine& options, bool renders, bool wi
 
 struct RenderOutcome {
     RenderResult result;
+    bool highQuality = false;
     int channels = 0;
     std::int64_t clipped = 0;
 };
 
 RenderOutcome renderTo(PluginHost& host, const MidiSong& song, const AudioFileReader* input,
                        const CommandLine& options, const std::string& path, bool progress) {
+    // Only Quorvelan knows the call; any other plug-in, or a refusal, renders live. A fresh
+    // instance is live, so live needs no call.
+    const bool highQuality = options.highQuality && host.requestQuality(true);
+
     RenderSettings settings;
     settings.sampleRate = options.sampleRate;
     settings.blockSize = options.blockSize;
@@ -142,6 +147,7 @@ RenderOutcome renderTo(PluginHost& host, const MidiSong& song, const AudioFileRe
     writer.commit();
     outcome.channels = renderer.outputChannels();
     outcome.clipped = writer.clippedSamples();
+    outcome.highQuality = highQuality;
     return outcome;
 }
 
@@ -278,6 +284,8 @@ int run(int argc, char** argv) {
         const double seconds = static_cast<double>(result.frames) / options.sampleRate;
         std::printf("Wrote %s: %.2f s, %d Hz, %d channel%s\n", options.output.c_str(), seconds,
                     options.sampleRate, outcome.channels, outcome.channels == 1 ? "" : "s");
+        std::printf("  quality %s%s\n", outcome.highQuality ? "high" : "live",
+                    options.highQuality && !outcome.highQuality ? " (the plug-in has no high-quality path)" : "");
         static const char* kNames[2] = {"left ", "right"};
         for (std::size_t c = 0; c < result.peak.size(); ++c) {
             std::printf("  %s peak %s dBFS   RMS %s dBFS\n", result.peak.size() == 1 ? "mono " : kNames[c],

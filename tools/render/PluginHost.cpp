@@ -1,6 +1,7 @@
 // tools/render/PluginHost.cpp: the host side of the VST 2 interface.
 #include "tools/render/PluginHost.h"
 
+#include "frame/plugin/RenderQualityCall.h"
 #include "tools/render/RenderError.h"
 
 #include <algorithm>
@@ -227,6 +228,10 @@ void PluginHost::setBlockSize(int frames) {
     dispatch(vst::kEffSetBlockSize, 0, frames);
 }
 
+bool PluginHost::requestQuality(bool high) {
+    return dispatch(vst::kEffVendorSpecific, kRenderQualityCall, high ? kQualityHigh : kQualityLive) == 1;
+}
+
 void PluginHost::resume() {
     if (running) return;
     dispatch(vst::kEffMainsChanged, 0, 1);
@@ -293,6 +298,7 @@ vst::intptr PluginHost::answer(std::int32_t opcode, std::int32_t index, vst::int
             return (std::strcmp(what, "sendVstEvents") == 0 || std::strcmp(what, "sendVstMidiEvent") == 0) ? 1 : 0;
         }
         case vst::kHostUpdateDisplay: ++updateDisplays; return 1;
+        case vst::kHostIoChanged: return 1;  // the render reads the initial delay when it starts
         default: return 0;  // automation, time info, idle, window sizing: nothing to do offline
     }
 }

@@ -56,6 +56,9 @@ public:
 
     void setSampleRate(double rateHz);
     void setBlockSize(int frames);
+    // Quorvelan's render-quality call, before resume: true when the plug-in took it.
+    bool requestQuality(bool high);
+
     void resume();   // turns the effect on and starts processing
     void suspend();  // the reverse; harmless when not resumed
 
