@@ -323,9 +323,18 @@ TEST_F(EditorInput, SwitchTogglesOncePerClick) {
     moveTo(centre.x - 2, centre.y);
     button(Button1, false);
     EXPECT_EQ(value(warm), before);
-    EXPECT_EQ(automation.valuesFor(warm, mark).size(), 2u);
-    moveTo(kBackground.x, kBackground.y);
-    EXPECT_EQ(value(warm), before);
+    // Pressed, dragged off over a knob and released there: one toggle, at the press.
+    moveTo(centre.x, centre.y);
+    button(Button1, true);
+    glideTo(centre.x, centre.y, kCutoff.x, kCutoff.y, 4);
+    button(Button1, false);
+    EXPECT_EQ(value(warm), 1.0f - before);
+    EXPECT_EQ(automation.valuesFor(warm, mark).size(), 3u);
+    const size_t released = automation.size();
+    glideTo(kCutoff.x, kCutoff.y, centre.x, centre.y, 3);
+    glideTo(centre.x, centre.y, kBackground.x, kBackground.y);
+    EXPECT_EQ(value(warm), 1.0f - before);
+    EXPECT_EQ(automation.size(), released);
     expectUntouchedPanel("switch");
 }
 
