@@ -115,6 +115,7 @@ protected:
             onGui([this] {
                 dispatch(effect, vst::kEffEditClose);
                 dispatch(effect, vst::kEffClose);
+                effect = nullptr;  // gone: the loop stops idling it
             });
             stopping = true;
             gui.join();
@@ -165,7 +166,7 @@ protected:
                 std::lock_guard<std::mutex> lock(mutex);
                 tasksRun += batch.size();
             }
-            dispatch(effect, vst::kEffEditIdle);  // may sit in a popup menu's loop for a while
+            if (effect) dispatch(effect, vst::kEffEditIdle);  // may sit in a popup menu's loop a while
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 ++idleCalls;
