@@ -131,6 +131,17 @@ void EditorBinding::handleRightUp(int32_t x_, int32_t y_, uint8_t modifiers) {
     rightDown = false;
 }
 
+void EditorBinding::handleCaptureLost(int32_t x_, int32_t y_, uint8_t modifiers) {
+    if (leftDown) {
+        leftDown = false;
+        rootFrame().leftUp(makeMouseEvent(x_, y_, 0, modifiers));
+    }
+    if (rightDown) {
+        rightDown = false;
+        rootFrame().rightUp(makeMouseEvent(x_, y_, 0, modifiers));
+    }
+}
+
 // Unreachable while middleDown is never set; kept so the button rules stay symmetrical.
 void EditorBinding::handleMiddleUp(int32_t x_, int32_t y_, uint8_t modifiers) {
     rootFrame().middleUp(makeMouseEvent(x_, y_, 0, modifiers));

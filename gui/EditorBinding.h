@@ -61,6 +61,9 @@ public:
     void handleLeftUp(int32_t x, int32_t y, uint8_t modifiers);
     void handleRightDown(int32_t x, int32_t y, uint8_t modifiers);
     void handleRightUp(int32_t x, int32_t y, uint8_t modifiers);
+    // The window system gave the mouse to another window while a button was held there: that
+    // window gets the release, so the view tree hears it now (the capture is not ours to release).
+    void handleCaptureLost(int32_t x, int32_t y, uint8_t modifiers);
     // keyCode: a Windows virtual-key code. Returns true when a view used the key.
     bool handleKeyDown(int32_t keyCode, uint8_t modifiers);
     bool handleKeyUp(int32_t keyCode, uint8_t modifiers);

@@ -24,8 +24,14 @@ void HoverHint::onLeftDown(const MouseEvent& event) {
 }
 
 void HoverHint::onLeftUp(const MouseEvent& event) {
-    // The hint stays up until the pointer leaves.
+    // Released inside, the hint stays up until the pointer leaves. A drag can end outside, even
+    // outside the window, where no later move reaches this view: then the pointer has left.
     pressed = false;
+    if (!insideWrapped(event)) {
+        armed = false;
+        tickCounter = 0;
+        if (hint) hint->hide(true);
+    }
     wrapped->leftUp(event);
 }
 

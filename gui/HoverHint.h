@@ -8,7 +8,8 @@
 
 // The hint is not owned: it lives hidden in a layer above the controls. It shows at once on a
 // press inside the control and stays up while the button is held; without a press it shows once
-// the pointer has been inside, armed, for `delay` ticks, and it hides when the pointer leaves.
+// the pointer has been inside, armed, for `delay` ticks, and it hides when the pointer leaves
+// (a release outside the control counts as leaving).
 class HoverHint : public Decorator {
 public:
     HoverHint(View* wrapped, View* hint);

@@ -24,6 +24,7 @@ RootFrame::~RootFrame() {
     host = nullptr;
     focusView = nullptr;
     capture = nullptr;
+    pressTarget = nullptr;
     std::vector<Layer*> doomed;
     doomed.swap(layers);
     for (Layer* layer : doomed) delete layer;
@@ -50,6 +51,7 @@ void RootFrame::forgetViewsOf(const Layer& layer) {
         focusView = nullptr;
     }
     if (capture && layer.containsView(capture)) capture = nullptr;
+    if (pressTarget && layer.containsView(pressTarget)) pressTarget = nullptr;
 }
 
 void RootFrame::invalidate(const Rect& area) {
@@ -112,6 +114,8 @@ void RootFrame::dispatchDown(const MouseEvent& event, MouseHandler handler) {
     }
     walkDown(event, handler);
     if (!handled && focusView) clearFocus();
+    // A control that starts a drag takes the focus; it is owed the release.
+    pressTarget = handled ? focusView : nullptr;
 }
 
 void RootFrame::walkDown(const MouseEvent& event, MouseHandler handler) {
@@ -137,7 +141,19 @@ void RootFrame::walkDown(const MouseEvent& event, MouseHandler handler) {
 }
 
 void RootFrame::dispatchUp(const MouseEvent& event, MouseHandler handler) {
+    // Releases go to the focused view. Focus can leave during a press (the host takes the
+    // keyboard, Tab moves it): the view that took the press hears its release all the same.
+    View* const presser = pressTarget;
+    pressTarget = nullptr;
     if (focusView) (focusView->*handler)(event);
+    if (!presser || presser == focusView) return;
+    // The first handler may have removed layers: only a view still in the tree is called.
+    for (Layer* layer : layers) {
+        if (layer->containsView(presser)) {
+            (presser->*handler)(event);
+            return;
+        }
+    }
 }
 
 void RootFrame::leftDown(const MouseEvent& event) { dispatchDown(event, &View::leftDown); }

@@ -47,6 +47,8 @@ public:
 
     const std::vector<Layer*>& getLayers() const { return layers; }
     View* getCapture() const { return capture; }
+    // The view that took the focus on the button-down in progress, until its release.
+    View* getPressTarget() const { return pressTarget; }
     TileSurface& getTile() { return *tile; }
     // The tiles paint visits for area, in order (zero-sized ones included).
     static std::vector<Rect> tilesFor(const Rect& area);
@@ -62,12 +64,15 @@ private:
     void paintTile(void* nativeContext, const Rect& tileRect);
     void clearFocus();
     void moveFocus(bool backwards);
-    // Forgets focus and capture if they point into a layer about to be deleted.
+    // Forgets focus, capture and the press target if they point into a layer about to be deleted.
     void forgetViewsOf(const Layer& layer);
 
     std::vector<Layer*> layers;  // bottom to top
     View* focusView = nullptr;
     View* capture = nullptr;
+    // Took the focus on the last button-down: its release reaches it even when the focus has
+    // gone elsewhere in between (the window lost the keyboard, Tab), or its drag would never end.
+    View* pressTarget = nullptr;
     HostWindow* host = nullptr;
     TileSurface* tile = nullptr;
     bool handled = false;

@@ -57,10 +57,15 @@ public:
         gc = XCreateGC(display, panes[0].window, 0, nullptr);
         XSetFont(display, gc, font->fid);
         const unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-        if (XGrabPointer(display, panes[0].window, True, mask, GrabModeAsync, GrabModeAsync, None, None,
+        // Every pointer event to the menu as well (positions are taken from the root
+        // coordinates): with owner events, a click outside on the editor's own window would be
+        // reported to that window and the menu would stay open.
+        if (XGrabPointer(display, panes[0].window, False, mask, GrabModeAsync, GrabModeAsync, None, None,
                          CurrentTime) != GrabSuccess)
             return 0;
-        XGrabKeyboard(display, panes[0].window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+        // Every key to the menu too: reported normally, keys would go to the focus window, which
+        // is the editor after the click that opened the menu, and be lost there.
+        XGrabKeyboard(display, panes[0].window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
         startX = rootX;
         startY = rootY;
         const int32_t chosen = loop();

@@ -34,6 +34,11 @@ uint8_t mouseModifiers(WPARAM keyState) {
                                 ((keyState & MK_CONTROL) ? KeyEvent::kControl : 0) |
                                 (keyHeld(VK_MENU) ? KeyEvent::kAlt : 0));
 }
+// Shift, Control and Alt as held now, for input the window makes up itself.
+uint8_t heldModifiers() {
+    return static_cast<uint8_t>((keyHeld(VK_SHIFT) ? KeyEvent::kShift : 0) | (keyHeld(VK_CONTROL) ? KeyEvent::kControl : 0) |
+                                (keyHeld(VK_MENU) ? KeyEvent::kAlt : 0));
+}
 }  // namespace
 
 PlatformWindow* createPlatformWindow() {
@@ -108,7 +113,20 @@ void PlatformWindowWin32::captureMouse() {
     if (window) SetCapture(window);
 }
 
-void PlatformWindowWin32::releaseMouse() { ReleaseCapture(); }
+void PlatformWindowWin32::releaseMouse() {
+    // Only ours to release: a menu or the host may hold the capture by now.
+    if (!window || GetCapture() != window) return;
+    releasing = true;
+    ReleaseCapture();
+    releasing = false;
+}
+
+POINT PlatformWindowWin32::cursorInWindow() const {
+    POINT p{0, 0};
+    GetCursorPos(&p);
+    ScreenToClient(window, &p);
+    return p;
+}
 
 bool PlatformWindowWin32::createTileBuffer() {
     if (tileContext) return true;
@@ -175,7 +193,33 @@ LRESULT PlatformWindowWin32::handleMessage(UINT message, WPARAM wParam, LPARAM l
         case WM_TIMER:
             b.handleTimer();
             return 0;
-        case WM_MOUSEMOVE: b.handleMouseMove(lowWord(lParam), highWord(lParam), mouseModifiers(wParam)); return 0;
+        case WM_MOUSEMOVE:
+            if (!trackingLeave) {
+                TRACKMOUSEEVENT track{};
+                track.cbSize = sizeof(track);
+                track.dwFlags = TME_LEAVE;
+                track.hwndTrack = window;
+                trackingLeave = TrackMouseEvent(&track) != FALSE;
+            }
+            b.handleMouseMove(lowWord(lParam), highWord(lParam), mouseModifiers(wParam));
+            return 0;
+        case WM_MOUSELEAVE: {
+            // The last move inside may have been over a control: the view tree hears where the
+            // pointer went, so hover hints come down. While captured, moves keep coming anyway.
+            trackingLeave = false;
+            if (GetCapture() == window) return 0;
+            const POINT p = cursorInWindow();
+            b.handleMouseMove(p.x, p.y, heldModifiers());
+            return 0;
+        }
+        case WM_CAPTURECHANGED: {
+            // Another window took the mouse while a button was held (a popup menu's tracking, the
+            // host): the release goes there, so the view tree hears it now.
+            if (releasing || reinterpret_cast<HWND>(lParam) == window) return 0;
+            const POINT p = cursorInWindow();
+            b.handleCaptureLost(p.x, p.y, heldModifiers());
+            return 0;
+        }
         case WM_LBUTTONDOWN: b.handleLeftDown(lowWord(lParam), highWord(lParam), mouseModifiers(wParam)); return 0;
         case WM_LBUTTONUP: b.handleLeftUp(lowWord(lParam), highWord(lParam), mouseModifiers(wParam)); return 0;
         case WM_RBUTTONDOWN: b.handleRightDown(lowWord(lParam), highWord(lParam), mouseModifiers(wParam)); return 0;

@@ -30,6 +30,8 @@ private:
     static BOOL CALLBACK findBindingWindow(HWND hwnd, LPARAM found);
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     bool createTileBuffer();
+    // The pointer's position in client coordinates now.
+    POINT cursorInWindow() const;
 
     EditorBinding* binding = nullptr;
     HWND window = nullptr;
@@ -37,4 +39,6 @@ private:
     HBITMAP tileBitmap = nullptr;
     HGDIOBJ previousBitmap = nullptr;
     void* tilePixels = nullptr;
+    bool releasing = false;       // our own ReleaseCapture is running
+    bool trackingLeave = false;   // a leave notification has been asked for
 };

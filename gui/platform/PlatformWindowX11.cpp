@@ -19,7 +19,16 @@
 namespace {
 constexpr auto kTimerPeriod = std::chrono::milliseconds(50);
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                            KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
+                            LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
+                            StructureNotifyMask;
+
+// Whether a focus event says the keyboard focus itself came to or left this window. X11 also
+// reports the pointer's window as losing and gaining "pointer focus" (NotifyPointer) while the
+// focus moves between PointerRoot and a window: our own XSetInputFocus on a press does that.
+bool realFocusChange(const XFocusChangeEvent& event) {
+    return event.mode == NotifyNormal &&
+           (event.detail == NotifyAncestor || event.detail == NotifyInferior || event.detail == NotifyNonlinear);
+}
 
 std::vector<PlatformWindowX11*>& openWindows() {
     static std::vector<PlatformWindowX11*> windows;
@@ -289,11 +298,20 @@ void PlatformWindowX11::dispatch(XEvent& event) {
             break;
         }
         case FocusIn:
-            if (event.xfocus.mode == NotifyNormal) binding->handleFocusGained();
+            if (realFocusChange(event.xfocus)) binding->handleFocusGained();
             break;
         case FocusOut:
-            if (event.xfocus.mode == NotifyNormal) binding->handleFocusLost();
+            if (realFocusChange(event.xfocus)) binding->handleFocusLost();
             break;
+        case LeaveNotify: {
+            // The last move inside may have been over a control: the view tree hears where the
+            // pointer went, so hover hints come down. While a button is held the window keeps
+            // getting moves anyway.
+            const XCrossingEvent& c = event.xcrossing;
+            if (c.detail != NotifyInferior && !leftHeld && !rightHeld)
+                binding->handleMouseMove(c.x, c.y, modifiersOf(c.state));
+            break;
+        }
         case DestroyNotify:
             if (event.xdestroywindow.window == window) windowDestroyed = true;
             break;

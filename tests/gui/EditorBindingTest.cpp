@@ -176,7 +176,7 @@ TEST(EditorBindingLifetime, DestroyingTheBindingClosesItsWindow) {
 
 // One step of window input, as the platform delivers it.
 struct Input {
-    enum Kind { Move, LeftDown, LeftUp, RightDown, RightUp } kind;
+    enum Kind { Move, LeftDown, LeftUp, RightDown, RightUp, CaptureLost } kind;
     int32_t x, y;
     uint8_t modifiers;
 };
@@ -203,6 +203,11 @@ const ButtonCase kButtonCases[] = {
      {{Input::RightDown, 1, 1, 0}, {Input::LeftDown, 2, 2, 0}, {Input::RightUp, 3, 3, 0}, {Input::Move, 4, 4, 0}},
      {"capture", "rightDown 1,1 flags 4", "rightUp 2,2 flags 0", "release", "capture", "leftDown 2,2 flags 1",
       "rightUp 3,3 flags 0", "release", "move 4,4 flags 1"}},
+    {"another window takes the mouse mid-press (a menu, the host): the release is delivered then, "
+     "the capture is left to its new owner, and later moves carry no button",
+     {{Input::LeftDown, 1, 1, 0}, {Input::CaptureLost, 5, 5, kShift}, {Input::Move, 6, 6, 0},
+      {Input::CaptureLost, 7, 7, 0}},
+     {"capture", "leftDown 1,1 flags 1", "leftUp 5,5 flags 8", "move 6,6 flags 0"}},
 };
 
 TEST_F(EditorBindingTest, MouseButtonsAndModifiers) {
@@ -216,6 +221,7 @@ TEST_F(EditorBindingTest, MouseButtonsAndModifiers) {
                 case Input::LeftUp: binding.handleLeftUp(in.x, in.y, in.modifiers); break;
                 case Input::RightDown: binding.handleRightDown(in.x, in.y, in.modifiers); break;
                 case Input::RightUp: binding.handleRightUp(in.x, in.y, in.modifiers); break;
+                case Input::CaptureLost: binding.handleCaptureLost(in.x, in.y, in.modifiers); break;
             }
         }
         EXPECT_EQ(log, c.expected);

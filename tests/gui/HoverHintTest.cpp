@@ -92,11 +92,64 @@ TEST(HoverHint, PressShowsAtOnceAndHoldsTheHintUntilReleasedAndLeft) {
     rig.frame.mouseMove(mouse(110, 300, MouseEvent::kLeft));  // dragged out: still shown
     EXPECT_TRUE(rig.hint->isVisible());
     EXPECT_LT(rig.value.value, 0.5f);
-    rig.frame.leftUp(mouse(110, 300));
+    rig.frame.mouseMove(mouse(110, 120, MouseEvent::kLeft));  // back in, released inside
+    rig.frame.leftUp(mouse(110, 120));
     EXPECT_FALSE(rig.knob->isDragging());
     EXPECT_TRUE(rig.hint->isVisible());
     rig.frame.mouseMove(mouse(110, 301));
     EXPECT_FALSE(rig.hint->isVisible());
+}
+
+TEST(HoverHint, ReleaseOutsideTheControlHidesTheHint) {
+    // A drag may end outside the window, where no later move reaches the view tree.
+    HintRig rig;
+    rig.frame.leftDown(mouse(110, 110, MouseEvent::kLeft));
+    rig.frame.mouseMove(mouse(110, 600, MouseEvent::kLeft));
+    rig.frame.leftUp(mouse(110, 600));
+    EXPECT_FALSE(rig.hint->isVisible());
+    rig.ticks(40);  // and it does not come back by itself
+    EXPECT_FALSE(rig.hint->isVisible());
+}
+
+// The release belongs to the control that took the press, wherever the focus went meanwhile:
+// on X11 the editor's window hears it lost the keyboard right after a press, and a drag that
+// missed its release went on following the pointer with no button held.
+TEST(HoverHint, DragEndsAtTheReleaseAlsoWhenTheFocusWentAwayDuringIt) {
+    struct Case {
+        const char* name;
+        void (*interrupt)(HintRig&);
+    };
+    const Case cases[] = {
+        {"window lost the keyboard", [](HintRig& r) { r.frame.focusLost(); }},
+        {"Tab moved the focus on", [](HintRig& r) {
+             KeyEvent tab;
+             tab.keyCode = KeyEvent::kTab;
+             r.frame.keyDown(tab);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HintRig rig;
+        rig.frame.leftDown(mouse(120, 120, MouseEvent::kLeft));
+        c.interrupt(rig);
+        ASSERT_NE(rig.frame.focus(), rig.hover);
+        rig.frame.mouseMove(mouse(120, 114, MouseEvent::kLeft));
+        rig.frame.leftUp(mouse(120, 114));
+        EXPECT_FALSE(rig.knob->isDragging());
+        EXPECT_FALSE(rig.hover->isPressed());
+        const float released = rig.value.value;
+        EXPECT_NEAR(released, 0.55f, 1e-5f);
+        // Moves after the release change nothing and take the hint down on leaving.
+        rig.frame.mouseMove(mouse(120, 300));
+        rig.frame.mouseMove(mouse(120, 50));
+        EXPECT_EQ(rig.value.value, released);
+        EXPECT_EQ(rig.otherValue.value, 0.5f);
+        EXPECT_FALSE(rig.hint->isVisible());
+        // A later release elsewhere is not sent to it again.
+        rig.frame.leftDown(mouse(500, 500, MouseEvent::kLeft));
+        rig.frame.leftUp(mouse(500, 500));
+        EXPECT_EQ(rig.frame.getPressTarget(), nullptr);
+    }
 }
 
 TEST(HoverHint, DraggingAnotherControlAcrossItDoesNotArmIt) {

@@ -317,6 +317,44 @@ TEST(RootFrame, RemovingTheLayerThatHoldsFocusAndCaptureForgetsThem) {
     EXPECT_EQ(t.log, (std::vector<std::string>{"back.leftDown"}));
 }
 
+TEST(RootFrame, ReleaseReachesTheViewThatTookThePressWhereverTheFocusWent) {
+    Tree t;
+    Layer* bottom = t.background();
+    ProbeView* a = t.add(bottom, "a", Rect(0, 0, 50, 50), kRed, true);
+    ProbeView* b = t.add(bottom, "b", Rect(100, 0, 50, 50), kBlue, true);
+
+    t.frame.leftDown(at(10, 10));
+    t.frame.focusLost();  // focus gone between press and release
+    t.log.clear();
+    t.frame.leftUp(at(300, 300, 0));
+    t.frame.leftUp(at(300, 300, 0));  // a second release has no press to end
+    EXPECT_EQ(t.log, (std::vector<std::string>{"a.leftUp"}));
+
+    t.frame.leftDown(at(10, 10));
+    t.frame.setFocus(b);  // focus moved on: both hear the release, each once
+    t.log.clear();
+    t.frame.leftUp(at(10, 10, 0));
+    EXPECT_EQ(t.log, (std::vector<std::string>{"b.leftUp", "a.leftUp"}));
+
+    // A click on the background owes nobody a release.
+    t.frame.leftDown(at(400, 400));
+    t.log.clear();
+    t.frame.leftUp(at(400, 400, 0));
+    EXPECT_TRUE(t.log.empty());
+
+    // The pressed view's layer removed before the release: nothing reaches the deleted view.
+    auto* layer = new Layer();
+    t.host->rootProxy()->addLayer(layer);
+    t.add(layer, "v", Rect(200, 200, 50, 50), kRed, true);
+    t.frame.leftDown(at(210, 210));
+    t.frame.setFocus(a);
+    t.host->rootProxy()->removeLayer(layer);
+    EXPECT_EQ(t.frame.getPressTarget(), nullptr);
+    t.log.clear();
+    t.frame.leftUp(at(210, 210, 0));
+    EXPECT_EQ(t.log, (std::vector<std::string>{"a.leftUp"}));
+}
+
 TEST(RootFrame, FocusPainterHearsFocusChangesAndDrawsOverEveryTile) {
     // Outlines the focused view's top-left pixel in white, over everything else.
     struct Marker : FocusPainter {
