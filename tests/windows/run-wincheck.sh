@@ -1,22 +1,78 @@
 #!/bin/sh
-# Runs the Windows test host under 64-bit Wine: run-wincheck.sh <wincheck.exe> <plug-in.dll> <prefix>
-# Exit code 77 (skipped) when Wine or one of the built files is missing.
-exe=$1 dll=$2 prefix=$3
-wine=$(command -v wine64 || true)
-# Debian keeps the 64-bit loader out of PATH unless the wine wrapper package is installed.
-[ -n "$wine" ] || { [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64; }
-[ -n "$wine" ] || wine=$(command -v wine || true)
-if [ -z "$wine" ]; then echo "skipped: wine64 not installed"; exit 77; fi
-for f in "$exe" "$dll"; do
-  if [ ! -f "$f" ]; then echo "skipped: $f not built (scripts/build.sh win64)"; exit 77; fi
+# Runs the Windows test host under Wine and compares what it saw with the Linux build.
+# run-wincheck.sh BITS WIN_BUILD_DIR PREFIX OUT_DIR LINUX_RENDER LINUX_PANELSHOT
+#   BITS 32 or 64; the DLLs of both unique-ID variants are checked in one Wine process.
+#   The editor cases run when an X display is set ($DISPLAY, e.g. under xvfb-run).
+# Exit code 77 (skipped) when Wine, 32-bit Wine or one of the built files is missing.
+bits=$1 build=$2 prefix=$3 out=$4 render=$5 panelshot=$6
+here=$(cd "$(dirname "$0")" && pwd)
+# Largest difference allowed between the DLL's and the Linux .so's samples (both SSE2 float).
+audio_bound=${QV_WIN_AUDIO_BOUND:-1e-6}
+
+if [ "$bits" = 64 ]; then
+  wine=$(command -v wine64 || true)
+  # Debian keeps the 64-bit loader out of PATH unless the wine wrapper package is installed.
+  [ -n "$wine" ] || { [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64; }
+  [ -n "$wine" ] || { echo "skipped: wine64 not installed (scripts/setup.sh)"; exit 77; }
+  wine64=$wine
+else
+  [ -x /usr/lib/wine/wine ] || { echo "skipped: 32-bit Wine (wine32:i386) not installed (scripts/setup.sh)"; exit 77; }
+  wine=/usr/lib/wine/wine
+  wine64=/usr/lib/wine/wine64
+  [ -x "$wine64" ] || wine64=$wine
+  # This kernel may refuse i386 programs; then they run through qemu-i386 registered with binfmt_misc.
+  if ! err=$("$wine" --version 2>&1); then
+    echo "skipped: 32-bit Wine does not start here: $err (scripts/setup.sh registers qemu-i386 as root)"
+    exit 77
+  fi
+fi
+exe=$build/tools/wincheck/wincheck.exe
+for f in "$exe" "$build/frame/Quorvelan.dll" "$build/frame/Quorvelan-k4z9.dll" "$render"; do
+  [ -f "$f" ] || { echo "skipped: $f not built (scripts/build.sh win$bits)"; exit 77; }
 done
-mkdir -p "$prefix"
-# A private prefix; no Mono or Gecko installers during its creation, and no debug chatter.
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-"$wine" "$exe" "$dll"
+server=$(dirname "$wine64")/wineserver
+[ -x "$server" ] || server=$(command -v wineserver)
+
+# One prefix for both bitnesses, made once per build tree; the lock keeps two tests from making it at once.
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winegstreamer=;winedbg.exe=d"
+mkdir -p "$(dirname "$prefix")" "$out"
+rm -f "$out"/*.f32 "$out"/*.ppm "$out"/*.png "$out"/*.wav
+(
+  flock 9
+  if [ ! -f "$prefix/system.reg" ]; then
+    start=$(date +%s)
+    "$wine64" wineboot -i >/dev/null 2>&1
+    "$server" -w
+    echo "Wine prefix made in $(( $(date +%s) - start )) s"
+  fi
+) 9>"$prefix.lock"
+
+editor=""
+if [ -n "$DISPLAY" ]; then editor="--editor $out"; else echo "editor cases skipped: no X display (DISPLAY unset)"; fi
+start=$(date +%s)
+# The host prints "wincheck: result N" last; 32-bit Wine under qemu may lose the exit code.
+"$wine" "$exe" --raw "$out" $editor "$build/frame/Quorvelan.dll" 176x "$build/frame/Quorvelan-k4z9.dll" k4z9 \
+  >"$out/wincheck.log" 2>&1
 rc=$?
-# The prefix's server would linger a few seconds holding our output open: end it now.
-server=$(dirname "$wine")/wineserver
-[ -x "$server" ] || server=$(command -v wineserver || true)
-[ -z "$server" ] || "$server" -k 2>/dev/null
-exit $rc
+"$server" -k 2>/dev/null
+cat "$out/wincheck.log"
+echo "wincheck under $bits-bit Wine: $(( $(date +%s) - start )) s (exit $rc)"
+grep -q "^wincheck: result 0" "$out/wincheck.log" || exit 1
+
+# The same note and program through the Linux build.
+"$render" --notes "A4@0+2" --program 0 --set-normalized Analog=0 --keep-delay --block-size 512 \
+  --format float --tail 0 -o "$out/linux.wav" >/dev/null || exit 1
+for id in 176x k4z9; do
+  python3 "$here/compare-audio.py" "$out/linux.wav" "$out/$id.f32" "$audio_bound" || exit 1
+done
+
+if [ -n "$editor" ]; then
+  "$panelshot" --program 0 "$out/linux.png" >/dev/null || exit 1
+  # Anti-aliased edges may round the other way with the other C library's maths: one level of
+  # 255 in a channel is allowed, nothing more.
+  differ=$(compare -metric AE "$out/editor.ppm" "$out/linux.png" null: 2>&1)
+  largest=$(compare -metric PAE "$out/editor.ppm" "$out/linux.png" null: 2>&1 | cut -d' ' -f1)
+  echo "editor against the Linux panel: $differ pixels differ, largest channel difference $largest/65535"
+  [ -n "$largest" ] && [ "${largest%.*}" -le 257 ] || exit 1
+fi
+exit 0

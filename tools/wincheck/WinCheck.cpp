@@ -1,6 +1,13 @@
-// tools/wincheck/WinCheck.cpp: loads the plug-in DLL the way a Windows host does, plays A4 for
-// one second and checks what comes out. Usage: wincheck <plug-in.dll>
-// Prints one summary line; exit code 0 = pass, 1 = a check failed, 2 = the DLL could not be used.
+// tools/wincheck/WinCheck.cpp: loads plug-in DLLs the way a Windows host does, plays A4 for one
+// second and checks what comes out; optionally opens the editor in a window of its own.
+// Usage: wincheck [--raw DIR] [--editor DIR] DLL ID [DLL ID ...]
+//   ID      the four-character unique ID the DLL must report
+//   --raw   writes the rendered left channel of each DLL to DIR/<ID>.f32 (32-bit floats)
+//   --editor  opens the first DLL's editor twice, loading the DLL afresh each time, and writes its
+//           pixels to DIR/editor.ppm (program 0) and DIR/editor-changed.ppm (after a host-side
+//           parameter change)
+// Prints one summary line per DLL and "wincheck: result N" last (N failures); exit code 0 = pass,
+// 1 = a check failed, 2 = a DLL could not be used.
 #include <windows.h>
 
 #include <cmath>
@@ -20,14 +27,21 @@ constexpr int kNote = 69;  // A4
 constexpr double kExpectedHz = 440.0;
 constexpr std::int32_t kExpectedParams = 92;
 constexpr std::int32_t kExpectedPrograms = 128;
-constexpr std::int32_t kExpectedId = vst::fourCc('1', '7', '6', 'x');
 // A bank chunk holds every program at a fixed size, so its length is the same on all platforms;
 // a different figure means a record laid out differently (e.g. a 32-bit long on Win64).
 constexpr vst::intptr kExpectedBankChunk = 152084;
 
-vst::intptr VSTCALL hostCallback(vst::AEffect*, std::int32_t opcode, std::int32_t, vst::intptr,
+// What the plug-in told the host through its callback.
+int automationCalls = 0;
+std::int32_t lastAutomatedIndex = -1;
+
+vst::intptr VSTCALL hostCallback(vst::AEffect*, std::int32_t opcode, std::int32_t index, vst::intptr,
                                  void*, float) {
     switch (opcode) {
+        case vst::kHostAutomate:
+            ++automationCalls;
+            lastAutomatedIndex = index;
+            return 0;
         case vst::kHostVersion: return 2400;
         case vst::kHostGetSampleRate: return static_cast<vst::intptr>(kSampleRate);
         case vst::kHostGetBlockSize: return kBlockSize;
@@ -74,55 +88,225 @@ double pitchOf(const std::vector<float>& x) {
     return (crossings - 1) * kSampleRate / (last - first);
 }
 
-}  // namespace
+struct Library {
+    HMODULE module = nullptr;
+    vst::AEffect* effect = nullptr;
+    const char* entryName = "";
+};
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: wincheck <plug-in.dll>\n");
-        return 2;
+// Loads the DLL and calls its entry point. The 32-bit DLL exports only "main"; the 64-bit one
+// exports "VSTPluginMain" (and "main").
+bool load(const char* path, Library& lib, std::string& error) {
+    lib.module = LoadLibraryA(path);
+    if (!lib.module) {
+        error = "cannot load (error " + std::to_string(GetLastError()) + ")";
+        return false;
     }
-    HMODULE library = LoadLibraryA(argv[1]);
-    if (!library) {
-        std::fprintf(stderr, "wincheck: cannot load %s (error %lu)\n", argv[1],
-                     static_cast<unsigned long>(GetLastError()));
-        return 2;
-    }
-    const char* entryName = "VSTPluginMain";
-    FARPROC proc = GetProcAddress(library, entryName);
-    if (!proc) {
-        entryName = "main";
-        proc = GetProcAddress(library, entryName);
+    FARPROC proc = GetProcAddress(lib.module, "VSTPluginMain");
+    lib.entryName = "VSTPluginMain";
+    if (sizeof(void*) == 4 && proc) {
+        error = "the 32-bit DLL exports VSTPluginMain";
+        return false;
     }
     if (!proc) {
-        std::fprintf(stderr, "wincheck: %s exports neither VSTPluginMain nor main\n", argv[1]);
-        return 2;
+        lib.entryName = "main";
+        proc = GetProcAddress(lib.module, "main");
+    }
+    if (!proc) {
+        error = "exports neither VSTPluginMain nor main";
+        return false;
     }
     auto entry = reinterpret_cast<vst::EntryProc>(reinterpret_cast<void*>(proc));
-    vst::AEffect* e = entry(&hostCallback);
-    if (!e || e->magic != vst::kEffectMagic) {
-        std::fprintf(stderr, "wincheck: entry point %s returned no effect\n", entryName);
-        return 2;
+    lib.effect = entry(&hostCallback);
+    if (!lib.effect || lib.effect->magic != vst::kEffectMagic) {
+        error = std::string("entry point ") + lib.entryName + " returned no effect";
+        return false;
+    }
+    return true;
+}
+
+std::int32_t findParameter(vst::AEffect* e, const char* wanted) {
+    for (std::int32_t i = 0; i < e->numParams; ++i) {
+        char name[64] = {};
+        dispatch(e, vst::kEffGetParamName, i, 0, name);
+        if (std::strcmp(name, wanted) == 0) return i;
+    }
+    return -1;
+}
+
+// Runs the message loop for a while, with the idle calls a host makes.
+void pump(vst::AEffect* e, DWORD milliseconds) {
+    const DWORD until = GetTickCount() + milliseconds;
+    do {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (e) dispatch(e, vst::kEffEditIdle);
+        Sleep(5);
+    } while (static_cast<LONG>(until - GetTickCount()) > 0);
+}
+
+// The window's pixels as the screen shows them, rows top to bottom, 0x00RRGGBB.
+std::vector<std::uint32_t> capture(HWND window, int width, int height) {
+    std::vector<std::uint32_t> pixels;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC windowDc = GetDC(window);
+    HDC memoryDc = CreateCompatibleDC(windowDc);
+    HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (memoryDc && bitmap && bits) {
+        HGDIOBJ previous = SelectObject(memoryDc, bitmap);
+        BitBlt(memoryDc, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
+        GdiFlush();
+        const auto* p = static_cast<const std::uint32_t*>(bits);
+        pixels.assign(p, p + static_cast<std::size_t>(width) * height);
+        for (auto& v : pixels) v &= 0xffffff;
+        SelectObject(memoryDc, previous);
+    }
+    if (bitmap) DeleteObject(bitmap);
+    if (memoryDc) DeleteDC(memoryDc);
+    ReleaseDC(window, windowDc);
+    return pixels;
+}
+
+bool writePpm(const std::string& path, const std::vector<std::uint32_t>& pixels, int width, int height) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::fprintf(f, "P6\n%d %d\n255\n", width, height);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t v = pixels[static_cast<std::size_t>(y) * width + x];
+            row[x * 3] = static_cast<unsigned char>(v >> 16);
+            row[x * 3 + 1] = static_cast<unsigned char>(v >> 8);
+            row[x * 3 + 2] = static_cast<unsigned char>(v);
+        }
+        std::fwrite(row.data(), 1, row.size(), f);
+    }
+    return std::fclose(f) == 0;
+}
+
+const char kHostClass[] = "WinCheckHostWindow";
+const char kEditorClass[] = "xVstPcBindingWndClass";
+
+int countWindows(DWORD thread) {
+    int count = 0;
+    EnumThreadWindows(thread, [](HWND, LPARAM n) -> BOOL { ++*reinterpret_cast<int*>(n); return TRUE; },
+                      reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+// One editor session: load, open in a host window, paint, change a parameter from the host and
+// let the timer show it, close, unload. Returns the failures ("" = none).
+std::string editorSession(const char* path, const std::string& outDir, bool writeShots) {
+    std::string failures;
+    auto expect = [&](bool ok, const std::string& what) {
+        if (!ok) failures += std::string(failures.empty() ? "" : ", ") + what;
+    };
+    const DWORD thread = GetCurrentThreadId();
+    const int windowsBefore = countWindows(thread);
+    Library lib;
+    std::string error;
+    if (!load(path, lib, error)) return "editor: " + error;
+    vst::AEffect* e = lib.effect;
+    dispatch(e, vst::kEffOpen);
+    dispatch(e, vst::kEffSetSampleRate, 0, 0, nullptr, static_cast<float>(kSampleRate));
+    dispatch(e, vst::kEffSetProgram, 0, 0);
+
+    vst::ERect* rect = nullptr;
+    dispatch(e, vst::kEffEditGetRect, 0, 0, &rect);
+    const int width = rect ? rect->right - rect->left : 0;
+    const int height = rect ? rect->bottom - rect->top : 0;
+    expect(width > 0 && height > 0, "editor size");
+
+    RECT frame{0, 0, width, height};
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    AdjustWindowRect(&frame, style, FALSE);
+    HWND host = CreateWindowExA(0, kHostClass, "wincheck", style, 0, 0, frame.right - frame.left,
+                                frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    expect(host != nullptr, "host window");
+    ShowWindow(host, SW_SHOWNORMAL);
+    UpdateWindow(host);
+    SetForegroundWindow(host);
+    SetFocus(host);
+
+    expect(dispatch(e, vst::kEffEditOpen, 0, 0, host) != 0, "editor open");
+    pump(e, 600);
+    HWND child = host ? GetWindow(host, GW_CHILD) : nullptr;
+    char className[64] = {};
+    if (child) GetClassNameA(child, className, sizeof className);
+    expect(child && std::strcmp(className, kEditorClass) == 0, "editor window inside the host");
+
+    if (child && width > 0) {
+        const std::vector<std::uint32_t> before = capture(child, width, height);
+        bool painted = false;
+        for (std::uint32_t v : before) painted = painted || (v != before.front());
+        expect(painted, "editor painted");
+        // A host-side change reaches the panel through the editor's timer.
+        const std::int32_t cutoff = findParameter(e, "F1Cutoff");
+        expect(cutoff >= 0, "F1Cutoff parameter");
+        if (cutoff >= 0) {
+            const float old = e->getParameter(e, cutoff);
+            e->setParameter(e, cutoff, old < 0.5f ? 0.95f : 0.05f);
+            pump(e, 400);
+            const std::vector<std::uint32_t> after = capture(child, width, height);
+            expect(after != before, "timer shows the host's parameter change");
+            if (writeShots) {
+                expect(writePpm(outDir + "/editor.ppm", before, width, height), "writing editor.ppm");
+                expect(writePpm(outDir + "/editor-changed.ppm", after, width, height), "writing editor-changed.ppm");
+            }
+            e->setParameter(e, cutoff, old);
+            pump(e, 200);
+        }
     }
 
+    dispatch(e, vst::kEffEditClose);
+    pump(nullptr, 100);
+    expect(!host || GetWindow(host, GW_CHILD) == nullptr, "editor window gone after effEditClose");
+    dispatch(e, vst::kEffClose);
+    WNDCLASSEXA info{};
+    info.cbSize = sizeof info;
+    expect(!GetClassInfoExA(lib.module, kEditorClass, &info), "editor window class unregistered after effClose");
+    FreeLibrary(lib.module);
+    if (host) DestroyWindow(host);
+    // A timer or hook left behind would now call into the unloaded DLL: keys and time pass.
+    PostMessageA(nullptr, WM_NULL, 0, 0);
+    PostThreadMessageA(thread, WM_KEYDOWN, 'A', 0);
+    PostThreadMessageA(thread, WM_KEYUP, 'A', 0);
+    pump(nullptr, 200);
+    expect(countWindows(thread) == windowsBefore, "no window left after unloading");
+    return failures;
+}
+
+// Identity, factory bank, chunk round trip and one rendered note. Returns the failures.
+int checkPlugin(const char* path, const std::string& wantedId, const std::string& rawDir) {
+    Library lib;
+    std::string error;
+    if (!load(path, lib, error)) {
+        std::printf("wincheck: %s: %s\n", path, error.c_str());
+        return 2;
+    }
+    vst::AEffect* e = lib.effect;
     std::string failures;
     auto expect = [&](bool ok, const char* what) {
         if (!ok) failures += std::string(failures.empty() ? "" : ", ") + what;
     };
     expect(e->numParams == kExpectedParams, "parameter count");
     expect(e->numPrograms == kExpectedPrograms, "program count");
-    expect(e->uniqueID == kExpectedId, "unique ID");
+    expect(idText(e->uniqueID) == wantedId, "unique ID");
     expect((e->flags & vst::kFlagCanReplacing) && e->processReplacing, "processReplacing");
 
     dispatch(e, vst::kEffOpen);
     dispatch(e, vst::kEffSetSampleRate, 0, 0, nullptr, static_cast<float>(kSampleRate));
     dispatch(e, vst::kEffSetBlockSize, 0, kBlockSize);
-
-    // Analog adds deliberate pitch drift per voice: switch it off for an exact pitch.
-    for (std::int32_t i = 0; i < e->numParams; ++i) {
-        char name[64] = {};
-        dispatch(e, vst::kEffGetParamName, i, 0, name);
-        if (std::strcmp(name, "Analog") == 0) e->setParameter(e, i, 0.0f);
-    }
 
     // Program 0 of the factory bank, read from the DLL's embedded resources; without them every
     // program keeps its "Init n" placeholder name.
@@ -136,6 +320,23 @@ int main(int argc, char** argv) {
     void* chunk = nullptr;
     const vst::intptr chunkSize = dispatch(e, vst::kEffGetChunk, 0, 0, &chunk);
     expect(chunk != nullptr && chunkSize == kExpectedBankChunk, "bank chunk size");
+    // Round trip: a changed program is restored by setting the saved bank back.
+    if (chunk && chunkSize > 0) {
+        const std::vector<char> saved(static_cast<char*>(chunk), static_cast<char*>(chunk) + chunkSize);
+        const float first = e->getParameter(e, 0);
+        e->setParameter(e, 0, first < 0.5f ? 0.9f : 0.1f);
+        dispatch(e, vst::kEffSetChunk, 0, static_cast<vst::intptr>(saved.size()), const_cast<char*>(saved.data()));
+        void* again = nullptr;
+        const vst::intptr againSize = dispatch(e, vst::kEffGetChunk, 0, 0, &again);
+        expect(againSize == chunkSize && again &&
+                   std::memcmp(again, saved.data(), saved.size()) == 0 && e->getParameter(e, 0) == first,
+               "bank chunk round trip");
+    }
+    dispatch(e, vst::kEffSetProgram, 0, 0);
+
+    // Analog adds deliberate pitch drift per voice: switch it off for an exact pitch.
+    const std::int32_t analog = findParameter(e, "Analog");
+    if (analog >= 0) e->setParameter(e, analog, 0.0f);
 
     dispatch(e, vst::kEffMainsChanged, 0, 1);
 
@@ -173,6 +374,12 @@ int main(int argc, char** argv) {
     const double renderMs = 1000.0 * static_cast<double>(finished.QuadPart - started.QuadPart) /
                             static_cast<double>(ticksPerSecond.QuadPart);
     left.resize(totalFrames);
+    if (!rawDir.empty()) {
+        const std::string rawPath = rawDir + "/" + wantedId + ".f32";
+        FILE* f = std::fopen(rawPath.c_str(), "wb");
+        expect(f && std::fwrite(left.data(), sizeof(float), left.size(), f) == left.size(), "writing the raw audio");
+        if (f) std::fclose(f);
+    }
 
     // Skip the attack: measure the settled second half.
     const std::vector<float> settled(left.begin() + totalFrames / 2, left.end());
@@ -194,13 +401,63 @@ int main(int argc, char** argv) {
     const int params = e->numParams, programs = e->numPrograms;
     dispatch(e, vst::kEffMainsChanged, 0, 0);
     dispatch(e, vst::kEffClose);
-    FreeLibrary(library);
+    FreeLibrary(lib.module);
 
     std::printf("wincheck: %s via %s, id %s, %d params, %d programs, program 0 \"%s\", "
                 "bank chunk %lld bytes, note %d: %.2f Hz, RMS %.1f dBFS, 1 s rendered in %.1f ms: %s\n",
-                argv[1], entryName, id.c_str(), params, programs,
-                programName, static_cast<long long>(chunkSize), kNote, hz, rmsDb,
-                renderMs,
+                path, lib.entryName, id.c_str(), params, programs, programName,
+                static_cast<long long>(chunkSize), kNote, hz, rmsDb, renderMs,
                 failures.empty() ? "ok" : ("FAILED (" + failures + ")").c_str());
     return failures.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string rawDir, editorDir;
+    std::vector<std::pair<const char*, std::string>> plugins;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--raw" && i + 1 < argc) rawDir = argv[++i];
+        else if (arg == "--editor" && i + 1 < argc) editorDir = argv[++i];
+        else if (i + 1 < argc && arg.rfind("--", 0) != 0) {
+            plugins.emplace_back(argv[i], argv[i + 1]);
+            ++i;
+        } else {
+            plugins.clear();
+            break;
+        }
+    }
+    if (plugins.empty()) {
+        std::fprintf(stderr, "usage: wincheck [--raw DIR] [--editor DIR] DLL ID [DLL ID ...]\n");
+        return 2;
+    }
+    int worst = 0, failed = 0;
+    for (const auto& [path, id] : plugins) {
+        const int rc = checkPlugin(path, id, rawDir);
+        worst = rc > worst ? rc : worst;
+        failed += rc != 0;
+    }
+    if (!editorDir.empty()) {
+        WNDCLASSEXA hostClass{};
+        hostClass.cbSize = sizeof hostClass;
+        hostClass.lpfnWndProc = &DefWindowProcA;
+        hostClass.hInstance = GetModuleHandleA(nullptr);
+        hostClass.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        hostClass.lpszClassName = kHostClass;
+        RegisterClassExA(&hostClass);
+        // Twice: the second session loads the DLL again in the same process.
+        for (int session = 1; session <= 2; ++session) {
+            const std::string failures = editorSession(plugins.front().first, editorDir, session == 1);
+            std::printf("wincheck: %s editor session %d: %s\n", plugins.front().first, session,
+                        failures.empty() ? "ok" : ("FAILED (" + failures + ")").c_str());
+            if (!failures.empty()) {
+                worst = worst > 1 ? worst : 1;
+                ++failed;
+            }
+        }
+    }
+    std::printf("wincheck: result %d\n", failed);
+    std::fflush(stdout);
+    return worst;
 }
