@@ -36,7 +36,7 @@ server=$(dirname "$wine64")/wineserver
 # One prefix for both bitnesses, made once per build tree; the lock keeps two tests from making it at once.
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winegstreamer=;winedbg.exe=d"
 mkdir -p "$(dirname "$prefix")" "$out"
-rm -f "$out"/*.f32 "$out"/*.ppm "$out"/*.png "$out"/*.wav
+rm -f "$out"/*.f32 "$out"/*.ppm "$out"/*.png "$out"/*.wav "$out/ready" "$out/done"
 (
   flock 9
   if [ ! -f "$prefix/system.reg" ]; then
@@ -48,11 +48,42 @@ rm -f "$out"/*.f32 "$out"/*.ppm "$out"/*.png "$out"/*.wav
 ) 9>"$prefix.lock"
 
 editor=""
-if [ -n "$DISPLAY" ]; then editor="--editor $out"; else echo "editor cases skipped: no X display (DISPLAY unset)"; fi
+if [ -z "$DISPLAY" ]; then
+  echo "editor cases skipped: no X display (DISPLAY unset)"
+elif ! command -v xdotool >/dev/null; then
+  editor="--editor $out"
+  echo "editor input cases skipped: xdotool not installed"
+else
+  editor="--editor $out --interact"
+fi
 start=$(date +%s)
 # The host prints "wincheck: result N" last; 32-bit Wine under qemu may lose the exit code.
 "$wine" "$exe" --raw "$out" $editor "$build/frame/Quorvelan.dll" 176x "$build/frame/Quorvelan-k4z9.dll" k4z9 \
-  >"$out/wincheck.log" 2>&1
+  >"$out/wincheck.log" 2>&1 &
+host=$!
+case "$editor" in *--interact*)
+  # The host writes the editor's screen position, then waits for "done" while the pointer works.
+  waited=0
+  while [ ! -f "$out/ready" ] && [ $waited -lt 300 ] && kill -0 $host 2>/dev/null; do sleep 1; waited=$((waited + 1)); done
+  if [ -f "$out/ready" ]; then
+    read -r x y <"$out/ready"
+    slow=1; [ "$bits" = 32 ] && slow=4
+    # Filter A's mode selector: its menu opens over it; the second entry (BP24) is clicked.
+    xdotool mousemove $((x + 40)) $((y + 336)) click 1
+    sleep $slow
+    # The screen with the menu open, for a look when this fails.
+    import -window root "$out/menu-open.png" 2>/dev/null
+    xdotool mousemove $((x + 47)) $((y + 355)) click 1
+    sleep $slow
+    # Filter A's resonance knob, dragged 60 pixels up in steps.
+    xdotool mousemove $((x + 41)) $((y + 447)) mousedown 1
+    for step in 1 2 3 4 5 6; do xdotool mousemove $((x + 41)) $((y + 447 - 10 * step)); sleep 0.2; done
+    xdotool mouseup 1
+    sleep $slow
+  fi
+  touch "$out/done" ;;
+esac
+wait $host
 rc=$?
 "$server" -k 2>/dev/null
 cat "$out/wincheck.log"

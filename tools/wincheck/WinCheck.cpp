@@ -1,19 +1,25 @@
 // tools/wincheck/WinCheck.cpp: loads plug-in DLLs the way a Windows host does, plays A4 for one
 // second and checks what comes out; optionally opens the editor in a window of its own.
-// Usage: wincheck [--raw DIR] [--editor DIR] DLL ID [DLL ID ...]
+// Usage: wincheck [--raw DIR] [--editor DIR [--interact]] DLL ID [DLL ID ...]
 //   ID      the four-character unique ID the DLL must report
 //   --raw   writes the rendered left channel of each DLL to DIR/<ID>.f32 (32-bit floats)
 //   --editor  opens the first DLL's editor twice, loading the DLL afresh each time, and writes its
 //           pixels to DIR/editor.ppm (program 0) and DIR/editor-changed.ppm (after a host-side
 //           parameter change)
+//   --interact  in the first editor session, writes the editor's screen position to DIR/ready and
+//           runs the message loop until DIR/done appears, while something outside (xdotool) picks
+//           a filter A mode from its menu and drags the filter A resonance knob up; then checks
+//           that both reached the host as automation
 // Prints one summary line per DLL and "wincheck: result N" last (N failures); exit code 0 = pass,
 // 1 = a check failed, 2 = a DLL could not be used.
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,16 +37,22 @@ constexpr std::int32_t kExpectedPrograms = 128;
 // a different figure means a record laid out differently (e.g. a 32-bit long on Win64).
 constexpr vst::intptr kExpectedBankChunk = 152084;
 
-// What the plug-in told the host through its callback.
+// What the plug-in told the host through its callback: the last automated value per parameter.
 int automationCalls = 0;
 std::int32_t lastAutomatedIndex = -1;
+float automatedValue[256];
+bool automated[256];
 
 vst::intptr VSTCALL hostCallback(vst::AEffect*, std::int32_t opcode, std::int32_t index, vst::intptr,
-                                 void*, float) {
+                                 void*, float opt) {
     switch (opcode) {
         case vst::kHostAutomate:
             ++automationCalls;
             lastAutomatedIndex = index;
+            if (index >= 0 && index < 256) {
+                automated[index] = true;
+                automatedValue[index] = opt;
+            }
             return 0;
         case vst::kHostVersion: return 2400;
         case vst::kHostGetSampleRate: return static_cast<vst::intptr>(kSampleRate);
@@ -197,16 +209,22 @@ bool writePpm(const std::string& path, const std::vector<std::uint32_t>& pixels,
 const char kHostClass[] = "WinCheckHostWindow";
 const char kEditorClass[] = "xVstPcBindingWndClass";
 
+BOOL CALLBACK countWindow(HWND, LPARAM count) {
+    ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
 int countWindows(DWORD thread) {
     int count = 0;
-    EnumThreadWindows(thread, [](HWND, LPARAM n) -> BOOL { ++*reinterpret_cast<int*>(n); return TRUE; },
-                      reinterpret_cast<LPARAM>(&count));
+    EnumThreadWindows(thread, &countWindow, reinterpret_cast<LPARAM>(&count));
     return count;
 }
 
 // One editor session: load, open in a host window, paint, change a parameter from the host and
 // let the timer show it, close, unload. Returns the failures ("" = none).
-std::string editorSession(const char* path, const std::string& outDir, bool writeShots) {
+bool fileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string editorSession(const char* path, const std::string& outDir, bool writeShots, bool interact) {
     std::string failures;
     auto expect = [&](bool ok, const std::string& what) {
         if (!ok) failures += std::string(failures.empty() ? "" : ", ") + what;
@@ -266,6 +284,32 @@ std::string editorSession(const char* path, const std::string& outDir, bool writ
             e->setParameter(e, cutoff, old);
             pump(e, 200);
         }
+    }
+    if (child && interact) {
+        const std::int32_t mode = findParameter(e, "F1Mode"), reso = findParameter(e, "F1Reso");
+        std::fill(std::begin(automated), std::end(automated), false);
+        const float modeBefore = mode >= 0 ? e->getParameter(e, mode) : 0.0f;
+        const float resoBefore = reso >= 0 ? e->getParameter(e, reso) : 0.0f;
+        POINT origin{0, 0};
+        ClientToScreen(child, &origin);
+        if (FILE* f = std::fopen((outDir + "/ready").c_str(), "w")) {
+            std::fprintf(f, "%ld %ld\n", static_cast<long>(origin.x), static_cast<long>(origin.y));
+            std::fclose(f);
+        }
+        const DWORD until = GetTickCount() + 180000;
+        while (!fileExists(outDir + "/done") && static_cast<LONG>(until - GetTickCount()) > 0) pump(e, 50);
+        pump(e, 200);
+        const bool modeAutomated = mode >= 0 && automated[mode] && automatedValue[mode] != modeBefore;
+        const bool resoAutomated = reso >= 0 && automated[reso] && automatedValue[reso] > resoBefore;
+        std::printf("wincheck: interaction: F1Mode %.3f -> %.9g (%s), F1Reso %.3f -> %.3f (%s)\n", modeBefore,
+                    mode >= 0 ? e->getParameter(e, mode) : 0.0f, modeAutomated ? ("automated " + std::to_string(automatedValue[mode])).c_str() : "not automated",
+                    resoBefore, reso >= 0 ? e->getParameter(e, reso) : 0.0f,
+                    resoAutomated ? "automated" : "not automated");
+        // The plug-in holds what it told the host (its own rounding aside).
+        expect(modeAutomated && std::fabs(e->getParameter(e, mode) - automatedValue[mode]) < 1e-4f,
+               "menu choice reaches the host");
+        expect(resoAutomated && std::fabs(e->getParameter(e, reso) - automatedValue[reso]) < 1e-4f,
+               "knob drag reaches the host");
     }
 
     dispatch(e, vst::kEffEditClose);
@@ -415,11 +459,13 @@ int checkPlugin(const char* path, const std::string& wantedId, const std::string
 
 int main(int argc, char** argv) {
     std::string rawDir, editorDir;
+    bool interact = false;
     std::vector<std::pair<const char*, std::string>> plugins;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--raw" && i + 1 < argc) rawDir = argv[++i];
         else if (arg == "--editor" && i + 1 < argc) editorDir = argv[++i];
+        else if (arg == "--interact") interact = true;
         else if (i + 1 < argc && arg.rfind("--", 0) != 0) {
             plugins.emplace_back(argv[i], argv[i + 1]);
             ++i;
@@ -429,7 +475,7 @@ int main(int argc, char** argv) {
         }
     }
     if (plugins.empty()) {
-        std::fprintf(stderr, "usage: wincheck [--raw DIR] [--editor DIR] DLL ID [DLL ID ...]\n");
+        std::fprintf(stderr, "usage: wincheck [--raw DIR] [--editor DIR [--interact]] DLL ID [DLL ID ...]\n");
         return 2;
     }
     int worst = 0, failed = 0;
@@ -448,7 +494,8 @@ int main(int argc, char** argv) {
         RegisterClassExA(&hostClass);
         // Twice: the second session loads the DLL again in the same process.
         for (int session = 1; session <= 2; ++session) {
-            const std::string failures = editorSession(plugins.front().first, editorDir, session == 1);
+            const std::string failures = editorSession(plugins.front().first, editorDir, session == 1,
+                                                        interact && session == 1);
             std::printf("wincheck: %s editor session %d: %s\n", plugins.front().first, session,
                         failures.empty() ? "ok" : ("FAILED (" + failures + ")").c_str());
             if (!failures.empty()) {
