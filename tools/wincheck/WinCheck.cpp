@@ -320,6 +320,8 @@ std::string editorSession(const char* path, const std::string& outDir, bool writ
     info.cbSize = sizeof info;
     expect(!GetClassInfoExA(lib.module, kEditorClass, &info), "editor window class unregistered after effClose");
     FreeLibrary(lib.module);
+    // Nothing may hold the DLL: otherwise what it left behind would go unnoticed below.
+    expect(GetModuleHandleA(path) == nullptr, "DLL unloaded by FreeLibrary");
     if (host) DestroyWindow(host);
     // A timer or hook left behind would now call into the unloaded DLL: keys and time pass.
     PostMessageA(nullptr, WM_NULL, 0, 0);
