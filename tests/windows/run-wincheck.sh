@@ -90,9 +90,9 @@ cat "$out/wincheck.log"
 echo "wincheck under $bits-bit Wine: $(( $(date +%s) - start )) s (exit $rc)"
 grep -q "^wincheck: result 0" "$out/wincheck.log" || exit 1
 
-# The same note and program through the Linux build.
+# The same note and program through the Linux build, on the live path as wincheck plays it.
 "$render" --notes "A4@0+2" --program 0 --set-normalized Analog=0 --keep-delay --block-size 512 \
-  --format float --tail 0 -o "$out/linux.wav" >/dev/null || exit 1
+  --quality live --format float --tail 0 -o "$out/linux.wav" >/dev/null || exit 1
 for id in 176x k4z9; do
   python3 "$here/compare-audio.py" "$out/linux.wav" "$out/$id.f32" "$audio_bound" || exit 1
 done
