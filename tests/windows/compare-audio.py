@@ -42,8 +42,9 @@ def main():
         return 1
     worst, at = max((abs(linux[i] - windows[i]), i) for i in range(n))
     identical = sum(1 for i in range(n) if linux[i] == windows[i])
+    where = f" at sample {at}" if worst > 0.0 else ""
     print(f"compare-audio: {windows_path}: {n} samples, {identical} identical, "
-          f"largest difference {worst:.3g} at sample {at} (bound {bound:g})")
+          f"largest difference {worst:.3g}{where} (bound {bound:g})")
     return 0 if worst <= bound else 1
 
 
