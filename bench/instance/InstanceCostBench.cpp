@@ -1,7 +1,7 @@
 // bench/instance/InstanceCostBench.cpp: what one plug-in instance costs in resident memory and
 // creation time, measured the way a host pays it, for Quorvelan and any other VST 2 plug-in.
 //
-//   InstanceCostBench [--instances N] [--editor] [label=/path/plugin.so ...]
+//   InstanceCostBench [--instances N] [--editor] [--in-process] [label=/path/plugin.so ...]
 //
 // Every plug-in is measured in a child process of its own (a fresh heap and no libraries of the
 // others), so the figures do not leak into each other. In the child: resident memory from
@@ -15,7 +15,10 @@
 // of the first instance, and then of up to eight instances at once, in child windows of an X
 // window of its own, and reports the resident growth of each step (needs an X display).
 // Instances are never closed and libraries never unloaded: peers may have started threads.
+// --in-process measures only the first plug-in, in this process, printing the raw result line
+// (for running under massif or heaptrack).
 #include <dlfcn.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +45,7 @@ constexpr std::int32_t kBlock = 512;
 struct Options {
     int instances = 12;
     bool editor = false;
+    bool inProcess = false;  // for heap profilers: measure the first plug-in here, unforked
     std::vector<std::pair<std::string, std::string>> plugins;  // label, path
 };
 
@@ -57,6 +61,19 @@ double residentMb() {
 double nowMs() {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Processor time of the calling thread: what the creation itself costs, less sensitive than
+// wall time to other processes competing for the cores (threads a plug-in starts are not counted).
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1.0e3 + static_cast<double>(t.tv_nsec) / 1.0e6;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 vst::intptr VSTCALL hostCallback(vst::AEffect*, std::int32_t opcode, std::int32_t, vst::intptr,
@@ -140,7 +157,8 @@ void measureEditors(const std::vector<vst::AEffect*>& effects) {
 }
 #endif
 
-// Runs in the child; prints one machine-readable line "RESULT label first further create".
+// Runs in the child; prints one machine-readable line: "RESULT label first further wall cpu
+// firstCreation load".
 int measure(const std::string& label, const std::string& path, const Options& options) {
     Buffers buffers;
     const double base = residentMb();
@@ -161,10 +179,13 @@ int measure(const std::string& label, const std::string& path, const Options& op
     std::vector<vst::AEffect*> effects;
     std::vector<double> resident{base};
     std::vector<double> createMs;
+    std::vector<double> createCpuMs;
     for (int i = 0; i < options.instances; ++i) {
         const double start = nowMs();
+        const double cpuStart = threadCpuMs();
         vst::AEffect* e = createInstance(entry, buffers);
         const double took = nowMs() - start;
+        if (i > 0) createCpuMs.push_back(threadCpuMs() - cpuStart);
         if (!e) {
             std::printf("ERROR %s: instance %d was not created\n", label.c_str(), i + 1);
             return 1;
@@ -176,11 +197,9 @@ int measure(const std::string& label, const std::string& path, const Options& op
     const double first = resident[1] - resident[0];
     const int further = options.instances - 1;
     const double each = further > 0 ? (resident.back() - resident[1]) / further : 0.0;
-    std::vector<double> later(createMs.begin() + (further > 0 ? 1 : 0), createMs.end());
-    std::sort(later.begin(), later.end());
-    const double median = later[later.size() / 2];
-    std::printf("RESULT %s %.1f %.2f %.2f %.2f %.1f\n", label.c_str(), first, each, median,
-                createMs[0], loadMs);
+    const double wall = median(std::vector<double>(createMs.begin() + 1, createMs.end()));
+    std::printf("RESULT %s %.1f %.2f %.2f %.2f %.2f %.1f\n", label.c_str(), first, each, wall,
+                median(createCpuMs), createMs[0], loadMs);
     std::fflush(stdout);
 #if defined(QV_BENCH_X11)
     if (options.editor) measureEditors(effects);
@@ -200,10 +219,12 @@ Options parse(int argc, char** argv) {
             o.instances = std::max(2, std::atoi(argv[++i]));
         } else if (a == "--editor") {
             o.editor = true;
+        } else if (a == "--in-process") {
+            o.inProcess = true;
         } else if (a.find('=') != std::string::npos) {
             o.plugins.emplace_back(a.substr(0, a.find('=')), a.substr(a.find('=') + 1));
         } else {
-            std::fprintf(stderr, "usage: %s [--instances N] [--editor] [label=/path/plugin.so ...]\n",
+            std::fprintf(stderr, "usage: %s [--instances N] [--editor] [--in-process] [label=/path/plugin.so ...]\n",
                          argv[0]);
             std::exit(2);
         }
@@ -220,11 +241,13 @@ Options parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const Options options = parse(argc, argv);
+    if (options.inProcess) return measure(options.plugins[0].first, options.plugins[0].second, options);
     std::printf("%d instances each: open, rate %.0f, block %d, resume, one block; resident from "
                 "/proc/self/statm\n\n",
                 options.instances, kRate, kBlock);
     std::printf("| plug-in | first instance (incl. library) | each further instance | "
-                "creation, median | first creation | library load |\n|---|---|---|---|---|---|\n");
+                "creation, median wall | creation, median CPU | first creation | library load |\n"
+                "|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
     int failures = 0;
     for (const auto& plugin : options.plugins) {
@@ -255,18 +278,18 @@ int main(int argc, char** argv) {
             const std::string line = output.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
             pos = end == std::string::npos ? output.size() : end + 1;
             char label[128];
-            double first, each, median, firstMs, loadMs;
-            if (std::sscanf(line.c_str(), "RESULT %127s %lf %lf %lf %lf %lf", label, &first, &each,
-                            &median, &firstMs, &loadMs) == 6) {
-                std::printf("| %s | %.1f MB | %.2f MB | %.2f ms | %.1f ms | %.1f ms |\n", label, first,
-                            each, median, firstMs, loadMs);
+            double first, each, wall, cpu, firstMs, loadMs;
+            if (std::sscanf(line.c_str(), "RESULT %127s %lf %lf %lf %lf %lf %lf", label, &first,
+                            &each, &wall, &cpu, &firstMs, &loadMs) == 7) {
+                std::printf("| %s | %.1f MB | %.2f MB | %.2f ms | %.2f ms | %.1f ms | %.1f ms |\n",
+                            label, first, each, wall, cpu, firstMs, loadMs);
                 found = true;
             } else if (line.rfind("editor", 0) == 0 || line.rfind("ERROR", 0) == 0) {
                 extra += "  " + plugin.first + " " + line + "\n";
             }
         }
         if (!found) {
-            std::printf("| %s | failed | | | | |\n", plugin.first.c_str());
+            std::printf("| %s | failed | | | | | |\n", plugin.first.c_str());
             ++failures;
         }
         std::fputs(extra.c_str(), stdout);
