@@ -9,9 +9,10 @@
 // created one after the other, each with the host's usual sequence (entry point, open, sample
 // rate 44100, block size 512, resume, one processed block of 512 frames), and resident memory is
 // read after every instance. "first" is the growth up to and including the first instance (so it
-// includes loading the library), "each further" the mean growth per instance after that, "create"
-// the median wall time of one such sequence over the further instances (the machine is shared:
-// single creations are noisy, the median is not). With --editor the child then opens the editor
+// includes loading the library), "each further" the mean growth per instance after that, and the
+// creation time the median over the further instances of one such sequence, in wall time and in
+// the creating thread's processor time (the machine is shared: single creations are noisy, the
+// median and the processor time much less so). With --editor the child then opens the editor
 // of the first instance, and then of up to eight instances at once, in child windows of an X
 // window of its own, and reports the resident growth of each step (needs an X display).
 // Instances are never closed and libraries never unloaded: peers may have started threads.
