@@ -14,7 +14,9 @@ class BitmapFont;
 // counted reference; later requests get the same object for as long as anyone holds it. The
 // last holder's release deletes it and removes it from the cache, so the next request decodes
 // again. Shared bitmaps are read-only (Bitmap::isShared); draw on a copy. Any thread: lookups
-// and releases may come from instances built and destroyed on different threads.
+// and releases may come from instances built and destroyed on different threads. What is held
+// outlives the archive's closing (the objects own their bytes); the cache does not tell one
+// archive from the next, so a record held across a close and a reopen is the first archive's.
 class SharedArtwork {
 public:
     // Empty when no archive is open or it has no such record (or the record does not decode).
