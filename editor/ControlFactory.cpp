@@ -1,6 +1,8 @@
 // editor/ControlFactory.cpp: registries, and building each kind of control with its bindings.
 #include "editor/ControlFactory.h"
 
+#include <utility>
+
 #include "frame/ParameterBinding.h"
 #include "gui/Bitmap.h"
 #include "gui/BitmapFont.h"
@@ -10,7 +12,7 @@
 #include "gui/MenuButton.h"
 #include "gui/MenuItem.h"
 #include "gui/PopupMenu.h"
-#include "gui/ResourceArchive.h"
+#include "gui/SharedArtwork.h"
 #include "gui/Slider.h"
 #include "gui/SliderBase.h"
 #include "gui/StateView.h"
@@ -36,7 +38,7 @@ IndexSource* stepPort(const ControlDescriptor& d) { return d.binding ? &d.bindin
 ControlFactory::~ControlFactory() {
     descriptors.clear();
     hintFont = nullptr;
-    for (auto& entry : fonts) entry.second->release();
+    fonts.clear();
 }
 
 void ControlFactory::registerFilmstrip(const std::string& bitmapName, int32_t frames) {
@@ -50,16 +52,14 @@ void ControlFactory::registerTemplate(int32_t controlType, const std::string& bi
 void ControlFactory::setHintFont(const std::string& fontName) {
     auto it = fonts.find(fontName);
     if (it == fonts.end()) {
-        const ResourceArchive* archive = ResourceArchive::instance();
-        BitmapFont* font = archive ? archive->loadFont(fontName) : nullptr;
+        CountedRef<BitmapFont> font = SharedArtwork::font(fontName);
         if (!font) {
             hintFont = nullptr;
             return;
         }
-        font->addRef();
-        it = fonts.emplace(fontName, font).first;
+        it = fonts.emplace(fontName, std::move(font)).first;
     }
-    hintFont = it->second;
+    hintFont = it->second.get();
 }
 
 ControlDescriptor& ControlFactory::addDescriptor(int32_t parameterIndex, int32_t x, int32_t y,
@@ -78,7 +78,7 @@ ControlDescriptor& ControlFactory::addDescriptor(int32_t parameterIndex, int32_t
         auto t = templates.find(controlType);
         if (t != templates.end()) d.bitmapName = t->second;
     }
-    d.setImage(getBitmap(d.bitmapName));
+    d.setImage(getBitmap(d.bitmapName).get());
     auto f = filmstrips.find(d.bitmapName);
     d.frameCount = f != filmstrips.end() ? f->second : 0;
     return d;
@@ -89,9 +89,8 @@ ControlDescriptor* ControlFactory::descriptor(int32_t parameterIndex) {
     return it == descriptors.end() ? nullptr : &it->second;
 }
 
-Bitmap* ControlFactory::getBitmap(const std::string& name) const {
-    const ResourceArchive* archive = ResourceArchive::instance();
-    return archive && !name.empty() ? archive->loadBitmap(name) : nullptr;
+CountedRef<Bitmap> ControlFactory::getBitmap(const std::string& name) const {
+    return SharedArtwork::bitmap(name);
 }
 
 void ControlFactory::buildControls(Layer& controlLayer, Layer& overlayLayer) {

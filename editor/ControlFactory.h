@@ -9,18 +9,19 @@
 #include <vector>
 
 #include "editor/ControlDescriptor.h"
+#include "frame/CountedRef.h"
+#include "gui/BitmapFont.h"
 
 class Bitmap;
-class BitmapFont;
 class Layer;
 class MenuButton;
 class ParameterBinding;
 class PopupMenu;
 class View;
 
-// Bitmaps and fonts come from the open resource archive; with no archive, or without a
-// control's bitmap, that control is simply not built. UI thread (or the thread building the
-// plug-in) only.
+// Bitmaps and fonts come from the open resource archive through SharedArtwork: every panel in the
+// process shows the same decoded pictures. With no archive, or without a control's bitmap, that
+// control is simply not built. UI thread (or the thread building the plug-in) only.
 class ControlFactory {
 public:
     ControlFactory() = default;
@@ -32,7 +33,7 @@ public:
     // Registration, filled by the panel's layout.
     void registerFilmstrip(const std::string& bitmapName, int32_t frames);
     void registerTemplate(int32_t controlType, const std::string& bitmapName);
-    // Loads the font once (later calls reuse it) and makes it the hint font.
+    // Takes the shared font once (later calls reuse it) and makes it the hint font.
     void setHintFont(const std::string& fontName);
     // An empty bitmapName takes the type's template. Replaces an earlier descriptor of the index.
     ControlDescriptor& addDescriptor(int32_t parameterIndex, int32_t x, int32_t y,
@@ -41,8 +42,8 @@ public:
     // Null when no descriptor has this index.
     ControlDescriptor* descriptor(int32_t parameterIndex);
     const std::map<int32_t, ControlDescriptor>& getDescriptors() const { return descriptors; }
-    // A fresh bitmap from the archive (reference count 0), or null.
-    Bitmap* getBitmap(const std::string& name) const;
+    // The shared decoded bitmap of that name, or empty.
+    CountedRef<Bitmap> getBitmap(const std::string& name) const;
 
     BitmapFont* getHintFont() const { return hintFont; }
     void setHintsEnabled(bool enabled) { hintsEnabled = enabled; }
@@ -70,7 +71,7 @@ private:
     std::map<int32_t, ControlDescriptor> descriptors;
     std::map<int32_t, std::string> templates;
     std::map<std::string, int32_t> filmstrips;
-    std::map<std::string, BitmapFont*> fonts;  // counted references
-    BitmapFont* hintFont = nullptr;            // one of fonts, or null
+    std::map<std::string, CountedRef<BitmapFont>> fonts;
+    BitmapFont* hintFont = nullptr;  // one of fonts, or null
     bool hintsEnabled = true;
 };

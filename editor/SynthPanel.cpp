@@ -31,8 +31,8 @@ SynthPanel::SynthPanel(SynthPlugin* plugin_, SynthParameterSet& parameters_,
     root->setFocusPainter(new FocusPainter());
     layout();
     View* background = nullptr;
-    if (Bitmap* bitmap = factory.getBitmap(kBackground)) {
-        background = new BitmapView(bitmap, 0, 0);
+    if (CountedRef<Bitmap> bitmap = factory.getBitmap(kBackground)) {
+        background = new BitmapView(bitmap.get(), 0, 0);
     } else {
         background = new ColourRect(Rect(0, 0, 800, 600), kMissingBackground);
     }

@@ -95,11 +95,14 @@ void SynthEngine::allocateBuffers(int frames) {
     outR.resize(kFactor * frames);
     extUp.resize(kFactor * frames + kHistory);
     extMono.resize(frames);
+    // The renderers take passes of the same length: their accumulation grows along.
+    if (polyRenderer) polyRenderer->reservePass(frames);
+    if (monoRenderer) monoRenderer->reservePass(frames);
 }
 
 void SynthEngine::setBlockSize(int frames) {
     // Beyond one renderer pass a larger buffer would only be cut into passes again.
-    const int limit = std::min(polyRenderer->maxFramesPerPass(), monoRenderer->maxFramesPerPass());
+    const int limit = std::min(polyRenderer->passLimit(), monoRenderer->passLimit());
     const int wanted = std::clamp(frames, kInitialCapacity, limit);
     if (wanted > capacity) allocateBuffers(wanted);
 }

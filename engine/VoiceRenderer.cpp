@@ -14,10 +14,19 @@ VoiceRenderer::VoiceRenderer(int hostRate, int factor, AbstractVoice* const* voi
       totalVoices(std::clamp(totalVoices, 0, kMaxVoices)),
       activeCount(this->totalVoices),
       voices(voiceArray, voiceArray + this->totalVoices),
-      accumulationSize(accumulationSize),
-      accL(static_cast<std::size_t>(accumulationSize), 0.0f),
-      accR(static_cast<std::size_t>(accumulationSize), 0.0f),
-      pairing(VectorUnit::available()) {}
+      accumulationSize(std::max(accumulationSize, factor + kControlBlock)),
+      pairing(VectorUnit::available()) {
+    reservePass(kInitialPassFrames);
+}
+
+void VoiceRenderer::reservePass(int frames) {
+    const std::int64_t wanted =
+        static_cast<std::int64_t>(factor) * std::max(frames, 1) + kControlBlock;
+    const int samples = static_cast<int>(std::min<std::int64_t>(wanted, accumulationSize));
+    if (samples <= static_cast<int>(accL.size())) return;
+    accL.resize(static_cast<std::size_t>(samples), 0.0f);
+    accR.resize(static_cast<std::size_t>(samples), 0.0f);
+}
 
 float VoiceRenderer::scaleBend(std::int32_t value) {
     if (value == 8191) value = 8192;

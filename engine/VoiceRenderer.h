@@ -13,9 +13,11 @@ class VoiceRenderer {
 public:
     static constexpr int kControlBlock = 32;  // doubled-rate samples per control block
     static constexpr int kMaxVoices = 12;
+    static constexpr int kInitialPassFrames = 1200;  // host frames per pass until told otherwise
 
     // voices: totalVoices pointers (not owned), all valid for the renderer's life.
-    // accumulationSize: doubled-rate samples per accumulation buffer.
+    // accumulationSize: the most doubled-rate samples an accumulation buffer may grow to. The
+    // buffers start sized for passes of kInitialPassFrames and grow through reservePass.
     VoiceRenderer(int hostRate, int factor, AbstractVoice* const* voices, int totalVoices,
                   int accumulationSize);
     virtual ~VoiceRenderer() = default;
@@ -37,8 +39,14 @@ public:
 
     int activeVoices() const { return activeCount; }
     int pendingSamples() const { return leftover; }
-    // Host frames one pass of the frame can take; longer calls are split.
-    int maxFramesPerPass() const { return (accumulationSize - kControlBlock) / factor; }
+    // Host frames one pass of the frame takes with the buffers as they are; longer calls are
+    // split into passes with the same result.
+    int maxFramesPerPass() const { return (static_cast<int>(accL.size()) - kControlBlock) / factor; }
+    // The most host frames a pass can be given room for.
+    int passLimit() const { return (accumulationSize - kControlBlock) / factor; }
+    // Not concurrently with renderVoices (allocates): room for passes of `frames` host frames,
+    // up to passLimit. Never shrinks.
+    void reservePass(int frames);
 
 protected:
     // One event out of the queue.

@@ -61,12 +61,13 @@ void PluginBase::initFrame(ParameterSet* set, bool stereoOut, const char* name,
     programNames.assign(programSlots.size() * kProgramNameSize, '\0');
     slotCapacity = 4 * set->blobSize();
     for (size_t n = 1; n <= programSlots.size(); ++n) {
-        programSlots[n - 1].reset(new std::uint8_t[static_cast<size_t>(slotCapacity)]());
+        programSlots[n - 1].assign(static_cast<size_t>(set->blobSize()), 0);
         char text[kProgramNameSize];
         std::snprintf(text, sizeof text, "Init %d", static_cast<int>(n));
         set->setProgramName(text);
         vst::copyText(&programNames[(n - 1) * kProgramNameSize], text, kProgramNameSize);
-        slotLengths[n - 1] = set->writeBlob(programSlots[n - 1].get(), slotCapacity);
+        slotLengths[n - 1] = set->writeBlob(programSlots[n - 1].data(),
+                                            static_cast<std::int64_t>(programSlots[n - 1].size()));
     }
     set->setProgramName("Init 1");
     setInitialDelay(initialDelay);
@@ -221,11 +222,12 @@ void PluginBase::setProgram(std::int32_t program) {
     ScopedLock hold(parameterSet->getLock());
     if (curProgram >= 0 && curProgram < static_cast<std::int32_t>(programSlots.size())) {
         const size_t cur = static_cast<size_t>(curProgram);
-        slotLengths[cur] = parameterSet->writeBlob(programSlots[cur].get(), slotCapacity);
+        slotLengths[cur] = parameterSet->writeBlob(programSlots[cur].data(),
+                                                   static_cast<std::int64_t>(programSlots[cur].size()));
     }
     curProgram = program;
     const size_t slot = static_cast<size_t>(program);
-    parameterSet->readBlob(programSlots[slot].get(), std::min(slotLengths[slot], kProgramReadLimit));
+    parameterSet->readBlob(programSlots[slot].data(), std::min(slotLengths[slot], kProgramReadLimit));
 }
 
 void PluginBase::setProgramName(char* name) {
@@ -270,7 +272,7 @@ std::int32_t PluginBase::writeBankChunk(std::uint8_t* out) const {
             // A slot loaded from an older bank may hold a blob of another length: copy what
             // fits and leave zeros (an end mark) after it.
             const std::int32_t n = std::min(slotLengths[static_cast<size_t>(i)], blob);
-            std::memcpy(blobStart, programSlots[static_cast<size_t>(i)].get(), static_cast<size_t>(n));
+            std::memcpy(blobStart, programSlots[static_cast<size_t>(i)].data(), static_cast<size_t>(n));
             std::memset(blobStart + n, 0, static_cast<size_t>(blob - n));
         }
         s.skip(blob);
@@ -331,8 +333,9 @@ void PluginBase::readBankChunk(const std::uint8_t* data, std::int64_t size) {
         std::memset(slotName, 0, kProgramNameSize);
         for (int c = 0; c < kEntryNameBytes - 1 && name[c]; ++c) slotName[c] = name[c];
         const std::int32_t blob = entry - kEntryHeaderBytes;
-        std::uint8_t* slot = programSlots[static_cast<size_t>(i)].get();
-        std::memcpy(slot, data + pos + kEntryHeaderBytes, static_cast<size_t>(blob));
+        std::vector<std::uint8_t>& slot = programSlots[static_cast<size_t>(i)];
+        if (static_cast<size_t>(blob) > slot.size()) slot.resize(static_cast<size_t>(blob));
+        std::memcpy(slot.data(), data + pos + kEntryHeaderBytes, static_cast<size_t>(blob));
         slotLengths[static_cast<size_t>(i)] = blob;
         pos += entry;
     }

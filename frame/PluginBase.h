@@ -90,9 +90,12 @@ private:
     ParameterSet* parameterSet = nullptr;
     EventQueue eventQueue;
     std::unique_ptr<std::uint8_t[]> chunkBuffer;
-    std::vector<std::unique_ptr<std::uint8_t[]>> programSlots;
+    // Each slot is as long as the longest blob it has held, and never shorter than one blob of
+    // this parameter set, so saving the live state into it (a program change may do so on the
+    // audio thread) never allocates. Only a bank entry longer than that grows it.
+    std::vector<std::vector<std::uint8_t>> programSlots;
     std::vector<std::int32_t> slotLengths;  // bytes of the blob each slot holds
-    std::int32_t slotCapacity = 0;          // four blob sizes
+    std::int32_t slotCapacity = 0;          // the longest blob a slot accepts: four blob sizes
     std::vector<char> programNames;         // programCount entries of kProgramNameSize
     std::atomic<bool> blockGate{true};
     std::atomic<bool> inProcess{false};

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "gui/SharedArtwork.h"
+
 namespace {
 int32_t bytesFor(int32_t bitDepth) { return bitDepth == 8 ? 1 : 4; }
 
@@ -20,6 +22,17 @@ Bitmap::Bitmap(int32_t bitDepth_, int32_t width_, int32_t height_)
       pixels(zeroed(static_cast<size_t>(width_) * height_ * bytesFor(bitDepth_))),
       palette(bitDepth_ == 8 ? zeroed(256 * 4) : nullptr),
       bounds(0, 0, width_, height_) {}
+
+Bitmap::~Bitmap() {
+    if (shared) SharedArtwork::forget(this);
+}
+
+Bitmap* Bitmap::copy() const {
+    auto* twin = new Bitmap(bitDepth, width, height);
+    std::memcpy(twin->pixels.get(), pixels.get(), static_cast<size_t>(stride) * height);
+    if (palette) std::memcpy(twin->palette.get(), palette.get(), 256 * 4);
+    return twin;
+}
 
 Bitmap* Bitmap::fromArchiveData(int32_t bitDepth, int32_t width, int32_t height,
                                 const uint8_t* pixelData, size_t pixelSize,

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gui/Drawing.h"
+#include "gui/SharedArtwork.h"
 #include "gui/Surface.h"
 
 namespace {
@@ -22,6 +23,10 @@ BitmapFont::BitmapFont(int32_t stripWidth_, int32_t lineHeight_)
     : stripWidth(stripWidth_),
       height(lineHeight_),
       coverage(new uint8_t[static_cast<size_t>(stripWidth_) * lineHeight_]()) {}
+
+BitmapFont::~BitmapFont() {
+    if (shared) SharedArtwork::forget(this);
+}
 
 BitmapFont* BitmapFont::fromArchiveData(int32_t stripWidth, int32_t lineHeight,
                                         const uint8_t* coverage, size_t coverageSize,

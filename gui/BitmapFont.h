@@ -60,8 +60,15 @@ public:
     int8_t kerning[kGlyphs * kGlyphs] = {};
     const uint8_t* coverageData() const { return coverage.get(); }
 
+    // A shared font (see SharedArtwork) leaves the shared artwork with its last holder.
+    ~BitmapFont() override;
+    bool isShared() const { return shared; }
+
 private:
+    friend class SharedArtwork;
     BitmapFont(int32_t stripWidth, int32_t lineHeight);
+
+    bool shared = false;  // set once, before the font is handed to anyone
 
     const int32_t height;  // the line height, also the strip's height
     std::unique_ptr<uint8_t[]> coverage;  // stripWidth * height bytes

@@ -41,7 +41,9 @@ MenuEntry* PopupMenu::entry(int32_t id) const {
 }
 
 void PopupMenu::linkRadioGroup(const std::vector<MenuItem*>& items) {
-    for (MenuItem* b : items)
+    for (MenuItem* b : items) {
+        if (b) b->group.reserve(b->group.size() + items.size() - 1);  // no slack: one per panel menu
         for (MenuItem* a : items)
             if (a && b && a != b) b->group.push_back(a);
+    }
 }

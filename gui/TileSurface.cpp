@@ -2,10 +2,14 @@
 #include "gui/TileSurface.h"
 
 #include <algorithm>
+#include <new>
 
-TileSurface::TileSurface(bool withPixels) {
-    if (!withPixels) return;
-    memory.reset(new uint8_t[static_cast<size_t>(kSize) * kStride]);
+TileSurface::TileSurface(bool withPixels) : wantsPixels(withPixels) {}
+
+uint8_t* TileSurface::getPixels() {
+    if (pixels || !wantsPixels) return pixels;
+    memory.reset(new (std::nothrow) uint8_t[static_cast<size_t>(kSize) * kStride]);
+    if (!memory) return nullptr;
     pixels = memory.get();
     for (int32_t i = 0; i < kSize * kSize; ++i) {
         uint8_t* p = pixels + i * 4;
@@ -14,6 +18,7 @@ TileSurface::TileSurface(bool withPixels) {
         p[2] = 0;    // red
         p[3] = 0;    // alpha
     }
+    return pixels;
 }
 
 TileSurface::~TileSurface() = default;

@@ -1,6 +1,7 @@
 // tests/editor/EditorWindowTest.cpp: the built plug-in's editor in a real X server: size, child
 // window, painting, input, bogus parents, several instances and closing orders.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -148,6 +149,77 @@ TEST_F(EditorWindow, TwoInstancesShowTheirEditorsAtOnceAndCloseInEitherOrder) {
     EXPECT_TRUE(childrenOf(hostB).empty());
     XDestroyWindow(display, hostA);
     XDestroyWindow(display, hostB);
+}
+
+TEST_F(EditorWindow, EightInstancesOpenTheirEditorsAtOnceAndEachPaintsThePanel) {
+    // Instances share one decoded copy of the artwork: opening many editors at once must still
+    // give each its own complete picture.
+    constexpr int kInstances = 8;
+    std::vector<vst::AEffect*> instances;
+    std::vector<Window> hosts;
+    for (int i = 0; i < kInstances; ++i) {
+        vst::AEffect* e = createInstance();
+        ASSERT_NE(e, nullptr);
+        instances.push_back(e);
+        hosts.push_back(makeHostWindow(kWidth, kHeight));  // all at one place: same pointer, same hover
+    }
+    for (int i = 0; i < kInstances; ++i)
+        ASSERT_EQ(dispatch(instances[i], vst::kEffEditOpen, 0, 0, reinterpret_cast<void*>(hosts[i])), 1);
+    idleFor(150);
+    std::vector<uint32_t> reference;
+    for (int i = 0; i < kInstances; ++i) {
+        SCOPED_TRACE(i);
+        // Each editor is read back alone on the screen (the others' hosts hidden, their editors
+        // still open): covered parts of a window read back undefined.
+        for (int k = 0; k < kInstances; ++k)
+            if (k != i) XUnmapWindow(display, hosts[k]);
+        XMapRaised(display, hosts[i]);
+        XSync(display, False);
+        const Window editor = editorChildOf(hosts[i]);
+        ASSERT_NE(editor, 0u);
+        // Read until two reads agree: the repaint may take a few idle calls.
+        std::vector<uint32_t> pixels, previous;
+        for (int attempt = 0; attempt < 20 && (pixels.empty() || pixels != previous); ++attempt) {
+            idleFor(60);
+            previous = pixels;
+            pixels = pixelsOf(editor, kWidth, kHeight);
+        }
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth) * kHeight);
+        EXPECT_LT(blackPixels(pixels), pixels.size() / 2);
+        if (reference.empty()) {
+            reference = pixels;
+            const std::set<uint32_t> colours(pixels.begin(), pixels.end());
+            EXPECT_GT(colours.size(), 16u);
+        } else {
+            // Same program, same panel: the same picture. A channel may be off by one: the
+            // background is blended onto the reused tile, and a blend at full weight keeps a
+            // trace of what the previous tile left there.
+            size_t differing = 0;
+            int x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1;
+            for (size_t k = 0; k < pixels.size(); ++k) {
+                bool near = true;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const int a = static_cast<int>((pixels[k] >> shift) & 0xFF);
+                    const int b = static_cast<int>((reference[k] >> shift) & 0xFF);
+                    near = near && std::abs(a - b) <= 1;
+                }
+                if (near) continue;
+                ++differing;
+                const int x = static_cast<int>(k % kWidth), y = static_cast<int>(k / kWidth);
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+            EXPECT_EQ(differing, 0u) << "differing within " << x0 << "," << y0 << " .. " << x1 << "," << y1;
+        }
+    }
+    for (int i = 0; i < kInstances; ++i) dispatch(instances[i], vst::kEffEditClose);
+    XSync(display, False);
+    for (Window host : hosts) {
+        EXPECT_TRUE(childrenOf(host).empty());
+        XDestroyWindow(display, host);
+    }
 }
 
 TEST_F(EditorWindow, AHostThatDestroysItsWindowBeforeClosingTheEditorIsSurvived) {

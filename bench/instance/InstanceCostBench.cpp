@@ -1,0 +1,300 @@
+// bench/instance/InstanceCostBench.cpp: what one plug-in instance costs in resident memory and
+// creation time, measured the way a host pays it, for Quorvelan and any other VST 2 plug-in.
+//
+//   InstanceCostBench [--instances N] [--editor] [--in-process] [label=/path/plugin.so ...]
+//
+// Every plug-in is measured in a child process of its own (a fresh heap and no libraries of the
+// others), so the figures do not leak into each other. In the child: resident memory from
+// /proc/self/statm before the library is loaded; then the library is loaded and N instances are
+// created one after the other, each with the host's usual sequence (entry point, open, sample
+// rate 44100, block size 512, resume, one processed block of 512 frames), and resident memory is
+// read after every instance. "first" is the growth up to and including the first instance (so it
+// includes loading the library), "each further" the mean growth per instance after that, and the
+// creation time the median over the further instances of one such sequence, in wall time and in
+// the creating thread's processor time (the machine is shared: single creations are noisy, the
+// median and the processor time much less so). With --editor the child then opens the editor
+// of the first instance, and then of up to eight instances at once, in child windows of an X
+// window of its own, and reports the resident growth of each step (needs an X display).
+// Instances are never closed and libraries never unloaded: peers may have started threads.
+// --in-process measures only the first plug-in, in this process, printing the raw result line
+// (for running under massif or heaptrack).
+#include <dlfcn.h>
+#include <time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#if defined(QV_BENCH_X11)
+#include <X11/Xlib.h>
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame/vst/VstAbi.h"
+
+namespace {
+
+constexpr float kRate = 44100.0f;
+constexpr std::int32_t kBlock = 512;
+
+struct Options {
+    int instances = 12;
+    bool editor = false;
+    bool inProcess = false;  // for heap profilers: measure the first plug-in here, unforked
+    std::vector<std::pair<std::string, std::string>> plugins;  // label, path
+};
+
+double residentMb() {
+    long pages = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0.0;
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1.0e6;
+}
+
+double nowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Processor time of the calling thread: what the creation itself costs, less sensitive than
+// wall time to other processes competing for the cores (threads a plug-in starts are not counted).
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1.0e3 + static_cast<double>(t.tv_nsec) / 1.0e6;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+vst::intptr VSTCALL hostCallback(vst::AEffect*, std::int32_t opcode, std::int32_t, vst::intptr,
+                                 void*, float) {
+    switch (opcode) {
+    case vst::kHostVersion: return 2400;
+    case vst::kHostWantMidi: return 1;
+    case vst::kHostGetSampleRate: return static_cast<vst::intptr>(kRate);
+    case vst::kHostGetBlockSize: return kBlock;
+    default: return 0;
+    }
+}
+
+// Audio buffers are the host's: shared by all instances, allocated before the first reading.
+struct Buffers {
+    std::vector<float> storage = std::vector<float>(8 * kBlock, 0.0f);
+    float* in[4];
+    float* out[4];
+    Buffers() {
+        for (int c = 0; c < 4; ++c) {
+            in[c] = storage.data() + c * kBlock;
+            out[c] = storage.data() + (4 + c) * kBlock;
+        }
+    }
+};
+
+vst::AEffect* createInstance(vst::EntryProc entry, Buffers& buffers) {
+    vst::AEffect* e = entry(hostCallback);
+    if (!e || e->magic != vst::kEffectMagic) return nullptr;
+    e->dispatcher(e, vst::kEffOpen, 0, 0, nullptr, 0.0f);
+    e->dispatcher(e, vst::kEffSetSampleRate, 0, 0, nullptr, kRate);
+    e->dispatcher(e, vst::kEffSetBlockSize, 0, kBlock, nullptr, 0.0f);
+    e->dispatcher(e, vst::kEffMainsChanged, 0, 1, nullptr, 0.0f);
+    if (e->numInputs > 4 || e->numOutputs > 4) return e;  // not processed; never the case here
+    e->processReplacing(e, buffers.in, buffers.out, kBlock);
+    return e;
+}
+
+#if defined(QV_BENCH_X11)
+// Opens the editors of `effects` into child windows of one top-level window, pumps their idle
+// calls for a second so that they paint, and reports the resident growth.
+void measureEditors(const std::vector<vst::AEffect*>& effects) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::printf("editor: no X display\n");
+        return;
+    }
+    const int screen = DefaultScreen(display);
+    auto openSome = [&](std::size_t count) {
+        const double before = residentMb();
+        std::vector<Window> parents;
+        std::vector<vst::AEffect*> opened;
+        for (std::size_t i = 0; i < count && i < effects.size(); ++i) {
+            vst::AEffect* e = effects[i];
+            if (!(e->flags & vst::kFlagHasEditor)) continue;
+            Window parent = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 900, 540,
+                                                0, 0, 0);
+            XMapWindow(display, parent);
+            XSync(display, False);
+            if (e->dispatcher(e, vst::kEffEditOpen, 0, 0, reinterpret_cast<void*>(parent), 0.0f) == 0) {
+                XDestroyWindow(display, parent);
+                continue;
+            }
+            parents.push_back(parent);
+            opened.push_back(e);
+        }
+        for (int tick = 0; tick < 20; ++tick) {
+            for (vst::AEffect* e : opened) e->dispatcher(e, vst::kEffEditIdle, 0, 0, nullptr, 0.0f);
+            usleep(50 * 1000);
+        }
+        const double after = residentMb();
+        std::printf("editor open on %zu instance(s): %zu opened, resident +%.1f MB\n", count,
+                    opened.size(), after - before);
+        for (vst::AEffect* e : opened) e->dispatcher(e, vst::kEffEditClose, 0, 0, nullptr, 0.0f);
+        for (Window w : parents) XDestroyWindow(display, w);
+        XSync(display, False);
+    };
+    openSome(1);
+    openSome(8);
+    XCloseDisplay(display);
+}
+#endif
+
+// Runs in the child; prints one machine-readable line: "RESULT label first further wall cpu
+// firstCreation load".
+int measure(const std::string& label, const std::string& path, const Options& options) {
+    Buffers buffers;
+    const double base = residentMb();
+    const double loadStart = nowMs();
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        std::printf("ERROR %s: %s\n", label.c_str(), dlerror());
+        return 1;
+    }
+    auto entry = reinterpret_cast<vst::EntryProc>(dlsym(library, "VSTPluginMain"));
+    if (!entry) entry = reinterpret_cast<vst::EntryProc>(dlsym(library, "main"));
+    if (!entry) {
+        std::printf("ERROR %s: no entry point\n", label.c_str());
+        return 1;
+    }
+    const double loadMs = nowMs() - loadStart;
+
+    std::vector<vst::AEffect*> effects;
+    std::vector<double> resident{base};
+    std::vector<double> createMs;
+    std::vector<double> createCpuMs;
+    for (int i = 0; i < options.instances; ++i) {
+        const double start = nowMs();
+        const double cpuStart = threadCpuMs();
+        vst::AEffect* e = createInstance(entry, buffers);
+        const double took = nowMs() - start;
+        if (i > 0) createCpuMs.push_back(threadCpuMs() - cpuStart);
+        if (!e) {
+            std::printf("ERROR %s: instance %d was not created\n", label.c_str(), i + 1);
+            return 1;
+        }
+        effects.push_back(e);
+        createMs.push_back(took);
+        resident.push_back(residentMb());
+    }
+    const double first = resident[1] - resident[0];
+    const int further = options.instances - 1;
+    const double each = further > 0 ? (resident.back() - resident[1]) / further : 0.0;
+    const double wall = median(std::vector<double>(createMs.begin() + 1, createMs.end()));
+    std::printf("RESULT %s %.1f %.2f %.2f %.2f %.2f %.1f\n", label.c_str(), first, each, wall,
+                median(createCpuMs), createMs[0], loadMs);
+    std::fflush(stdout);
+#if defined(QV_BENCH_X11)
+    if (options.editor) measureEditors(effects);
+#else
+    if (options.editor) std::printf("editor: built without X11\n");
+#endif
+    std::fflush(stdout);
+    // Exit without tearing anything down: some peers do not survive their own unload order.
+    _exit(0);
+}
+
+Options parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--instances" && i + 1 < argc) {
+            o.instances = std::max(2, std::atoi(argv[++i]));
+        } else if (a == "--editor") {
+            o.editor = true;
+        } else if (a == "--in-process") {
+            o.inProcess = true;
+        } else if (a.find('=') != std::string::npos) {
+            o.plugins.emplace_back(a.substr(0, a.find('=')), a.substr(a.find('=') + 1));
+        } else {
+            std::fprintf(stderr, "usage: %s [--instances N] [--editor] [--in-process] [label=/path/plugin.so ...]\n",
+                         argv[0]);
+            std::exit(2);
+        }
+    }
+    if (o.plugins.empty()) {
+        o.plugins = {{"Quorvelan", QV_PLUGIN_PATH},
+                     {"amsynth", "/usr/lib/vst/amsynth_vst.so"},
+                     {"ZynAddSubFX", "/usr/lib/vst/ZynAddSubFX.so"}};
+    }
+    return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = parse(argc, argv);
+    if (options.inProcess) return measure(options.plugins[0].first, options.plugins[0].second, options);
+    std::printf("%d instances each: open, rate %.0f, block %d, resume, one block; resident from "
+                "/proc/self/statm\n\n",
+                options.instances, kRate, kBlock);
+    std::printf("| plug-in | first instance (incl. library) | each further instance | "
+                "creation, median wall | creation, median CPU | first creation | library load |\n"
+                "|---|---|---|---|---|---|---|\n");
+    std::fflush(stdout);
+    int failures = 0;
+    for (const auto& plugin : options.plugins) {
+        int fds[2];
+        if (pipe(fds) != 0) return 1;
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            dup2(fds[1], STDOUT_FILENO);
+            close(fds[1]);
+            // The peers chat on stdout and stderr; only our lines are read back.
+            if (FILE* quiet = std::fopen("/dev/null", "w")) dup2(fileno(quiet), STDERR_FILENO);
+            return measure(plugin.first, plugin.second, options);
+        }
+        close(fds[1]);
+        std::string output;
+        char chunk[4096];
+        ssize_t n;
+        while ((n = read(fds[0], chunk, sizeof chunk)) > 0) output.append(chunk, static_cast<size_t>(n));
+        close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        bool found = false;
+        std::string extra;
+        size_t pos = 0;
+        while (pos < output.size()) {
+            const size_t end = output.find('\n', pos);
+            const std::string line = output.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+            pos = end == std::string::npos ? output.size() : end + 1;
+            char label[128];
+            double first, each, wall, cpu, firstMs, loadMs;
+            if (std::sscanf(line.c_str(), "RESULT %127s %lf %lf %lf %lf %lf %lf", label, &first,
+                            &each, &wall, &cpu, &firstMs, &loadMs) == 7) {
+                std::printf("| %s | %.1f MB | %.2f MB | %.2f ms | %.2f ms | %.1f ms | %.1f ms |\n",
+                            label, first, each, wall, cpu, firstMs, loadMs);
+                found = true;
+            } else if (line.rfind("editor", 0) == 0 || line.rfind("ERROR", 0) == 0) {
+                extra += "  " + plugin.first + " " + line + "\n";
+            }
+        }
+        if (!found) {
+            std::printf("| %s | failed | | | | | |\n", plugin.first.c_str());
+            ++failures;
+        }
+        std::fputs(extra.c_str(), stdout);
+        std::fflush(stdout);
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,37 @@
+// gui/SharedArtwork.h: the archive's pictures and fonts decoded once per process and shared by
+// every panel, control and view that shows them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "frame/CountedRef.h"
+
+class Bitmap;
+class BitmapFont;
+
+// A record is decoded from the open ResourceArchive on its first request and handed out as a
+// counted reference; later requests get the same object for as long as anyone holds it. The
+// last holder's release deletes it and removes it from the cache, so the next request decodes
+// again. Shared bitmaps are read-only (Bitmap::isShared); draw on a copy. Any thread: lookups
+// and releases may come from instances built and destroyed on different threads. What is held
+// outlives the archive's closing (the objects own their bytes); the cache does not tell one
+// archive from the next, so a record held across a close and a reopen is the first archive's.
+class SharedArtwork {
+public:
+    // Empty when no archive is open or it has no such record (or the record does not decode).
+    static CountedRef<Bitmap> bitmap(const std::string& name);
+    static CountedRef<BitmapFont> font(const std::string& name);
+
+    // Records decoded by this cache since the process started (both kinds).
+    static int64_t decodeCount();
+    // Pictures and fonts currently held by someone.
+    static int32_t liveCount();
+
+private:
+    friend class Bitmap;
+    friend class BitmapFont;
+    // Called from the destructors of shared objects.
+    static void forget(const Bitmap* bitmap);
+    static void forget(const BitmapFont* font);
+};
