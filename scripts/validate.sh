@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The reliability battery in CI: quorvelan-validate against our plug-in (both variants, the
+# long-run check included) and against the peers amsynth and ZynAddSubFX, then the threaded
+# checks and the thread tests of the ThreadSanitizer build.
+# Usage: scripts/validate.sh [quorvelan|peers|tsan]...   (default: all three)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+stages=("$@")
+[ "${#stages[@]}" -gt 0 ] || stages=(quorvelan peers tsan)
+seed=${QV_VALIDATE_SEED:-$(date +%j)}  # a new seed each day; the log names it
+# Hosts and plug-ins write settings into HOME: keep them in a scratch folder.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export HOME=$scratch XDG_CONFIG_HOME=$scratch/config XDG_CACHE_HOME=$scratch/cache XDG_DATA_HOME=$scratch/data
+display() {
+  if [ -n "${DISPLAY:-}" ] || ! command -v xvfb-run >/dev/null 2>&1; then "$@"
+  else xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; fi
+}
+status=0
+for stage in "${stages[@]}"; do
+  case "$stage" in
+    quorvelan)
+      echo "== validator: Quorvelan"
+      display build/tools/validate/quorvelan-validate --seed "$seed" --seconds 8 --long-run 10 \
+        --other-variant build/frame/Quorvelan-k4z9.so build/frame/Quorvelan.so || status=1 ;;
+    peers)
+      echo "== validator: amsynth (peer)"
+      # amsynth reads parameter indexes at or above its count out of its own table and
+      # crashes: its fault, left out here.
+      display build/tools/validate/quorvelan-validate --seed "$seed" --seconds 4 \
+        --skip params.indexes /usr/lib/vst/amsynth_vst.so || status=1
+      echo "== validator: ZynAddSubFX (peer)"
+      display build/tools/validate/quorvelan-validate --seed "$seed" --seconds 4 \
+        /usr/lib/vst/ZynAddSubFX.so || status=1 ;;
+    tsan)
+      echo "== ThreadSanitizer: threaded checks of the validator"
+      TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" display build-tsan/tools/validate/quorvelan-validate \
+        --seed "$seed" --seconds 6 --time-limit 300 --only lifecycle.parallel,threads.ui \
+        build-tsan/frame/Quorvelan.so || status=1
+      echo "== ThreadSanitizer: frame tests"
+      TSAN_OPTIONS="halt_on_error=1" build-tsan/tests/frame/frame_tests --gtest_brief=1 || status=1 ;;
+    *) echo "usage: $0 [quorvelan|peers|tsan]..." >&2; exit 2 ;;
+  esac
+done
+exit "$status"

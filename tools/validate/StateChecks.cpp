@@ -1,0 +1,144 @@
+// tools/validate/StateChecks.cpp
+#include "tools/validate/StateChecks.h"
+
+#include "tools/validate/CheckRunner.h"
+#include "tools/validate/Rig.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRounds = 4;
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The same phrase for every render that is compared: a chord held, released, then a tail.
+std::vector<float> phrase(Rig& rig) {
+    rig.record(true);
+    rig.chord(0, {45, 57, 60, 64, 69});
+    rig.run(0.4, 256);
+    rig.allNotesOff();
+    rig.run(0.3, 256);
+    rig.record(false);
+    return rig.recorded();
+}
+
+double rms(const std::vector<float>& v) {
+    double sum = 0.0;
+    for (float s : v) sum += static_cast<double>(s) * s;
+    return v.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(v.size()));
+}
+
+std::string describeDifference(const std::vector<float>& a, const std::vector<float>& b) {
+    if (a.size() != b.size()) return "lengths differ";
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return "first difference at sample " + std::to_string(i) + " (" + std::to_string(a[i]) + " vs " +
+                   std::to_string(b[i]) + "), rms " + std::to_string(rms(a)) + " vs " + std::to_string(rms(b));
+        }
+    }
+    return "identical";
+}
+
+std::vector<float> parameters(Rig& rig) {
+    std::vector<float> values;
+    for (int i = 0; i < rig.host().numParams(); ++i) values.push_back(rig.host().getParameter(i));
+    return values;
+}
+
+// Loads a chunk into a fresh instance of path and renders the phrase.
+std::vector<float> renderLoaded(const std::string& path, const Bytes& chunk, bool program,
+                                std::vector<float>* values = nullptr) {
+    Rig rig(path, 44100.0, 256);
+    rig.host().setChunk(chunk, program);
+    if (values) *values = parameters(rig);
+    return phrase(rig);
+}
+
+std::string chunkRoundTrip(const ValidateOptions& o) {
+    {
+        Rig probe(o.plugin, 44100.0, 256, false);
+        if (!probe.host().hasChunks()) throw CheckSkipped("the plug-in keeps no chunks");
+    }
+    std::mt19937 random(o.seed);
+    std::uniform_real_distribution<float> value(0.0f, 1.0f);
+    // Whether two fresh instances in the same state render alike at all.
+    bool deterministic = true;
+    int compared = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        Bytes programChunk, bankChunk;
+        std::vector<float> saved, reference;
+        {
+            Rig source(o.plugin, 44100.0, 256);
+            for (int i = 0; i < source.host().numParams(); ++i) source.host().setParameter(i, value(random));
+            saved = parameters(source);
+            programChunk = source.host().getChunk(true);
+            bankChunk = source.host().getChunk(false);
+            reference = phrase(source);
+        }
+        if (programChunk.empty() || bankChunk.empty()) throw CheckFailure("getChunk answered an empty chunk");
+        std::vector<float> fromProgram, fromBank;
+        const auto a = renderLoaded(o.plugin, programChunk, true, &fromProgram);
+        const std::vector<float> b = renderLoaded(o.plugin, bankChunk, false, &fromBank);
+        if (fromProgram != saved) throw CheckFailure("round " + std::to_string(round) + ": parameters differ after loading the program chunk");
+        if (fromBank != saved) throw CheckFailure("round " + std::to_string(round) + ": parameters differ after loading the bank chunk");
+        const auto again = renderLoaded(o.plugin, programChunk, true);
+        if (a != again) {
+            deterministic = false;
+            // Compare loudness only: within 1 dB.
+            for (const std::vector<float>* other : {&b, static_cast<const std::vector<float>*>(&reference)}) {
+                const double ratio = (rms(*other) + 1e-9) / (rms(a) + 1e-9);
+                if (std::fabs(20.0 * std::log10(ratio)) > 1.0) {
+                    throw CheckFailure("round " + std::to_string(round) + ": restored state renders at another level");
+                }
+            }
+            continue;
+        }
+        if (a != reference) throw CheckFailure("round " + std::to_string(round) + ", program chunk: " + describeDifference(reference, a));
+        if (b != reference) throw CheckFailure("round " + std::to_string(round) + ", bank chunk: " + describeDifference(reference, b));
+        compared += 2;
+    }
+    return std::to_string(kRounds) + " random parameter sets through program and bank chunks: parameters equal, " +
+           (deterministic ? std::to_string(compared) + " renders sample-identical to the source"
+                          : std::string("plug-in not deterministic, renders compared by level"));
+}
+
+std::string variantsCross(const ValidateOptions& o) {
+    if (o.otherVariant.empty()) throw CheckSkipped("no other variant given (--other-variant PATH)");
+    std::mt19937 random(o.seed + 17);
+    std::uniform_real_distribution<float> value(0.0f, 1.0f);
+    int crossings = 0;
+    for (const auto& [from, to] : {std::pair{o.plugin, o.otherVariant}, std::pair{o.otherVariant, o.plugin}}) {
+        Bytes programChunk, bankChunk;
+        {
+            Rig source(from, 44100.0, 256);
+            for (int i = 0; i < source.host().numParams(); ++i) source.host().setParameter(i, value(random));
+            programChunk = source.host().getChunk(true);
+            bankChunk = source.host().getChunk(false);
+        }
+        for (bool program : {true, false}) {
+            const Bytes& chunk = program ? programChunk : bankChunk;
+            std::vector<float> sameValues, otherValues;
+            const auto same = renderLoaded(from, chunk, program, &sameValues);
+            const auto other = renderLoaded(to, chunk, program, &otherValues);
+            if (sameValues != otherValues || same != other) {
+                throw CheckFailure(std::string(program ? "program" : "bank") + " chunk from " + from + " loads differently into " +
+                                   to + ": " + describeDifference(same, other));
+            }
+            ++crossings;
+        }
+    }
+    return std::to_string(crossings) + " chunks carried between the variants load and render identically";
+}
+
+}  // namespace
+
+void StateChecks::addTo(CheckRunner& runner) {
+    runner.add("state.chunks", chunkRoundTrip);
+    runner.add("state.variants", variantsCross);
+}
