@@ -60,6 +60,16 @@ std::vector<float> renderLoaded(const std::string& path, const Bytes& chunk, boo
     return phrase(rig);
 }
 
+std::string firstDifference(const std::vector<float>& want, const std::vector<float>& got) {
+    for (size_t i = 0; i < want.size() && i < got.size(); ++i) {
+        // Chunks may store plain values: the trip back to normalized can move the last bit.
+        if (!(std::fabs(want[i] - got[i]) <= 1e-5f)) {
+            return "parameter " + std::to_string(i) + " was " + std::to_string(want[i]) + ", reads " + std::to_string(got[i]);
+        }
+    }
+    return want.size() == got.size() ? "" : "counts differ";
+}
+
 std::string chunkRoundTrip(const ValidateOptions& o) {
     {
         Rig probe(o.plugin, 44100.0, 256, false);
@@ -85,26 +95,44 @@ std::string chunkRoundTrip(const ValidateOptions& o) {
         std::vector<float> fromProgram, fromBank;
         const auto a = renderLoaded(o.plugin, programChunk, true, &fromProgram);
         const std::vector<float> b = renderLoaded(o.plugin, bankChunk, false, &fromBank);
-        if (fromProgram != saved) throw CheckFailure("round " + std::to_string(round) + ": parameters differ after loading the program chunk");
-        if (fromBank != saved) throw CheckFailure("round " + std::to_string(round) + ": parameters differ after loading the bank chunk");
+        if (firstDifference(saved, fromProgram) != "") throw CheckFailure("round " + std::to_string(round) + ", program chunk: " + firstDifference(saved, fromProgram));
+        if (firstDifference(saved, fromBank) != "") throw CheckFailure("round " + std::to_string(round) + ", bank chunk: " + firstDifference(saved, fromBank));
         const auto again = renderLoaded(o.plugin, programChunk, true);
-        if (a != again) {
-            deterministic = false;
-            // Compare loudness only: within 1 dB.
-            for (const std::vector<float>* other : {&b, static_cast<const std::vector<float>*>(&reference)}) {
-                const double ratio = (rms(*other) + 1e-9) / (rms(a) + 1e-9);
-                if (std::fabs(20.0 * std::log10(ratio)) > 1.0) {
-                    throw CheckFailure("round " + std::to_string(round) + ": restored state renders at another level");
-                }
+        if (a != again) deterministic = false;
+        // The source reached its values through the host's normalized path; the chunks may
+        // hold them in another form, so the source is compared by level only.
+        for (const std::vector<float>* other : {&b, static_cast<const std::vector<float>*>(&reference)}) {
+            const double ratio = (rms(*other) + 1e-9) / (rms(a) + 1e-9);
+            if (std::fabs(20.0 * std::log10(ratio)) > 0.1) {
+                throw CheckFailure("round " + std::to_string(round) + ": restored state renders at another level (" +
+                                   describeDifference(a, *other) + ")");
             }
-            continue;
         }
-        if (a != reference) throw CheckFailure("round " + std::to_string(round) + ", program chunk: " + describeDifference(reference, a));
-        if (b != reference) throw CheckFailure("round " + std::to_string(round) + ", bank chunk: " + describeDifference(reference, b));
+        if (!deterministic) continue;
+        if (b != a) throw CheckFailure("round " + std::to_string(round) + ", bank chunk against program chunk: " + describeDifference(a, b));
+        // Saving and loading again does not drift: after one trip (which may round a value to
+        // the stored form) the chunk a loaded instance gives back is the one it got.
+        {
+            Bytes once;
+            {
+                Rig loaded(o.plugin, 44100.0, 256);
+                loaded.host().setChunk(programChunk, true);
+                once = loaded.host().getChunk(true);
+            }
+            Rig loaded(o.plugin, 44100.0, 256);
+            loaded.host().setChunk(once, true);
+            const Bytes back = loaded.host().getChunk(true);
+            if (back != once) {
+                size_t at = 0;
+                while (at < back.size() && at < once.size() && back[at] == once[at]) ++at;
+                throw CheckFailure("round " + std::to_string(round) + ": program chunk changes on a second trip, first at byte " +
+                                   std::to_string(at) + " of " + std::to_string(once.size()));
+            }
+        }
         compared += 2;
     }
     return std::to_string(kRounds) + " random parameter sets through program and bank chunks: parameters equal, " +
-           (deterministic ? std::to_string(compared) + " renders sample-identical to the source"
+           (deterministic ? std::to_string(compared) + " renders sample-identical, source within 0.1 dB, chunks stable on a second trip"
                           : std::string("plug-in not deterministic, renders compared by level"));
 }
 
@@ -126,7 +154,7 @@ std::string variantsCross(const ValidateOptions& o) {
             std::vector<float> sameValues, otherValues;
             const auto same = renderLoaded(from, chunk, program, &sameValues);
             const auto other = renderLoaded(to, chunk, program, &otherValues);
-            if (sameValues != otherValues || same != other) {
+            if (!firstDifference(sameValues, otherValues).empty() || same != other) {
                 throw CheckFailure(std::string(program ? "program" : "bank") + " chunk from " + from + " loads differently into " +
                                    to + ": " + describeDifference(same, other));
             }
