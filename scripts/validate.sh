@@ -25,12 +25,15 @@ for stage in "${stages[@]}"; do
         --other-variant build/frame/Quorvelan-k4z9.so build/frame/Quorvelan.so || status=1 ;;
     peers)
       echo "== validator: amsynth (peer)"
-      # amsynth reads parameter indexes at or above its count out of its own table and
-      # crashes: its fault, left out here.
-      display build/tools/validate/quorvelan-validate --seed "$seed" --seconds 4 \
-        --skip params.indexes /usr/lib/vst/amsynth_vst.so || status=1
+      # amsynth's own faults, left out for it: parameter indexes outside its count crash it
+      # (getParameter, setParameter and opcodes 6, 7, 8, 26 with index -1); effSetProgram with
+      # a value outside its programs throws; NaN written to a parameter reads back NaN; it
+      # aborts at 384 kHz; a program chunk loaded into a fresh instance leaves its values at 0.
+      display build/tools/validate/quorvelan-validate --seed "$seed" --seconds 3 \
+        --skip params.indexes,params.values,audio.rates,state.chunks --skip-opcodes 2,6,7,8,26 \
+        /usr/lib/vst/amsynth_vst.so || status=1
       echo "== validator: ZynAddSubFX (peer)"
-      display build/tools/validate/quorvelan-validate --seed "$seed" --seconds 4 \
+      display build/tools/validate/quorvelan-validate --seed "$seed" --seconds 3 \
         /usr/lib/vst/ZynAddSubFX.so || status=1 ;;
     tsan)
       echo "== ThreadSanitizer: threaded checks of the validator"

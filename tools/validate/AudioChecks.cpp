@@ -30,6 +30,7 @@ std::string sampleRates(const ValidateOptions& o) {
     rig.setInputNoise(0.05f);
     std::string summary;
     for (double rate : kRates) {
+        checkStep("rate " + std::to_string(rate));
         rig.configure(rate, 512);
         rig.chord(0, {36, 48, 60, 64, 67, 72, 79, 84});
         const float peak = rig.run(0.5);
@@ -48,6 +49,7 @@ std::string blockSizes(const ValidateOptions& o) {
     const bool hasProcess = rig.host().effect().process != nullptr;
     long blocks = 0;
     for (int size : kBlockSizes) {
+        checkStep("blocks of " + std::to_string(size));
         // About a quarter second of each size (at least two blocks), accumulating every third.
         const long count = std::max<long>(2, size > 0 ? 11025 / size : 50);
         rig.chord(0, {48, 60, 64, 67});

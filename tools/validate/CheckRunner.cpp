@@ -18,6 +18,19 @@ constexpr int kExitPassed = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitSkipped = 3;
 
+int stepFd = -1;  // the child's pipe to the parent
+
+void writeAll(int fd, const std::string& text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        const ssize_t n = write(fd, p, left);
+        if (n <= 0) break;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
 bool listed(const std::vector<std::string>& list, const std::string& name) {
     for (const auto& item : list) {
         // "group." selects every check of a group.
@@ -40,6 +53,10 @@ std::string readAll(int fd) {
 
 }  // namespace
 
+void checkStep(const std::string& what) {
+    if (stepFd >= 0) writeAll(stepFd, "@" + what + "\n");
+}
+
 void CheckRunner::add(const std::string& name, CheckFunction function) {
     entries.push_back({name, std::move(function)});
 }
@@ -51,6 +68,7 @@ std::vector<std::string> CheckRunner::names() const {
 }
 
 int CheckRunner::runChild(const Entry& entry, int fd) {
+    stepFd = fd;
     int status = kExitPassed;
     std::string message;
     try {
@@ -62,15 +80,8 @@ int CheckRunner::runChild(const Entry& entry, int fd) {
         status = kExitFailed;
         message = e.what();
     }
-    message += "\n";
-    const char* p = message.data();
-    size_t left = message.size();
-    while (left > 0) {
-        const ssize_t n = write(fd, p, left);
-        if (n <= 0) break;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
+    writeAll(fd, message + "\n");
+    stepFd = -1;
     close(fd);
     std::fflush(stdout);
     std::fflush(stderr);
@@ -104,7 +115,18 @@ int CheckRunner::run(const std::vector<std::string>& only, const std::vector<std
             _exit(runChild(entry, pipeFds[1]));
         }
         close(pipeFds[1]);
-        std::string message = child > 0 ? readAll(pipeFds[0]) : std::string("cannot fork");
+        const std::string text = child > 0 ? readAll(pipeFds[0]) : std::string("cannot fork");
+        // Step lines start with '@'; the last other line is the check's own summary.
+        std::string message, step;
+        size_t from = 0;
+        while (from <= text.size()) {
+            size_t end = text.find('\n', from);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(from, end - from);
+            if (!line.empty() && line[0] == '@') step = line.substr(1);
+            else if (!line.empty()) message = line;
+            from = end + 1;
+        }
         close(pipeFds[0]);
         int status = 0;
         if (child > 0) waitpid(child, &status, 0);
@@ -116,7 +138,8 @@ int CheckRunner::run(const std::vector<std::string>& only, const std::vector<std
         } else if (WIFSIGNALED(status)) {
             const int sig = WTERMSIG(status);
             message = sig == SIGALRM ? "did not finish within " + std::to_string(static_cast<int>(options.timeLimit)) + " s"
-                                     : std::string("crashed: ") + strsignal(sig) + (message.empty() ? "" : " after: " + message);
+                                     : std::string("crashed: ") + strsignal(sig);
+            if (!step.empty()) message += ", during: " + step;
             ++failed;
         } else if (WEXITSTATUS(status) == kExitPassed) {
             verdict = "PASS";
@@ -129,6 +152,7 @@ int CheckRunner::run(const std::vector<std::string>& only, const std::vector<std
                 // A sanitizer that found a fault after the check ended exits with its own code.
                 message = "exited with status " + std::to_string(WEXITSTATUS(status)) + (message.empty() ? "" : ": " + message);
             }
+            if (!step.empty()) message += ", during: " + step;
             ++failed;
         }
         std::printf("%s %-24s %s (%.1f s)\n", verdict, entry.name.c_str(), message.c_str(), seconds);

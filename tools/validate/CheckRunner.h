@@ -18,6 +18,7 @@ struct ValidateOptions {
     double timeLimit = 120.0;       // a check still running after this long has failed
     double longRunMinutes = 0.0;    // 0: no long-run check
     bool editor = true;             // open the editor when a display is there
+    std::vector<int> skipOpcodes;   // opcodes the sweep leaves out (a peer's known fault)
 };
 
 // Thrown by a check: it failed (message says why) or does not apply (skipped).
@@ -29,6 +30,9 @@ class CheckSkipped : public std::runtime_error {
 public:
     explicit CheckSkipped(const std::string& what) : std::runtime_error(what) {}
 };
+
+// Notes what a check is doing now; should it crash or hang, its report names the last step.
+void checkStep(const std::string& what);
 
 // A check returns a one-line summary of what it did.
 using CheckFunction = std::function<std::string(const ValidateOptions&)>;

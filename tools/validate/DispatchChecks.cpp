@@ -4,6 +4,7 @@
 #include "tools/validate/CheckRunner.h"
 #include "tools/validate/Rig.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -71,6 +72,7 @@ std::string opcodeSweep(const ValidateOptions& o) {
     int opcodes = 0;
     for (int op = 0; op <= kLastOpcode; ++op) {
         if (sentElsewhere(op)) continue;
+        if (std::find(o.skipOpcodes.begin(), o.skipOpcodes.end(), op) != o.skipOpcodes.end()) continue;
         ++opcodes;
         for (std::int32_t index : indexes) {
             for (vst::intptr value : values) {
@@ -92,12 +94,15 @@ std::string opcodeSweep(const ValidateOptions& o) {
                     if (op == vst::kEffGetChunk) ptr = &chunkOut;
                     if (op == vst::kEffProcessEvents) ptr = eventList;
                     if (op == vst::kEffCanDo) std::memcpy(buffer.data(), "receiveVstEvents", 17);
+                    checkStep("opcode " + std::to_string(op) + " index " + std::to_string(index) + " value " +
+                              std::to_string(value) + " opt " + std::to_string(opt));
                     rig.dispatch(op, index, value, ptr, opt);
                     ++calls;
                 }
             }
         }
         // After each opcode the instance must still render sound results.
+        checkStep("rendering after opcode " + std::to_string(op));
         rig.host().suspend();
         rig.host().setSampleRate(44100.0);
         rig.host().setBlockSize(512);
@@ -128,6 +133,7 @@ std::string parameterValues(const ValidateOptions& o) {
     int writes = 0;
     for (float v : oddValues()) {
         for (int i = 0; i < count; ++i) {
+            checkStep("parameter " + std::to_string(i) + " set to " + std::to_string(v));
             e->setParameter(e, i, v);
             ++writes;
             const float back = e->getParameter(e, i);
@@ -158,6 +164,7 @@ std::string parameterIndexes(const ValidateOptions& o) {
     int calls = 0;
     for (std::int32_t index : indexes) {
         for (float v : oddValues()) {
+            checkStep("parameter index " + std::to_string(index) + " value " + std::to_string(v));
             e->setParameter(e, index, v);
             const float back = e->getParameter(e, index);
             (void)back;

@@ -27,6 +27,7 @@ void phrase(Rig& rig, int frames) {
 std::string lifecycleOrders(const ValidateOptions& o) {
     int orders = 0;
     {   // open, rate, block size, resume, process, suspend, change rate, resume, process, close
+        checkStep("order 1");
         Rig rig(o.plugin, 44100.0, 512, false);
         rig.host().resume();
         phrase(rig, 512);
@@ -38,15 +39,18 @@ std::string lifecycleOrders(const ValidateOptions& o) {
         ++orders;
     }
     {   // open and close without ever resuming
+        checkStep("order 2");
         Rig rig(o.plugin, 44100.0, 512, false);
         ++orders;
     }
     {   // closed while still resumed (the host suspends on its way out)
+        checkStep("order 3");
         Rig rig(o.plugin, 44100.0, 256, true);
         phrase(rig, 256);
         ++orders;
     }
     {   // suspend and resume repeated, block size changed while suspended, rate and size together
+        checkStep("order 4");
         Rig rig(o.plugin, 44100.0, 512, true);
         for (int i = 0; i < 3; ++i) {
             rig.host().suspend();
@@ -61,6 +65,7 @@ std::string lifecycleOrders(const ValidateOptions& o) {
         ++orders;
     }
     {   // a rate change with no resume before closing
+        checkStep("order 5");
         Rig rig(o.plugin, 44100.0, 512, true);
         phrase(rig, 512);
         rig.host().suspend();

@@ -25,6 +25,7 @@ const char* kUsage =
     "  --only A,B           run only these checks (\"group.\" selects a group)\n"
     "  --skip A,B           leave these checks out (a peer's known fault)\n"
     "  --no-editor          never open the editor\n"
+    "  --skip-opcodes A,B   leave these opcodes out of the dispatcher sweep (a peer's known fault)\n"
     "  --list               print the check names\n";
 
 std::vector<std::string> splitList(const std::string& text) {
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
             else if (arg == "--only") only = splitList(next());
             else if (arg == "--skip") { auto s = splitList(next()); skip.insert(skip.end(), s.begin(), s.end()); }
             else if (arg == "--no-editor") options.editor = false;
+            else if (arg == "--skip-opcodes") { for (const auto& op : splitList(next())) options.skipOpcodes.push_back(std::stoi(op)); }
             else if (arg == "--list") list = true;
             else if (arg == "--help" || arg == "-h") { std::fputs(kUsage, stdout); return 0; }
             else if (!arg.empty() && arg[0] == '-') { std::fprintf(stderr, "quorvelan-validate: unknown option %s\n%s", arg.c_str(), kUsage); return 2; }

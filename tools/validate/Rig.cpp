@@ -31,6 +31,7 @@ void Rig::configure(double rate, int maxBlock) {
 }
 
 void Rig::midi(int offset, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    if ((status & 0xF0) == 0x90 && data2 > 0) sounding.insert((status & 0x0F) * 128 + (data1 & 0x7F));
     BlockMidiEvent e;
     e.frameOffset = offset;
     e.bytes[0] = status;
@@ -44,8 +45,10 @@ void Rig::chord(int offset, const std::vector<int>& notes, int velocity) {
 }
 
 void Rig::allNotesOff(int offset) {
+    // As a host does on stop: a note off for every note it started, then the controllers.
+    for (int key : sounding) midi(offset, static_cast<std::uint8_t>(0x80 | (key / 128)), static_cast<std::uint8_t>(key % 128), 0);
+    sounding.clear();
     for (int ch = 0; ch < 16; ++ch) {
-        for (int n = 0; n < 128; ++n) midi(offset, static_cast<std::uint8_t>(0x80 | ch), static_cast<std::uint8_t>(n), 0);
         midi(offset, static_cast<std::uint8_t>(0xB0 | ch), 64, 0);
         midi(offset, static_cast<std::uint8_t>(0xB0 | ch), 120, 0);
         midi(offset, static_cast<std::uint8_t>(0xB0 | ch), 123, 0);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ public:
     // Queues MIDI for the next block (offsets inside that block).
     void midi(int offset, std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
     void chord(int offset, const std::vector<int>& notes, int velocity = 100);
-    // Note off for every note and controllers 120 and 123 on all channels.
+    // Note off for every note started, then controllers 64 (0), 120 and 123 on all channels.
     void allNotesOff(int offset = 0);
 
     // Renders one block with processReplacing, or with the accumulating process when asked
@@ -59,6 +60,7 @@ private:
     std::vector<std::vector<float>> in, out;
     std::vector<float*> inPointers, outPointers;
     std::vector<BlockMidiEvent> pending;
+    std::set<int> sounding;  // channel * 128 + note of every note on not yet ended
     std::vector<vst::VstMidiEvent> midiEvents;
     std::vector<vst::intptr> eventList;
     int lastBlock = 0;

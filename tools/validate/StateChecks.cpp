@@ -93,6 +93,7 @@ std::string chunkRoundTrip(const ValidateOptions& o) {
         }
         if (programChunk.empty() || bankChunk.empty()) throw CheckFailure("getChunk answered an empty chunk");
         std::vector<float> fromProgram, fromBank;
+        checkStep("round " + std::to_string(round) + ": loading the chunks");
         const auto a = renderLoaded(o.plugin, programChunk, true, &fromProgram);
         const std::vector<float> b = renderLoaded(o.plugin, bankChunk, false, &fromBank);
         if (firstDifference(saved, fromProgram) != "") throw CheckFailure("round " + std::to_string(round) + ", program chunk: " + firstDifference(saved, fromProgram));
