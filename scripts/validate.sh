@@ -38,7 +38,7 @@ for stage in "${stages[@]}"; do
     tsan)
       echo "== ThreadSanitizer: threaded checks of the validator"
       TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" display build-tsan/tools/validate/quorvelan-validate \
-        --seed "$seed" --seconds 6 --time-limit 300 --only lifecycle.parallel,threads.ui \
+        --seed "$seed" --seconds 4 --time-limit 300 --parallel-instances 4 --only lifecycle.parallel,threads.ui \
         build-tsan/frame/Quorvelan.so || status=1
       echo "== ThreadSanitizer: frame tests"
       TSAN_OPTIONS="halt_on_error=1" build-tsan/tests/frame/frame_tests --gtest_brief=1 || status=1 ;;

@@ -18,6 +18,7 @@ struct ValidateOptions {
     double timeLimit = 120.0;       // a check still running after this long has failed
     double longRunMinutes = 0.0;    // 0: no long-run check
     bool editor = true;             // open the editor when a display is there
+    int parallelInstances = 16;     // instances rendering at once on two threads
     std::vector<int> skipOpcodes;   // opcodes the sweep leaves out (a peer's known fault)
 };
 

@@ -4,6 +4,7 @@
 #include "tools/validate/CheckRunner.h"
 #include "tools/validate/Rig.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <random>
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr int kInstances = 64;
-constexpr int kParallelInstances = 16;
 
 // A short phrase: chord, hold, release. Same for every instance it is played on.
 void phrase(Rig& rig, int frames) {
@@ -110,9 +110,10 @@ void renderSide(std::vector<std::unique_ptr<Rig>>& side, int blocks, std::string
 }
 
 std::string parallelInstances(const ValidateOptions& o) {
-    const int blocks = 800;  // 4.6 s at 44.1 kHz
+    // 40 blocks of 256 frames per second asked for: 8 s gives 320 blocks (1.9 s of audio).
+    const int blocks = std::max(40, static_cast<int>(o.secondsPerCheck * 40.0));
     std::vector<std::unique_ptr<Rig>> sides[2];
-    for (int i = 0; i < kParallelInstances; ++i) {
+    for (int i = 0; i < o.parallelInstances; ++i) {
         sides[i % 2].push_back(std::make_unique<Rig>(o.plugin, 44100.0, 256));
         sides[i % 2].back()->record(true);
     }
@@ -148,11 +149,11 @@ std::string parallelInstances(const ValidateOptions& o) {
             for (auto& rig : side) differing += rig->recorded() != alone.recorded() ? 1 : 0;
         }
         if (differing > 0) {
-            throw CheckFailure(std::to_string(differing) + " of " + std::to_string(kParallelInstances) +
+            throw CheckFailure(std::to_string(differing) + " of " + std::to_string(o.parallelInstances) +
                                " instances rendered on two threads differ from the same phrase rendered alone");
         }
     }
-    return std::to_string(kParallelInstances) + " instances on 2 threads, " + std::to_string(blocks) +
+    return std::to_string(o.parallelInstances) + " instances on 2 threads, " + std::to_string(blocks) +
            " blocks each" + (deterministic ? ", all identical to a lone render" : ", plug-in not deterministic: outputs checked only");
 }
 

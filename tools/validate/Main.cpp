@@ -7,6 +7,7 @@
 #include "tools/validate/LifecycleChecks.h"
 #include "tools/validate/StateChecks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -25,6 +26,7 @@ const char* kUsage =
     "  --only A,B           run only these checks (\"group.\" selects a group)\n"
     "  --skip A,B           leave these checks out (a peer's known fault)\n"
     "  --no-editor          never open the editor\n"
+    "  --parallel-instances N  instances rendering at once on two threads (default 16)\n"
     "  --skip-opcodes A,B   leave these opcodes out of the dispatcher sweep (a peer's known fault)\n"
     "  --list               print the check names\n";
 
@@ -62,6 +64,7 @@ int main(int argc, char** argv) {
             else if (arg == "--only") only = splitList(next());
             else if (arg == "--skip") { auto s = splitList(next()); skip.insert(skip.end(), s.begin(), s.end()); }
             else if (arg == "--no-editor") options.editor = false;
+            else if (arg == "--parallel-instances") options.parallelInstances = std::max(2, std::stoi(next()));
             else if (arg == "--skip-opcodes") { for (const auto& op : splitList(next())) options.skipOpcodes.push_back(std::stoi(op)); }
             else if (arg == "--list") list = true;
             else if (arg == "--help" || arg == "-h") { std::fputs(kUsage, stdout); return 0; }
