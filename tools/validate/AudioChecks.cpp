@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -82,6 +84,13 @@ std::string blockSizes(const ValidateOptions& o) {
            format("; silent %.1f s after all notes off", silentAfter);
 }
 
+// CPU time of this thread: other processes on the machine do not count.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 int findParameter(Rig& rig, const char* name) {
     for (int i = 0; i < rig.host().numParams(); ++i) {
         if (rig.host().parameterName(i) == name) return i;
@@ -110,26 +119,42 @@ std::string longRelease(const ValidateOptions& o) {
     std::vector<float> peaks;
     for (int w = 0; w < windows; ++w) {
         float peak = 0.0f;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         for (long b = 0; b < windowBlocks; ++b) peak = std::max(peak, rig.block(512));
-        costs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / windowBlocks);
+        costs.push_back((threadSeconds() - start) / static_cast<double>(windowBlocks));
         peaks.push_back(peak);
+        if (std::getenv("QV_VALIDATE_VERBOSE")) std::printf("window %d: %.1f us, peak %g\n", w, costs.back() * 1e6, peak);
     }
-    std::vector<double> sorted = costs;
-    std::sort(sorted.begin(), sorted.end());
-    const double median = sorted[sorted.size() / 2];
-    const double worst = sorted.back();
     for (size_t w = 1; w < peaks.size(); ++w) {
         if (peaks[w] > peaks[0] * 1.01f + 1e-6f) {
             throw CheckFailure(format("the release grows again: window %.0f peaks at %g above the first %g",
                                       static_cast<double>(w), peaks[w], peaks[0]));
         }
     }
-    if (worst > 3.0 * median) {
-        throw CheckFailure(format("per-block cost not flat: worst %.1f us against a median of %.1f us", worst * 1e6, median * 1e6));
+    // The first window has every voice releasing: no later one may cost clearly more (a
+    // denormal slowdown shows as cost rising while the level falls). Once the output is quiet
+    // the cost stays flat, and by the end the release has decayed by 60 dB at least.
+    const double first = costs.front();
+    const double worst = *std::max_element(costs.begin(), costs.end());
+    std::vector<double> quiet;
+    for (size_t w = 0; w < costs.size(); ++w) {
+        if (peaks[w] < 1e-6f) quiet.push_back(costs[w]);
     }
-    return format("%.0f min after a long release: per-block cost median %.1f us, worst %.1f us", o.longRunMinutes,
-                  median * 1e6, worst * 1e6) +
+    std::sort(quiet.begin(), quiet.end());
+    const double quietMedian = quiet.empty() ? 0.0 : quiet[quiet.size() / 2];
+    const double quietWorst = quiet.empty() ? 0.0 : quiet.back();
+    if (worst > 1.25 * first + 5e-6) {
+        throw CheckFailure(format("cost rises during the release: first window %.1f us per block, worst %.1f us", first * 1e6, worst * 1e6));
+    }
+    if (quietWorst > 3.0 * quietMedian + 5e-6) {
+        throw CheckFailure(format("cost not flat once quiet: median %.1f us per block, worst %.1f us", quietMedian * 1e6, quietWorst * 1e6));
+    }
+    if (peaks.back() > peaks.front() * 1e-3f) {
+        throw CheckFailure(format("the release has not decayed by 60 dB at the end: peak %g against %g", peaks.back(), peaks.front()));
+    }
+    const double median = quietMedian;
+    return format("%.0f min after a long release: CPU per block releasing %.1f us, quiet %.1f us", o.longRunMinutes,
+                  first * 1e6, median * 1e6) + format(" (worst %.1f us, %.0f quiet windows)", worst * 1e6, static_cast<double>(quiet.size())) +
            format("; peak first 10 s %.2e, last 10 s %.2e", peaks.front(), peaks.back());
 }
 
