@@ -130,6 +130,11 @@ std::string userInterfaceThread(const ValidateOptions& o) {
                 case 4:
                     if (programs > 0) host.setProgram(static_cast<int>(random() % static_cast<unsigned>(programs)));
                     host.programName();
+                    host.currentProgram();
+                    {
+                        char text[512] = {};
+                        rig.dispatch(vst::kEffGetProgramNameIndexed, static_cast<int>(random() % 128), 0, text);
+                    }
                     ++programChanges;
                     break;
                 case 5:

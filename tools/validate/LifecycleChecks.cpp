@@ -113,13 +113,23 @@ std::string parallelInstances(const ValidateOptions& o) {
     // 40 blocks of 256 frames per second asked for: 8 s gives 320 blocks (1.9 s of audio).
     const int blocks = std::max(40, static_cast<int>(o.secondsPerCheck * 40.0));
     std::vector<std::unique_ptr<Rig>> sides[2];
-    for (int i = 0; i < o.parallelInstances; ++i) {
-        sides[i % 2].push_back(std::make_unique<Rig>(o.plugin, 44100.0, 256));
-        sides[i % 2].back()->record(true);
-    }
     std::string errors[2];
-    std::thread second([&] { renderSide(sides[1], blocks, errors[1]); });
-    renderSide(sides[0], blocks, errors[0]);
+    // Each thread creates its own instances, at the same time as the other: tables shared
+    // between instances must be built safely whichever thread comes first.
+    auto side = [&](int s) {
+        try {
+            for (int i = s; i < o.parallelInstances; i += 2) {
+                sides[s].push_back(std::make_unique<Rig>(o.plugin, 44100.0, 256));
+                sides[s].back()->record(true);
+            }
+        } catch (const std::exception& e) {
+            errors[s] = e.what();
+            return;
+        }
+        renderSide(sides[s], blocks, errors[s]);
+    };
+    std::thread second(side, 1);
+    side(0);
     second.join();
     for (const auto& e : errors) {
         if (!e.empty()) throw CheckFailure("while rendering on two threads: " + e);
