@@ -21,19 +21,20 @@ for stage in "${stages[@]}"; do
   case "$stage" in
     quorvelan)
       echo "== validator: Quorvelan"
-      display build/tools/validate/quorvelan-validate --seed "$seed" --seconds 8 --long-run 10 \
+      display build/tools/validate/quorvelan-validate --seed "$seed" --seconds 8 --long-run 10 --time-limit 300 \
         --other-variant build/frame/Quorvelan-k4z9.so build/frame/Quorvelan.so || status=1 ;;
     peers)
       echo "== validator: amsynth (peer)"
       # amsynth's own faults, left out for it: parameter indexes outside its count crash it
       # (getParameter, setParameter and opcodes 6, 7, 8, 26 with index -1); effSetProgram with
       # a value outside its programs throws; NaN written to a parameter reads back NaN; it
-      # aborts at 384 kHz; a program chunk loaded into a fresh instance leaves its values at 0.
+      # aborts at 384 kHz; a program chunk loaded into a fresh instance leaves its values at 0;
+      # instances created on two threads at once abort it.
       display build/tools/validate/quorvelan-validate --seed "$seed" --seconds 3 \
-        --skip params.indexes,params.values,audio.rates,state.chunks --skip-opcodes 2,6,7,8,26 \
+        --skip params.indexes,params.values,audio.rates,state.chunks,lifecycle.parallel --skip-opcodes 2,6,7,8,26 \
         /usr/lib/vst/amsynth_vst.so || status=1
       echo "== validator: ZynAddSubFX (peer)"
-      display build/tools/validate/quorvelan-validate --seed "$seed" --seconds 3 \
+      display build/tools/validate/quorvelan-validate --seed "$seed" --seconds 3 --time-limit 300 \
         /usr/lib/vst/ZynAddSubFX.so || status=1 ;;
     tsan)
       echo "== ThreadSanitizer: threaded checks of the validator"

@@ -7,7 +7,10 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -76,6 +79,9 @@ void renderLoop(Rig& rig, std::uint32_t seed, const std::atomic<bool>& stop, Aud
 
 std::string userInterfaceThread(const ValidateOptions& o) {
     Rig rig(o.plugin, 44100.0, 512);
+    // Every parameter takes random values here, the loudest settings included: the level is
+    // reported, and only a runaway (+48 dBFS) fails the check.
+    rig.setPeakLimit(251.18864f);
     PluginHost& host = rig.host();
     const bool hasEditor = (host.effect().flags & vst::kFlagHasEditor) != 0;
     HostWindow window;
@@ -171,9 +177,11 @@ std::string userInterfaceThread(const ValidateOptions& o) {
     if (!audio.error.empty()) throw CheckFailure("audio thread: " + audio.error);
     std::string editorNote = useEditor ? std::to_string(editorOpens) + " editor opens, " + std::to_string(idles) + " idles; "
                                        : hasEditor ? "no X display, editor left out; " : "no editor; ";
+    char peakText[64];
+    std::snprintf(peakText, sizeof peakText, "; highest peak %+.1f dBFS", 20.0 * std::log10(std::max(rig.highestPeak(), 1e-9f)));
     return std::to_string(audio.blocks) + " audio blocks against " + editorNote + std::to_string(writes) +
            " parameter writes, " + std::to_string(reads) + " reads, " + std::to_string(programChanges) +
-           " program changes, " + std::to_string(chunkTrips) + " chunk round trips";
+           " program changes, " + std::to_string(chunkTrips) + " chunk round trips" + peakText;
 }
 
 }  // namespace

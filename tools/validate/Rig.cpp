@@ -115,9 +115,10 @@ float Rig::block(int frames, bool accumulating) {
             peak = std::max(peak, std::fabs(s));
         }
     }
-    if (peak > kMaxPeak) {
-        throw CheckFailure("output peak " + std::to_string(20.0 * std::log10(peak)) +
-                           " dBFS is above +24 dBFS (block of " + std::to_string(frames) + ")");
+    highest = std::max(highest, peak);
+    if (peak > peakLimit) {
+        throw CheckFailure("output peak " + std::to_string(20.0 * std::log10(peak)) + " dBFS is above " +
+                           std::to_string(20.0 * std::log10(peakLimit)) + " dBFS (block of " + std::to_string(frames) + ")");
     }
     if (recording) {
         for (int i = 0; i < frames; ++i) {

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+// +24 dBFS: no block may exceed it.
+constexpr float kMaxPeak = 15.848932f;
+
 class Rig {
 public:
     // Opens the plug-in at rateHz announcing maxBlock frames, and resumes it unless told not to.
@@ -46,6 +49,9 @@ public:
     int lastFrames() const { return lastBlock; }
     // Low-level noise on the inputs (for plug-ins that listen to them) or silence.
     void setInputNoise(float level);
+    // The highest peak a block may reach before the check fails (+24 dBFS unless raised).
+    void setPeakLimit(float limit) { peakLimit = limit; }
+    float highestPeak() const { return highest; }
     // Every sample rendered so far, appended (for comparing renders); off by default.
     void record(bool on) { recording = on; }
     const std::vector<float>& recorded() const { return tape; }
@@ -65,10 +71,9 @@ private:
     std::vector<vst::intptr> eventList;
     int lastBlock = 0;
     float inputNoise = 0.0f;
+    float peakLimit = kMaxPeak;
+    float highest = 0.0f;
     std::minstd_rand noise{7};
     bool recording = false;
     std::vector<float> tape;
 };
-
-// +24 dBFS: no block may exceed it.
-constexpr float kMaxPeak = 15.848932f;
