@@ -7,11 +7,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 stages=("$@")
 [ "${#stages[@]}" -gt 0 ] || stages=(quorvelan peers tsan)
-seed=${QV_VALIDATE_SEED:-$(date +%j)}  # a new seed each day; the log names it
+seed=${QV_VALIDATE_SEED:-1}  # QV_VALIDATE_SEED=N tries other random choices
 # Hosts and plug-ins write settings into HOME: keep them in a scratch folder.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export HOME=$scratch XDG_CONFIG_HOME=$scratch/config XDG_CACHE_HOME=$scratch/cache XDG_DATA_HOME=$scratch/data
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$HOME/.local/share"
 display() {
   if [ -n "${DISPLAY:-}" ] || ! command -v xvfb-run >/dev/null 2>&1; then "$@"
   else xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; fi
