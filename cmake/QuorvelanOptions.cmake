@@ -12,6 +12,10 @@ if(QV_SANITIZE)
   add_compile_options(-fsanitize=${QV_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${QV_SANITIZE})
 endif()
+if(QV_FUZZ)
+  # Coverage for libFuzzer in every object; only the fuzz targets link the fuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 # qv_glob_library(name dir [LINK libs...]): a static library from the .cpp files of dir
 # (platform sub-folders excluded). Each subsystem folder adds its files without editing build files.

@@ -230,8 +230,18 @@ void PluginBase::setProgram(std::int32_t program) {
     parameterSet->readBlob(programSlots[slot].data(), std::min(slotLengths[slot], kProgramReadLimit));
 }
 
+std::int32_t PluginBase::getProgram() {
+    if (!parameterSet) return curProgram;
+    ScopedLock hold(parameterSet->getLock());
+    return curProgram;
+}
+
+// The program-name calls come from the host's user-interface thread while a MIDI program
+// change may rewrite the current program and its live name on the audio thread: they take the
+// lock so that a name is never read half-written.
 void PluginBase::setProgramName(char* name) {
     if (!parameterSet) return;
+    ScopedLock hold(parameterSet->getLock());
     if (curProgram >= 0 && curProgram < static_cast<std::int32_t>(programSlots.size())) {
         // The table keeps 24 characters, the live name 31.
         vst::copyText(&programNames[static_cast<size_t>(curProgram) * kProgramNameSize], name, 25);
@@ -240,11 +250,17 @@ void PluginBase::setProgramName(char* name) {
 }
 
 void PluginBase::getProgramName(char* name) {
-    vst::copyText(name, parameterSet ? parameterSet->getProgramName() : "", vst::kScratchTextBytes);
+    if (!parameterSet) {
+        name[0] = '\0';
+        return;
+    }
+    ScopedLock hold(parameterSet->getLock());
+    vst::copyText(name, parameterSet->getProgramName(), vst::kScratchTextBytes);
 }
 
 bool PluginBase::getProgramNameIndexed(std::int32_t category, std::int32_t index, char* text) {
     if (index < 0 || index >= static_cast<std::int32_t>(programSlots.size()) || programNames.empty()) return false;
+    ScopedLock hold(parameterSet->getLock());
     vst::copyText(text, programNameAt(index), vst::kScratchTextBytes);
     return true;
 }

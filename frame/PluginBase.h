@@ -51,6 +51,8 @@ public:
     // Programs and chunks. setProgram takes the parameter lock (it also runs on the audio
     // thread for MIDI program change) and ignores indices outside the program count.
     void setProgram(std::int32_t program) override;
+    // Under the lock: a MIDI program change may be switching programs on the audio thread.
+    std::int32_t getProgram() override;
     void setProgramName(char* name) override;
     void getProgramName(char* name) override;
     bool getProgramNameIndexed(std::int32_t category, std::int32_t index, char* text) override;

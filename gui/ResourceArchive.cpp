@@ -16,6 +16,21 @@ bool nameIs(const tinyxml2::XMLElement* e, const std::string& name) {
     const char* attr = e->Attribute("name");
     return attr && std::strlen(attr) == name.size() && std::memcmp(attr, name.data(), name.size()) == 0;
 }
+// TinyXML-2 resolves each name and value in place the first time it is read. Reading every one
+// once here makes later lookups true reads, so instances opening their editors on different
+// threads can share the archive without a lock.
+void resolveStrings(const tinyxml2::XMLNode* node) {
+    for (; node; node = node->NextSibling()) {
+        (void)node->Value();
+        if (const tinyxml2::XMLElement* e = node->ToElement()) {
+            for (const tinyxml2::XMLAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
+                (void)a->Name();
+                (void)a->Value();
+            }
+        }
+        resolveStrings(node->FirstChild());
+    }
+}
 }  // namespace
 
 ResourceArchive::ResourceArchive(const char* directory, size_t directorySize,
@@ -25,6 +40,7 @@ ResourceArchive::ResourceArchive(const char* directory, size_t directorySize,
         document->Error()) {
         throw std::runtime_error("resource directory does not parse");
     }
+    resolveStrings(document->FirstChild());
     root = document->FirstChildElement("resource");
 }
 

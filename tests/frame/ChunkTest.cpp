@@ -271,3 +271,40 @@ TEST(BankChunk, ProgramChangesDuringABankSaveNeverMixPrograms) {
     audio.join();
     EXPECT_EQ(mixed, 0);
 }
+
+// A host reads the current program and its name on its user-interface thread while MIDI
+// program changes switch programs on the audio thread: every name read is a whole one.
+// (Found by the validator under ThreadSanitizer: the live name was read unlocked while the
+// program change rewrote it.)
+TEST(ProgramNames, ReadsDuringMidiProgramChangesSeeWholeNames) {
+    TestPlugin plugin;
+    Bytes bank = distinctBank();
+    plugin.setChunk(bank.data(), static_cast<std::int32_t>(bank.size()), false);
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        vst::VstMidiEvent change{};
+        change.type = vst::kEventMidi;
+        change.byteSize = sizeof change;
+        change.midiData[0] = static_cast<char>(0xC0);
+        vst::VstEvents list{};
+        list.numEvents = 1;
+        list.events[0] = reinterpret_cast<vst::VstEvent*>(&change);
+        for (int k = 0; !done.load(); k = (k + 91) % 128) {
+            change.midiData[1] = static_cast<char>(k);
+            plugin.processEvents(&list);
+        }
+    });
+    int torn = 0;
+    for (int round = 0; round < 20000; ++round) {
+        char text[256] = {};
+        plugin.getProgramName(text);
+        const std::int32_t current = plugin.getProgram();
+        const std::string name(text);
+        const bool whole = name.rfind("Bank ", 0) == 0 && name.size() > 5 && name.size() <= 8 &&
+                           std::stoi(name.substr(5)) >= 0 && std::stoi(name.substr(5)) < 128;
+        if (!whole || current < 0 || current >= 128) ++torn;
+    }
+    done = true;
+    audio.join();
+    EXPECT_EQ(torn, 0);
+}

@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <thread>
+#include <vector>
+
 #include "FakeHostWindow.h"
 #include "TestSources.h"
 #include "gui/HeadlessMenu.h"
 #include "gui/Layer.h"
 #include "gui/MenuButton.h"
 #include "gui/MenuCallback.h"
+#include "gui/MenuEntry.h"
 #include "gui/MenuItem.h"
 
 namespace {
@@ -172,4 +177,21 @@ TEST(MenuButton, OpensOnlyForItsButtonAndInsideItsArea) {
         if (c.which == 3) button.rightDown(e);
         EXPECT_EQ(headless(button.getMenu()).trackCount, c.opens);
     }
+}
+
+// Hosts may create instances on two threads at once, and each builds its menus: automatic ids
+// stay unique. (A plain counter decremented from two threads handed out duplicates; found by
+// the validator under ThreadSanitizer.)
+TEST(MenuEntry, AutomaticIdsStayUniqueWhenMenusAreBuiltOnTwoThreads) {
+    constexpr int kEach = 20000;
+    std::vector<int32_t> ids[2];
+    auto build = [&](int side) {
+        for (int i = 0; i < kEach; ++i) ids[side].push_back(MenuEntry(0, "x").getId());
+    };
+    std::thread other(build, 1);
+    build(0);
+    other.join();
+    std::set<int32_t> all(ids[0].begin(), ids[0].end());
+    all.insert(ids[1].begin(), ids[1].end());
+    EXPECT_EQ(all.size(), static_cast<size_t>(2 * kEach));
 }

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -295,3 +296,26 @@ TEST_F(ShippedArchive, FontsFromLiberationSans) {
     }
 }
 #endif
+
+// Instances built on two host threads at once open their panels from the one archive: both
+// find every record. (The parser resolved names in place on first read; run under
+// ThreadSanitizer this showed as a race until the archive resolved them all when it opened.)
+TEST_F(ArchiveFixture, LookupsFromTwoThreadsAtOnceFindEveryRecord) {
+    int missing[2] = {0, 0};
+    auto look = [&](int side) {
+        for (int round = 0; round < 200; ++round) {
+            for (const char* name : {"Dot", "dot", "pal"}) {
+                Bitmap* b = archive->loadBitmap(name);
+                missing[side] += b ? 0 : 1;
+                delete b;
+            }
+            BitmapFont* f = archive->loadFont("f");
+            missing[side] += f ? 0 : 1;
+            delete f;
+        }
+    };
+    std::thread other(look, 1);
+    look(0);
+    other.join();
+    EXPECT_EQ(missing[0] + missing[1], 0);
+}

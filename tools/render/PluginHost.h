@@ -26,6 +26,8 @@ public:
     ~PluginHost();
 
     const vst::AEffect& effect() const { return *aeffect; }
+    // The effect record itself, for callers that make calls this class screens out (the validator).
+    vst::AEffect* rawEffect() { return aeffect; }
     bool hasChunks() const { return (aeffect->flags & vst::kFlagProgramChunks) != 0; }
     int numParams() const { return aeffect->numParams; }
     int numPrograms() const { return aeffect->numPrograms; }
