@@ -13,6 +13,8 @@ constexpr double kSectionQ[2] = {0.54119610014619698, 1.3065629648763766};
 // Beyond this magnitude the state can only come from input no audio path produces; it is
 // dropped before it overflows.
 constexpr double kStateLimit = 1.0e15;
+// Below this (-300 dB) the state is taken as silence.
+constexpr double kStateFloor = 1.0e-15;
 }  // namespace
 
 void DcBlocker::setSampleRate(double rateHz) {
@@ -52,8 +54,12 @@ void DcBlocker::processBlock(float* inOut, int count) noexcept {
         inOut[i] = static_cast<float>(z);
     }
     // Checked once per block: finite input of any float size keeps the state finite, but a
-    // block of values near the float limit could still leave it huge.
-    if (!(std::fabs(f1) + std::fabs(f2) + std::fabs(g1) + std::fabs(g2) < kStateLimit)) {
+    // block of values near the float limit could still leave it huge. At the other end, a
+    // state that has decayed below anything audible is cleared: rendering rounds toward
+    // negative infinity, under which a decay into silence never quite reaches zero but ends
+    // in a cycle of denormal values, slow to compute and never silent for a host's meter.
+    const double size = std::fabs(f1) + std::fabs(f2) + std::fabs(g1) + std::fabs(g2);
+    if (!(size < kStateLimit) || size < kStateFloor) {
         f1 = f2 = g1 = g2 = 0.0;
     }
     f.s1 = f1;

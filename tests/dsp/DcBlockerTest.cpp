@@ -2,6 +2,8 @@
 // from non-finite and huge input; stability at extreme rates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -92,4 +94,21 @@ TEST(DcBlocker, ExtremeRatesStayStableAndBadRatesAreIgnored) {
         blocker.setSampleRate(bad);
         EXPECT_EQ(blocker.sampleRate(), 96000.0);
     }
+}
+
+// Rendering rounds toward negative infinity; a decay must still end in exact zeros, not in a
+// cycle of denormals that costs time and keeps a host's silence detection awake.
+TEST(DcBlocker, DecayEndsInExactSilenceWhenRoundingDown) {
+    const int previous = std::fegetround();
+    std::fesetround(FE_DOWNWARD);
+    DcBlocker blocker;
+    std::vector<float> s(44100, 0.0f);
+    s[0] = 1.0f;
+    for (int second = 0; second < 3; ++second) {
+        blocker.processBlock(s.data(), static_cast<int>(s.size()));
+        std::fill(s.begin(), s.end(), 0.0f);
+    }
+    blocker.processBlock(s.data(), static_cast<int>(s.size()));
+    std::fesetround(previous);
+    for (float v : s) ASSERT_EQ(v, 0.0f);
 }
