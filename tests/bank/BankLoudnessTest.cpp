@@ -1,0 +1,23 @@
+// tests/bank/BankLoudnessTest.cpp: every factory program, played with the standard phrase,
+// lands at the bank's common loudness within its tolerance and keeps a decibel of true-peak
+// headroom on a hard four-note chord.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "BankAudition.h"
+
+TEST(BankLoudness, EveryProgramMeetsTheLoudnessAndTruePeakTargets) {
+    for (int slot = 0; slot < 128; ++slot) {
+        const BankEntry e = auditionProgram(slot);
+        char trace[200];
+        std::snprintf(trace, sizeof trace, "slot %d \"%s\" (%s%s, %s): %.1f LUFS, true peak %.1f dBTP", slot,
+                      e.name.c_str(), e.category.c_str(), e.usesInput ? ", input tone" : "",
+                      e.percussive ? "percussive" : "sustained", e.lufs, e.truePeakDb);
+        SCOPED_TRACE(trace);
+        ASSERT_TRUE(e.finite);
+        EXPECT_NEAR(e.lufs, BankTargets::kTargetLufs, e.tolerance());
+        EXPECT_LE(e.truePeakDb, BankTargets::kTruePeakLimitDb);
+    }
+}
