@@ -6,8 +6,9 @@
 
 class DcBlocker {
 public:
-    // Fourth order: a 40 Hz bass keeps its level within 0.02 dB while 5 Hz (a slow LFO's swing
-    // of a pulse width, and DC itself) falls by 38 dB; a second-order filter cannot do both.
+    // Fourth order: a 40 Hz bass loses 0.002 dB and 20 Hz 0.4 dB, while 5 Hz (a slow LFO's
+    // sweep of a pulse width) falls by 38 dB and 2 Hz by 70 dB. A second-order filter cannot
+    // keep 40 Hz within 0.5 dB and take 30 dB off 5 Hz at once.
     static constexpr double kCornerHz = 15.0;
     // Below this rate the corner moves down to a fixed fraction of it, so that the design
     // stays stable at any rate a host can set.
