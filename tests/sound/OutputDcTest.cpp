@@ -71,7 +71,7 @@ bool movingRing(vst::AEffect* effect) {
 
 }  // namespace
 
-// A 10 % pulse holds its DC at -0.4 of its swing; with the width swept by the LFO at 0.5 Hz the
+// A narrow pulse carries a large DC; with its width swept by the vibrato LFO (0.1 Hz here) the
 // voice's mean swings slowly too. Neither reaches the output.
 TEST(OutputDc, NarrowAndSweptPulsesLeaveNoDcAtTheOutput) {
     struct Case { const char* name; float width, lfoPwm; };
