@@ -117,6 +117,8 @@ void SynthEngine::setSampleRate(float rate) {
     vibratoLfo.setRate(doubled);
     mainLfo.setRate(doubled);
     chorus.changeSampleRate(hostRate);
+    dcLeft.setSampleRate(hostRate);
+    dcRight.setSampleRate(hostRate);
 }
 
 void SynthEngine::setQuality(Quality q) {
@@ -186,6 +188,9 @@ void SynthEngine::renderPass(const float* in0, const float* in1, float* out0, fl
     (offline ? *offlineDownLeft : downLeft).processBlock(out0 + base, outL.data(), count);
     (offline ? *offlineDownRight : downRight).processBlock(out1 + base, outR.data(), count);
     if (params.engineInteger(kChorus) == 1) chorus.processBlock(out0 + base, out1 + base, count);
+    // After whichever decimation and the chorus: what leaves the plug-in has no DC.
+    dcLeft.processBlock(out0 + base, count);
+    dcRight.processBlock(out1 + base, count);
 }
 
 void SynthEngine::updateEngine() {

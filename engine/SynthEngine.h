@@ -1,7 +1,7 @@
 // engine/SynthEngine.h: the synthesizer's block render: parameters into the shared voice
 // settings, the host input up-sampled for the voices, the active renderer at the doubled rate,
-// decimation to the host rate and the stereo chorus. Owns every engine object; the parameter
-// set and the event queue belong to the plug-in.
+// decimation to the host rate, the stereo chorus and the outputs' DC blockers. Owns every
+// engine object; the parameter set and the event queue belong to the plug-in.
 #pragma once
 
 #include <array>
@@ -10,6 +10,7 @@
 
 #include "dsp/AlignedFloats.h"
 #include "dsp/ChorusPair.h"
+#include "dsp/DcBlocker.h"
 #include "dsp/FilterNoiseSeed.h"
 #include "dsp/FirResampler.h"
 #include "engine/Lfo.h"
@@ -95,6 +96,9 @@ private:
     AlignedFloats extMono;     // capacity: the input mixed to mono at the host rate
     std::array<float, kHistory> extHistory{};
     ChorusPair chorus;
+    // Last on each output: the voices' DC (pulse widths, the diode shaper, ring modulation)
+    // belongs to their sound, but past the plug-in it only costs headroom and thumps.
+    DcBlocker dcLeft, dcRight;
     Lfo vibratoLfo{random};
     Lfo mainLfo{random};
     std::array<std::unique_ptr<Voice>, kVoiceCount> voices;

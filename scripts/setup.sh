@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config dpkg-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsndfile1-dev libfreetype-dev libfftw3-dev fonts-liberation libx11-dev libxtst-dev
+  libsndfile1-dev libebur128-dev libfreetype-dev libfftw3-dev fonts-liberation libx11-dev libxtst-dev
   libcairo2-dev fonts-roboto fonts-roboto-unhinted
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   xvfb xauth amsynth ardour wine wine64 wine32:i386 wine32-preloader:i386

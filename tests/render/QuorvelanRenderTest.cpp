@@ -52,7 +52,9 @@ TEST(QuorvelanRender, TrimsExactlyTheInitialDelay) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.quality);
         for (const char* name : {"trimmed", "kept"}) {
-            std::vector<std::string> args = {"-p", kPlugin, "--notes", "A3@0.1+0.4", "--format", "float", "--tail", "0.2",
+            // A tail that ends in silence, not at its limit: a fade placed from the end of each
+            // file would fall on different samples of the two renders.
+            std::vector<std::string> args = {"-p", kPlugin, "--notes", "A3@0.1+0.4", "--format", "float", "--tail", "2",
                                              "--quality", c.quality, "-o", std::string(name) + ".wav"};
             if (std::string(name) == "kept") args.push_back("--keep-delay");
             const ToolRun run = runRenderer(dir, args);

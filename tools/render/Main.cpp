@@ -2,6 +2,7 @@
 #include "tools/render/AudioFileReader.h"
 #include "tools/render/AudioFileWriter.h"
 #include "tools/render/CommandLine.h"
+#include "tools/render/LoudnessMeter.h"
 #include "tools/render/MidiFileInfo.h"
 #include "tools/render/MidiFileReader.h"
 #include "tools/render/NoteList.h"
@@ -120,6 +121,7 @@ struct RenderOutcome {
     bool highQuality = false;
     int channels = 0;
     std::int64_t clipped = 0;
+    double lufs = 0.0, truePeakDb = 0.0;  // integrated loudness and true peak of the file
 };
 
 RenderOutcome renderTo(PluginHost& host, const MidiSong& song, const AudioFileReader* input,
@@ -140,9 +142,15 @@ RenderOutcome renderTo(PluginHost& host, const MidiSong& song, const AudioFileRe
     Renderer renderer(host, settings);
     AudioFileWriter writer;
     writer.open(path, renderer.outputChannels(), options.sampleRate, options.format);
+    LoudnessMeter loudness(renderer.outputChannels(), options.sampleRate);
     host.resume();
     RenderOutcome outcome;
-    outcome.result = renderer.render(song, input, [&](const float* data, std::int64_t frames) { writer.write(data, frames); });
+    outcome.result = renderer.render(song, input, [&](const float* data, std::int64_t frames) {
+        writer.write(data, frames);
+        loudness.add(data, frames);
+    });
+    outcome.lufs = loudness.integratedLufs();
+    outcome.truePeakDb = loudness.truePeakDb();
     host.suspend();
     writer.commit();
     outcome.channels = renderer.outputChannels();
@@ -291,6 +299,7 @@ int run(int argc, char** argv) {
             std::printf("  %s peak %s dBFS   RMS %s dBFS\n", result.peak.size() == 1 ? "mono " : kNames[c],
                         decibels(result.peak[c]).c_str(), decibels(result.rms[c]).c_str());
         }
+        printLoudness(outcome.lufs, outcome.truePeakDb);
         if (outcome.clipped > 0)
             std::printf("  %lld samples clipped at full scale\n", static_cast<long long>(outcome.clipped));
         std::printf("Rendered in %.2f s: %.1fx realtime\n", result.wallSeconds,
