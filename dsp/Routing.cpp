@@ -1,4 +1,4 @@
-// dsp/Routing.cpp: the filter/shaper orders for one voice and for a voice pair.
+// dsp/Routing.cpp: the filter/shaper orders for one voice and for many voices in lanes.
 #include "dsp/Routing.h"
 
 #include <algorithm>
@@ -49,52 +49,43 @@ void Routing::process(std::int32_t order, float* buffer, const RoutingVoice& voi
     }
 }
 
-void Routing::processPair(std::int32_t order, float* bufferA, const RoutingVoice& voiceA,
-                          float* bufferB, const RoutingVoice& voiceB, int count) noexcept {
-    const int n = std::max(count, 0);
-    auto filtersA = [&](float* a, float* b) { LadderFilter::processPair(a, voiceA.filterA, b, voiceB.filterA, count); };
-    auto filtersB = [&](float* a, float* b) { LadderFilter::processPair(a, voiceA.filterB, b, voiceB.filterB, count); };
-    auto shapers = [&] {
-        voiceA.shaper.processBlock(bufferA, count);
-        voiceB.shaper.processBlock(bufferB, count);
-    };
-    auto split = [&] {
-        std::copy(bufferA, bufferA + n, voiceA.work);
-        std::copy(bufferB, bufferB + n, voiceB.work);
-    };
-    auto sum = [&] {
-        sumInto(bufferA, voiceA.work, n);
-        sumInto(bufferB, voiceB.work, n);
-    };
+void Routing::processLanes(std::int32_t order, VectorUnit::Level level, float* data,
+                           const RoutingLanes& lanes, int count) noexcept {
+    const int n = std::max(count, 0) * lanes.stride;
+    auto filtersA = [&](float* x) { LadderFilter::processLanes(level, x, lanes.stride, lanes.filtersA, lanes.voices, count); };
+    auto filtersB = [&](float* x) { LadderFilter::processLanes(level, x, lanes.stride, lanes.filtersB, lanes.voices, count); };
+    // The shaper is memoryless and shared: one pass over every lane.
+    auto shape = [&] { lanes.shaper.processBlock(data, n); };
+    auto split = [&] { std::copy(data, data + n, lanes.work); };
     switch (std::clamp<std::int32_t>(order, kASB, kParallelABS)) {
     case kASB:
-        filtersA(bufferA, bufferB);
-        shapers();
-        filtersB(bufferA, bufferB);
+        filtersA(data);
+        shape();
+        filtersB(data);
         break;
     case kSAB:
-        shapers();
-        filtersA(bufferA, bufferB);
-        filtersB(bufferA, bufferB);
+        shape();
+        filtersA(data);
+        filtersB(data);
         break;
     case kABS:
-        filtersA(bufferA, bufferB);
-        filtersB(bufferA, bufferB);
-        shapers();
+        filtersA(data);
+        filtersB(data);
+        shape();
         break;
     case kSParallelAB:
-        shapers();
+        shape();
         split();
-        filtersA(bufferA, bufferB);
-        filtersB(voiceA.work, voiceB.work);
-        sum();
+        filtersA(data);
+        filtersB(lanes.work);
+        sumInto(data, lanes.work, n);
         break;
     case kParallelABS:
         split();
-        filtersA(bufferA, bufferB);
-        filtersB(voiceA.work, voiceB.work);
-        sum();
-        shapers();
+        filtersA(data);
+        filtersB(lanes.work);
+        sumInto(data, lanes.work, n);
+        shape();
         break;
     }
 }

@@ -1,13 +1,15 @@
-// tests/dsp/RoutingTest.cpp: the five filter/shaper orders, for one voice and for a pair.
+// tests/dsp/RoutingTest.cpp: the five filter/shaper orders, for one voice and for voices in lanes.
 #include "dsp/Routing.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "dsp/LadderFilter.h"
+#include "dsp/LaneKernels.h"
 #include "dsp/Shaper.h"
 #include "dsp/VectorUnit.h"
 
@@ -82,27 +84,43 @@ TEST(Routing, AppliesTheChosenOrder) {
     }
 }
 
-// A pair gives each voice what the single-voice routing gives it: exactly without the vector
-// unit (two single-voice calls), within the paired kernel's rounding tolerance with it.
-TEST(Routing, PairMatchesTwoSingleVoices) {
-    for (bool vector : {false, true}) {
+// Voices in lanes get what the single-voice routing gives each of them: exactly without the
+// vector unit (one voice at a time), within the lane kernel's rounding tolerance with it, on
+// every instruction set the processor has. Five voices, so lanes beyond the first vector and
+// idle lanes are both in play.
+TEST(Routing, LanesMatchSingleVoices) {
+    constexpr int kVoices = 5;
+    for (VectorUnit::Level level : {VectorUnit::kScalar, VectorUnit::kSse2, VectorUnit::kAvx2, VectorUnit::kAvx512}) {
+        if (VectorUnit::detected() < level) continue;
         for (const OrderCase& c : kOrders) {
-            SCOPED_TRACE(std::string(c.name) + (vector ? " (vector)" : " (scalar)"));
-            Stage pairA, pairB, singleA, singleB;
-            for (Stage* s : {&pairA, &singleA}) s->a.setResonance(0.2f);  // the voices differ
-            VectorUnit::allow(vector);
+            SCOPED_TRACE(std::string(c.name) + " (" + VectorUnit::name(level) + ")");
+            Stage lanes[kVoices], single[kVoices];
+            lanes[0].a.setResonance(0.2f);  // the voices differ
+            single[0].a.setResonance(0.2f);
+            const int stride = level == VectorUnit::kScalar ? kVoices : VectorUnit::lanes(level) * LaneKernels::vectorsFor(level, kVoices);
+            LadderFilter* filtersA[kVoices];
+            LadderFilter* filtersB[kVoices];
+            for (int j = 0; j < kVoices; ++j) {
+                filtersA[j] = &lanes[j].a;
+                filtersB[j] = &lanes[j].b;
+            }
+            alignas(64) float data[kBlock * LaneKernels::kMaxLanes];
+            alignas(64) float work[kBlock * LaneKernels::kMaxLanes];
+            const RoutingLanes routing{filtersA, filtersB, lanes[0].shaper, work, kVoices, stride};
             double worst = 0.0;
             for (int block = 0; block < 20; ++block) {
-                std::vector<float> a = input(block, 0.8f), b = input(block + 7, -0.5f);
-                std::vector<float> ra = a, rb = b;
-                Routing::processPair(c.order, a.data(), pairA.voice(), b.data(), pairB.voice(), kBlock);
-                Routing::process(c.order, ra.data(), singleA.voice(), kBlock);
-                Routing::process(c.order, rb.data(), singleB.voice(), kBlock);
-                for (int i = 0; i < kBlock; ++i)
-                    worst = std::max({worst, std::fabs(double(a[i]) - ra[i]), std::fabs(double(b[i]) - rb[i])});
+                std::vector<float> x[kVoices];
+                for (int j = 0; j < kVoices; ++j) x[j] = input(block + 7 * j, 0.8f - 0.3f * j);
+                for (int k = 0; k < kBlock; ++k)
+                    for (int j = 0; j < stride; ++j) data[k * stride + j] = j < kVoices ? x[j][static_cast<size_t>(k)] : 0.0f;
+                Routing::processLanes(c.order, level, data, routing, kBlock);
+                for (int j = 0; j < kVoices; ++j) {
+                    Routing::process(c.order, x[j].data(), single[j].voice(), kBlock);
+                    for (int k = 0; k < kBlock; ++k)
+                        worst = std::max(worst, std::fabs(double(data[k * stride + j]) - x[j][static_cast<size_t>(k)]));
+                }
             }
-            VectorUnit::allow(true);
-            EXPECT_LE(worst, vector ? 1e-3 : 0.0);
+            EXPECT_LE(worst, level == VectorUnit::kScalar ? 0.0 : 1e-3);
         }
     }
 }
