@@ -31,7 +31,7 @@ struct Lanes {
     // Eight {base, slope} segments as two vectors of four pairs: lanes 0, 1, 4, 5 and 2, 3,
     // 6, 7, so that one shuffle per half brings base and slope into lane order.
     template <bool gather>
-    static V read(V pos) {
+    __attribute__((always_inline)) static V read(V pos) {
         const __m256i i = _mm256_cvttps_epi32(pos);
         const V f = _mm256_sub_ps(pos, _mm256_cvtepi32_ps(i));
         const TanhTable::SegmentSingle* s = TanhTable::segmentsSingle;

@@ -30,7 +30,7 @@ struct Lanes {
     }
     // Sixteen {base, slope} segments as two vectors of eight pairs, split by two permutes.
     template <bool gather>
-    static V read(V pos) {
+    __attribute__((always_inline)) static V read(V pos) {
         const __m512i i = _mm512_cvttps_epi32(pos);
         const V f = _mm512_sub_ps(pos, _mm512_cvtepi32_ps(i));
         const TanhTable::SegmentSingle* s = TanhTable::segmentsSingle;

@@ -24,7 +24,7 @@ struct Lanes {
     }
     // Four segments, two per load: {base, slope} pairs deinterleaved by two shuffles.
     template <bool gather>
-    static V read(V pos) {
+    __attribute__((always_inline)) static V read(V pos) {
         const __m128i i = _mm_cvttps_epi32(pos);
         const V f = _mm_sub_ps(pos, _mm_cvtepi32_ps(i));
         alignas(16) std::int32_t index[4];
