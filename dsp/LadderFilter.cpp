@@ -247,22 +247,7 @@ void LadderFilter::processLanes(VectorUnit::Level level, float* data, int stride
 
     LaneKernels::LadderJob job;
     job.stride = stride;
-    job.inGain = first.warm ? kWarmDrive : kCleanDrive;
-    const float outGain = first.warm ? kWarmGain : kCleanGain;
-    for (int k = 0; k < 5; ++k) job.weights[k] = kWeights[m][k] * outGain;
-    const float n = static_cast<float>(count);
-    for (int j = 0; j < voices; ++j) {
-        const LadderFilter& f = *filters[j];
-        job.g[j] = 128.0f * f.cutoffCoef;
-        job.gStep[j] = 128.0f * (f.cutoffCoefTarget - f.cutoffCoef) / n;
-        job.k[j] = 512.0f * f.resonance * f.resoComp;
-        job.kStep[j] = 512.0f * f.resonance * (f.resoCompTarget - f.resoComp) / n;
-        for (int s = 0; s < 4; ++s) {
-            job.state[s][j] = f.stage[s];
-            job.state[4 + s][j] = f.stageInPrev[s];
-        }
-        job.state[8][j] = f.feedbackTanh;
-    }
+    loadLanes(filters, voices, count, job.filter);
     // Lanes past the last voice keep the zeros they start with: they filter silence.
     constexpr int kPiece = 64;
     float noise[2 * kPiece];
@@ -276,11 +261,46 @@ void LadderFilter::processLanes(VectorUnit::Level level, float* data, int stride
         LaneKernels::runLadder(level, job);
     }
     first.noise() = seed;
+    storeLanes(job.filter, filters, voices);
+}
+
+bool LadderFilter::loadLanes(LadderFilter* const* filters, int voices, int count,
+                             LaneKernels::LadderLanes& lanes) noexcept {
+    voices = std::clamp(voices, 0, LaneKernels::kMaxLanes);
+    if (voices == 0) return false;
+    const LadderFilter& first = *filters[0];
+    const std::int32_t m = clampMode(first.mode);
+    if (m == kOff || count <= 0) {
+        for (int j = 0; j < voices; ++j) filters[j]->handOverCoefficients();
+        return false;
+    }
+    lanes.inGain = first.warm ? kWarmDrive : kCleanDrive;
+    const float outGain = first.warm ? kWarmGain : kCleanGain;
+    for (int k = 0; k < 5; ++k) lanes.weights[k] = kWeights[m][k] * outGain;
+    const float n = static_cast<float>(count);
+    for (int j = 0; j < voices; ++j) {
+        const LadderFilter& f = *filters[j];
+        lanes.g[j] = 128.0f * f.cutoffCoef;
+        lanes.gStep[j] = 128.0f * (f.cutoffCoefTarget - f.cutoffCoef) / n;
+        lanes.k[j] = 512.0f * f.resonance * f.resoComp;
+        lanes.kStep[j] = 512.0f * f.resonance * (f.resoCompTarget - f.resoComp) / n;
+        for (int s = 0; s < 4; ++s) {
+            lanes.state[s][j] = f.stage[s];
+            lanes.state[4 + s][j] = f.stageInPrev[s];
+        }
+        lanes.state[8][j] = f.feedbackTanh;
+    }
+    return true;
+}
+
+void LadderFilter::storeLanes(const LaneKernels::LadderLanes& lanes, LadderFilter* const* filters,
+                              int voices) noexcept {
+    voices = std::clamp(voices, 0, LaneKernels::kMaxLanes);
     // Stored states are clamped (NaN to 0), so nothing unbounded outlives the block.
     for (int j = 0; j < voices; ++j) {
         LadderFilter& f = *filters[j];
         auto clamped = [&](int row) {
-            return TableLookup::clampArgument(job.state[row][j], -kPairStateLimit, kPairStateLimit);
+            return TableLookup::clampArgument(lanes.state[row][j], -kPairStateLimit, kPairStateLimit);
         };
         for (int s = 0; s < 4; ++s) {
             f.stage[s] = clamped(s);

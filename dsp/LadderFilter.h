@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "dsp/FilterNoiseSeed.h"
+#include "dsp/LaneKernels.h"
 #include "dsp/VectorUnit.h"
 
 class LadderFilter {
@@ -37,6 +38,17 @@ public:
     // Below kSse2 each voice runs processBlock with those settings (up to 256 samples).
     static void processLanes(VectorUnit::Level level, float* data, int stride,
                              LadderFilter* const* filters, int voices, int count) noexcept;
+
+    // The lane kernels' side of processLanes, for callers that run them themselves
+    // (Routing): loadLanes fills `lanes` from filters[0..voices) for a block of count samples
+    // and returns true, or, when filters[0]'s mode is off or count <= 0, hands the coefficients
+    // over and returns false; storeLanes writes the states back (clamped) and hands over.
+    static bool loadLanes(LadderFilter* const* filters, int voices, int count,
+                          LaneKernels::LadderLanes& lanes) noexcept;
+    static void storeLanes(const LaneKernels::LadderLanes& lanes, LadderFilter* const* filters,
+                           int voices) noexcept;
+    // The noise sequence the filter draws from (its own or the shared one).
+    FilterNoiseSeed& noiseSeed() { return noise(); }
 
     // Stage gain g and resonance compensation c for a cutoff, at a rate (double precision).
     struct Coefficients {

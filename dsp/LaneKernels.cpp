@@ -27,4 +27,13 @@ void runLadder(VectorUnit::Level level, LadderJob& job) noexcept {
     }
 }
 
+void runChain(VectorUnit::Level level, ChainJob& job) noexcept {
+    const bool gather = gatherOn.load(std::memory_order_relaxed);
+    switch (level) {
+    case VectorUnit::kAvx512: detail::chainAvx512(job, gather); break;
+    case VectorUnit::kAvx2: detail::chainAvx2(job, gather); break;
+    default: detail::chainSse2(job, gather); break;
+    }
+}
+
 }  // namespace LaneKernels

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "dsp/LaneKernels.h"
+#include "dsp/ShaperTables.h"
 #include "dsp/TanhTable.h"
 
 #pragma GCC push_options
@@ -13,49 +14,52 @@
 
 namespace {
 
+#define QV_LANE_INLINE __attribute__((always_inline)) static
+
 struct Lanes {
     using V = __m256;
+    using I = __m256i;
     static constexpr int kWidth = 8;
 
-    static V load(const float* p) { return _mm256_load_ps(p); }
-    static void store(float* p, V v) { _mm256_store_ps(p, v); }
-    static V set1(float x) { return _mm256_set1_ps(x); }
-    static V zero() { return _mm256_setzero_ps(); }
-    static V max(V a, V b) { return _mm256_max_ps(a, b); }
-    static V min(V a, V b) { return _mm256_min_ps(a, b); }
-    static V ordered(V x) { return _mm256_and_ps(x, _mm256_cmp_ps(x, x, _CMP_ORD_Q)); }
-    static bool inside(V pos, V lo, V hi) {
+    QV_LANE_INLINE V load(const float* p) { return _mm256_load_ps(p); }
+    QV_LANE_INLINE void store(float* p, V v) { _mm256_store_ps(p, v); }
+    QV_LANE_INLINE V set1(float x) { return _mm256_set1_ps(x); }
+    QV_LANE_INLINE V zero() { return _mm256_setzero_ps(); }
+    QV_LANE_INLINE V max(V a, V b) { return _mm256_max_ps(a, b); }
+    QV_LANE_INLINE V min(V a, V b) { return _mm256_min_ps(a, b); }
+    QV_LANE_INLINE V ordered(V x) { return _mm256_and_ps(x, _mm256_cmp_ps(x, x, _CMP_ORD_Q)); }
+    QV_LANE_INLINE V abs(V x) { return _mm256_and_ps(x, _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff))); }
+    QV_LANE_INLINE bool inside(V pos, V lo, V hi) {
         const V in = _mm256_and_ps(_mm256_cmp_ps(pos, lo, _CMP_GE_OQ), _mm256_cmp_ps(pos, hi, _CMP_LT_OQ));
         return _mm256_movemask_ps(in) == 0xff;
     }
-    // Eight {base, slope} segments as two vectors of four pairs: lanes 0, 1, 4, 5 and 2, 3,
-    // 6, 7, so that one shuffle per half brings base and slope into lane order.
-    template <bool gather>
-    __attribute__((always_inline)) static V read(V pos) {
-        const __m256i i = _mm256_cvttps_epi32(pos);
-        const V f = _mm256_sub_ps(pos, _mm256_cvtepi32_ps(i));
-        const TanhTable::SegmentSingle* s = TanhTable::segmentsSingle;
+    QV_LANE_INLINE I truncate(V x) { return _mm256_cvttps_epi32(x); }
+    QV_LANE_INLINE V toFloat(I i) { return _mm256_cvtepi32_ps(i); }
+    QV_LANE_INLINE I mask(I i, int bits) { return _mm256_and_si256(i, _mm256_set1_epi32(bits)); }
+    // The two floats at table + kScale x index of every lane, as two vectors. The pairs are
+    // fetched as lanes 0, 1, 4, 5 and 2, 3, 6, 7, so that one shuffle per half brings each
+    // vector into lane order.
+    template <bool gather, int kScale>
+    QV_LANE_INLINE void fetch(const float* table, I i, V& first, V& second) {
         __m256 a, c;
         if (gather) {
-            const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
-            const __m256i j = _mm256_permutevar8x32_epi32(i, order);
-            const double* table = reinterpret_cast<const double*>(s);
+            const __m256i j = _mm256_permutevar8x32_epi32(i, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+            const double* t = reinterpret_cast<const double*>(table);
             const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-            a = _mm256_castpd_ps(_mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, _mm256_castsi256_si128(j), all, 8));
-            c = _mm256_castpd_ps(_mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, _mm256_extracti128_si256(j, 1), all, 8));
+            a = _mm256_castpd_ps(_mm256_mask_i32gather_pd(_mm256_setzero_pd(), t, _mm256_castsi256_si128(j), all, 4 * kScale));
+            c = _mm256_castpd_ps(_mm256_mask_i32gather_pd(_mm256_setzero_pd(), t, _mm256_extracti128_si256(j, 1), all, 4 * kScale));
         } else {
             alignas(32) std::int32_t index[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(index), i);
-            auto pair = [s](std::int32_t x, std::int32_t y) {
-                const __m128 lo = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(s + x));
-                return _mm_loadh_pi(lo, reinterpret_cast<const __m64*>(s + y));
+            auto pair = [table](std::int32_t x, std::int32_t y) {
+                const __m128 lo = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(table + kScale * x));
+                return _mm_loadh_pi(lo, reinterpret_cast<const __m64*>(table + kScale * y));
             };
             a = _mm256_set_m128(pair(index[4], index[5]), pair(index[0], index[1]));
             c = _mm256_set_m128(pair(index[6], index[7]), pair(index[2], index[3]));
         }
-        const V base = _mm256_shuffle_ps(a, c, _MM_SHUFFLE(2, 0, 2, 0));
-        const V slope = _mm256_shuffle_ps(a, c, _MM_SHUFFLE(3, 1, 3, 1));
-        return _mm256_add_ps(base, _mm256_mul_ps(slope, f));
+        first = _mm256_shuffle_ps(a, c, _MM_SHUFFLE(2, 0, 2, 0));
+        second = _mm256_shuffle_ps(a, c, _MM_SHUFFLE(3, 1, 3, 1));
     }
 };
 
@@ -64,5 +68,6 @@ struct Lanes {
 }  // namespace
 
 void LaneKernels::detail::ladderAvx2(LadderJob& job, bool gather) noexcept { ladderEntry(job, gather); }
+void LaneKernels::detail::chainAvx2(ChainJob& job, bool gather) noexcept { chainEntry(job, gather); }
 
 #pragma GCC pop_options

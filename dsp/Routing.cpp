@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "dsp/LadderFilter.h"
+#include "dsp/LaneKernels.h"
 #include "dsp/Shaper.h"
 
 namespace {
@@ -51,6 +52,10 @@ void Routing::process(std::int32_t order, float* buffer, const RoutingVoice& voi
 
 void Routing::processLanes(std::int32_t order, VectorUnit::Level level, float* data,
                            const RoutingLanes& lanes, int count) noexcept {
+    if (level >= VectorUnit::kSse2 && count > 0 && lanes.voices > 0) {
+        processChain(order, level, data, lanes, count);
+        return;
+    }
     const int n = std::max(count, 0) * lanes.stride;
     auto filtersA = [&](float* x) { LadderFilter::processLanes(level, x, lanes.stride, lanes.filtersA, lanes.voices, count); };
     auto filtersB = [&](float* x) { LadderFilter::processLanes(level, x, lanes.stride, lanes.filtersB, lanes.voices, count); };
@@ -88,4 +93,36 @@ void Routing::processLanes(std::int32_t order, VectorUnit::Level level, float* d
         shape();
         break;
     }
+}
+
+void Routing::processChain(std::int32_t order, VectorUnit::Level level, float* data,
+                           const RoutingLanes& lanes, int count) noexcept {
+    const int voices = std::min(lanes.voices, LaneKernels::kMaxLanes);
+    LaneKernels::ChainJob job;
+    job.stride = lanes.stride;
+    job.order = std::clamp<std::int32_t>(order, kASB, kParallelABS);
+    job.shaperMode = std::clamp<std::int32_t>(lanes.shaper.mode, Shaper::kOff, Shaper::kRectified);
+    job.shaperGain = 128.0f * lanes.shaper.drive;
+    job.onA = LadderFilter::loadLanes(lanes.filtersA, voices, count, job.a);
+    job.onB = LadderFilter::loadLanes(lanes.filtersB, voices, count, job.b);
+    // Each filter draws its noise as its own pass would: all of A's, then all of B's.
+    constexpr int kPiece = 128;
+    float noiseA[2 * kPiece], noiseB[2 * kPiece];
+    auto draw = [](LadderFilter& f, float* to, int values) {
+        FilterNoiseSeed seed = f.noiseSeed();  // a local copy: stores to the data cannot touch it
+        for (int i = 0; i < values; ++i) to[i] = seed.next();
+        f.noiseSeed() = seed;
+    };
+    for (int from = 0; from < count; from += kPiece) {
+        const int length = std::min(count - from, kPiece);
+        if (job.onA) draw(*lanes.filtersA[0], noiseA, 2 * length);
+        if (job.onB) draw(*lanes.filtersB[0], noiseB, 2 * length);
+        job.data = data + static_cast<std::ptrdiff_t>(from) * lanes.stride;
+        job.count = length;
+        job.noiseA = noiseA;
+        job.noiseB = noiseB;
+        LaneKernels::runChain(level, job);
+    }
+    if (job.onA) LadderFilter::storeLanes(job.a, lanes.filtersA, voices);
+    if (job.onB) LadderFilter::storeLanes(job.b, lanes.filtersB, voices);
 }

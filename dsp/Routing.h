@@ -43,6 +43,12 @@ public:
     static void process(std::int32_t order, float* buffer, const RoutingVoice& voice, int count) noexcept;
     // The same for many voices at once: the filters across lanes at `level`, the shaper over
     // the interleaved samples.
+    // With a vector unit the whole stage runs in one sample loop (LaneKernels::runChain), the
+    // same arithmetic as the separate passes it takes without one.
     static void processLanes(std::int32_t order, VectorUnit::Level level, float* data,
+                             const RoutingLanes& lanes, int count) noexcept;
+
+private:
+    static void processChain(std::int32_t order, VectorUnit::Level level, float* data,
                              const RoutingLanes& lanes, int count) noexcept;
 };

@@ -10,7 +10,12 @@ VoiceBank::VoiceBank() : VoiceBank(VectorUnit::level()) {}
 VoiceBank::VoiceBank(VectorUnit::Level level) : isa(level) {}
 
 VoiceBank::Plan VoiceBank::planFor(VectorUnit::Level level, int voices) {
-    return {level, LaneKernels::vectorsFor(level, voices)};
+    // The filters are bound by the latency of their table reads, not by arithmetic, so what
+    // counts is the sample loops a group needs. Measured (bench/FilterBench, voice-samples per
+    // second): up to eight voices, one or two four-lane vectors beat one wider vector with idle
+    // lanes; above eight, sixteen AVX-512 lanes beat two AVX2 vectors, which beat three SSE2.
+    if (voices > 8 && level >= VectorUnit::kAvx2) return {level, LaneKernels::vectorsFor(level, voices)};
+    return {VectorUnit::kSse2, LaneKernels::vectorsFor(VectorUnit::kSse2, voices)};
 }
 
 void VoiceBank::render(Voice* const* voices, int count, float* const* outs, int n, const float* ext) noexcept {

@@ -24,8 +24,8 @@ public:
 
     VectorUnit::Level level() const { return isa; }
 
-    // The instruction set and vectors a group of `voices` voices runs on at `level`: the
-    // narrowest vectors that take the group in as few sample loops as the widest would.
+    // The instruction set (at most `level`) and the vectors stepped together for a group of
+    // `voices` voices.
     struct Plan {
         VectorUnit::Level level;
         int vectors;

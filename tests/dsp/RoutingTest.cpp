@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,85 @@ TEST(Routing, LanesMatchSingleVoices) {
                 }
             }
             EXPECT_LE(worst, level == VectorUnit::kScalar ? 0.0 : 1e-3);
+        }
+    }
+}
+
+// With a vector unit the whole stage runs in one sample loop; it must give exactly what the
+// separate passes give (filter A across the lanes, the shaper over every lane, filter B), in
+// every order, with every shaper curve and with either filter off.
+TEST(Routing, OneLoopEqualsSeparatePasses) {
+    constexpr int kVoices = 10;
+    struct Case { int shaper; int modeA; int modeB; };
+    const Case cases[] = {
+        {Shaper::kOff, LadderFilter::kHp12, LadderFilter::kLp24},
+        {Shaper::kTransistor, LadderFilter::kLp24, LadderFilter::kLp24},
+        {Shaper::kDiode, LadderFilter::kBp24, LadderFilter::kLp12},
+        {Shaper::kClip, LadderFilter::kLp24, LadderFilter::kOff},
+        {Shaper::kSine, LadderFilter::kOff, LadderFilter::kBp12},
+        {Shaper::kRectified, LadderFilter::kOff, LadderFilter::kOff},
+    };
+    for (VectorUnit::Level level : {VectorUnit::kSse2, VectorUnit::kAvx2, VectorUnit::kAvx512}) {
+        if (VectorUnit::detected() < level) continue;
+        for (const Case& c : cases) {
+            for (int order = Routing::kASB; order <= Routing::kParallelABS; ++order) {
+                SCOPED_TRACE(std::string(VectorUnit::name(level)) + ", shaper " + std::to_string(c.shaper) +
+                             ", order " + std::to_string(order));
+                Stage loop[kVoices], passes[kVoices];
+                FilterNoiseSeed loopSeed, passSeed;  // one sequence per instance, as in the engine
+                LadderFilter* aLoop[kVoices];
+                LadderFilter* bLoop[kVoices];
+                LadderFilter* aPass[kVoices];
+                LadderFilter* bPass[kVoices];
+                for (int j = 0; j < kVoices; ++j) {
+                    for (Stage* s : {&loop[j], &passes[j]}) {
+                        s->a.mode = c.modeA;
+                        s->b.mode = c.modeB;
+                        s->a.setResonance(0.1f * j);
+                        s->shaper.mode = c.shaper;
+                        s->a.setNoiseSeed(s == &loop[j] ? &loopSeed : &passSeed);
+                        s->b.setNoiseSeed(s == &loop[j] ? &loopSeed : &passSeed);
+                    }
+                    aLoop[j] = &loop[j].a, bLoop[j] = &loop[j].b;
+                    aPass[j] = &passes[j].a, bPass[j] = &passes[j].b;
+                }
+                const int stride = VectorUnit::lanes(level) * LaneKernels::vectorsFor(level, kVoices);
+                alignas(64) float x[kBlock * LaneKernels::kMaxLanes], y[kBlock * LaneKernels::kMaxLanes];
+                alignas(64) float work[kBlock * LaneKernels::kMaxLanes], copy[kBlock * LaneKernels::kMaxLanes];
+                const RoutingLanes routing{aLoop, bLoop, loop[0].shaper, work, kVoices, stride};
+                const int n = kBlock * stride;
+                bool same = true;
+                for (int block = 0; block < 20; ++block) {
+                    for (int k = 0; k < kBlock; ++k)
+                        for (int j = 0; j < stride; ++j)
+                            x[k * stride + j] = y[k * stride + j] = j < kVoices ? (1.5f - 0.2f * j) * std::sin(0.05f * (block * kBlock + k) * (j + 1)) : 0.0f;
+                    Routing::processLanes(order, level, x, routing, kBlock);
+                    auto filterA = [&](float* d) { LadderFilter::processLanes(level, d, stride, aPass, kVoices, kBlock); };
+                    auto filterB = [&](float* d) { LadderFilter::processLanes(level, d, stride, bPass, kVoices, kBlock); };
+                    auto shape = [&] { passes[0].shaper.processBlock(y, n); };
+                    auto parallel = [&] {
+                        std::copy(y, y + n, copy);
+                        filterA(y);
+                        filterB(copy);
+                        for (int i = 0; i < n; ++i) y[i] += copy[i];
+                    };
+                    switch (order) {
+                    case Routing::kASB: filterA(y), shape(), filterB(y); break;
+                    case Routing::kSAB: shape(), filterA(y), filterB(y); break;
+                    case Routing::kABS: filterA(y), filterB(y), shape(); break;
+                    case Routing::kSParallelAB: shape(), parallel(); break;
+                    default: parallel(), shape(); break;
+                    }
+                    for (int k = 0; k < kBlock; ++k)
+                        for (int j = 0; j < kVoices; ++j) same = same && std::memcmp(&x[k * stride + j], &y[k * stride + j], sizeof(float)) == 0;
+                }
+                EXPECT_TRUE(same);
+                for (int j = 0; j < kVoices; ++j) {
+                    EXPECT_EQ(std::memcmp(loop[j].a.stage, passes[j].a.stage, sizeof loop[j].a.stage), 0);
+                    EXPECT_EQ(std::memcmp(loop[j].b.stage, passes[j].b.stage, sizeof loop[j].b.stage), 0);
+                }
+                EXPECT_EQ(loopSeed.seed, passSeed.seed);
+            }
         }
     }
 }

@@ -384,11 +384,11 @@ TEST(Voice, NoteThroughTheFilter) {
 // The voice bank (filters in lanes, single precision, shared filter noise) against the same
 // voices rendered one by one, through resonant filters, both parallel routings, the shaper and
 // the warm amplifier, on every instruction set the processor has; every set gives the same
-// samples. Five voices: a partly filled vector, and two vectors on four lanes. Then the scalar
-// amplifier against the vector one.
+// samples. Ten voices: a partly filled vector of sixteen, two of eight, three of four. Then the
+// scalar amplifier against the vector one.
 TEST(Voice, BankAndSingleRenderingAgree) {
     if (!VectorUnit::available()) GTEST_SKIP() << "no vector unit";
-    constexpr int kVoices = 5;
+    constexpr int kVoices = 10;
     auto setUp = [](Rig& rig, int routing) {
         rig.params.wave[0] = 0;
         rig.params.wave[1] = 1;
@@ -404,7 +404,7 @@ TEST(Voice, BankAndSingleRenderingAgree) {
         rig.params.shaperMode = 1;
         rig.params.shaperDrive = 2.0f;
         rig.params.ampWarm = 1;
-        for (int v = 0; v < static_cast<int>(rig.voices.size()); ++v) rig.voice(v).noteOn(45 + 7 * v, 100 - 5 * v);
+        for (int v = 0; v < static_cast<int>(rig.voices.size()); ++v) rig.voice(v).noteOn(40 + 5 * v, 100 - 5 * v);
     };
     for (int routing = 0; routing <= 4; ++routing) {
         SCOPED_TRACE(routing);
