@@ -51,7 +51,7 @@ struct Lanes {
         } else {
             alignas(32) std::int32_t index[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(index), i);
-            auto pair = [table](std::int32_t x, std::int32_t y) {
+            auto pair = [table](std::int32_t x, std::int32_t y) __attribute__((always_inline)) {
                 const __m128 lo = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(table + kScale * x));
                 return _mm_loadh_pi(lo, reinterpret_cast<const __m64*>(table + kScale * y));
             };

@@ -50,11 +50,11 @@ struct Lanes {
         } else {
             alignas(64) std::int32_t index[16];
             _mm512_store_si512(index, i);
-            auto pair = [table](std::int32_t x, std::int32_t y) {
+            auto pair = [table](std::int32_t x, std::int32_t y) __attribute__((always_inline)) {
                 const __m128 lo = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(table + kScale * x));
                 return _mm_loadh_pi(lo, reinterpret_cast<const __m64*>(table + kScale * y));
             };
-            auto four = [&](int from) {
+            auto four = [&](int from) __attribute__((always_inline)) {
                 __m512 v = _mm512_castps128_ps512(pair(index[from], index[from + 1]));
                 v = _mm512_insertf32x4(v, pair(index[from + 2], index[from + 3]), 1);
                 v = _mm512_insertf32x4(v, pair(index[from + 4], index[from + 5]), 2);
