@@ -19,6 +19,7 @@ namespace {
 struct Lanes {
     using V = __m256;
     using I = __m256i;
+    static constexpr bool kGathers = true;
     static constexpr int kWidth = 8;
 
     QV_LANE_INLINE V load(const float* p) { return _mm256_load_ps(p); }

@@ -19,6 +19,7 @@ namespace {
 struct Lanes {
     using V = __m512;
     using I = __m512i;
+    static constexpr bool kGathers = true;
     static constexpr int kWidth = 16;
 
     QV_LANE_INLINE V load(const float* p) { return _mm512_load_ps(p); }

@@ -14,6 +14,7 @@ namespace {
 struct Lanes {
     using V = __m128;
     using I = __m128i;
+    static constexpr bool kGathers = false;
     static constexpr int kWidth = 4;
 
     QV_LANE_INLINE V load(const float* p) { return _mm_load_ps(p); }
