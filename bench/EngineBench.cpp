@@ -1,6 +1,6 @@
 // Whole-engine cost: twelve sounding voices with all three oscillators, both filters in LP24,
 // the shaper and the chorus on, at 44100 Hz, rendered in 512-frame host blocks. Argument 1
-// renders voices in pairs on the vector unit, 0 takes the scalar path throughout.
+// renders through the voice bank on the widest instruction set, 0 takes the scalar path.
 // Counters: realtime (audio seconds rendered per second) and ns_per_voice_frame (time per
 // voice per host output frame).
 #include <benchmark/benchmark.h>
@@ -25,8 +25,8 @@ void set(SynthParameterSet& p, int index, float normalized) {
 
 void BM_Engine12Voices(benchmark::State& state) {
     buildStaticTables();
-    const bool paired = state.range(0) != 0;
-    VectorUnit::allow(paired);  // voices and renderers read the flag when built
+    const bool vector = state.range(0) != 0;
+    VectorUnit::allow(vector);  // voices and renderers read the level when built
     {
         SynthParameterSet params(nullptr);
         EventQueue queue;
@@ -72,6 +72,6 @@ void BM_Engine12Voices(benchmark::State& state) {
     }
     VectorUnit::allow(true);
 }
-BENCHMARK(BM_Engine12Voices)->Arg(1)->Arg(0)->ArgName("paired")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Engine12Voices)->Arg(1)->Arg(0)->ArgName("vector")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

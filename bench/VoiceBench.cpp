@@ -1,20 +1,23 @@
-// Voice rendering cost: one control block of two sounding voices, one by one or as a pair.
-// The counter time_per_voice_sample is the time per voice per doubled-rate sample, in seconds
-// with an SI prefix (182n = 182 ns).
+// Voice rendering cost: one control block of sounding voices through the full path (saw,
+// pulse and noise, both filters, shaper, warm amplifier), one by one (scalar reference) or
+// through the voice bank at an instruction set. The counter time_per_voice_sample is the time
+// per voice per doubled-rate sample, in seconds with an SI prefix (182n = 182 ns).
 #include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
 
 #include "dsp/StaticTables.h"
 #include "dsp/VectorUnit.h"
 #include "engine/Lfo.h"
 #include "engine/RandomSource.h"
 #include "engine/Voice.h"
+#include "engine/VoiceBank.h"
 
 namespace {
 
-// Two voices holding a chord through the full path: saw, pulse and noise, both filters,
-// shaper and warm amplifier.
-struct Pair {
-    Pair() {
+struct Chord {
+    explicit Chord(int count) {
         buildStaticTables();
         params.wave[0] = 0;
         params.wave[1] = 1;
@@ -27,61 +30,46 @@ struct Pair {
         params.shaperMode = 1;
         params.ampWarm = 1;
         params.analog = 1.0f;
-        a.noteOn(48, 100);
-        b.noteOn(55, 100);
+        for (int i = 0; i < count; ++i) {
+            voices.push_back(std::make_unique<Voice>(88200, &vibrato, &lfo, &params, random, &seed));
+            voices.back()->noteOn(40 + 3 * i, 100);
+            group.push_back(voices.back().get());
+            outs.push_back(out[i]);
+        }
     }
     VoiceParams params;
     RandomSource random;
     FilterNoiseSeed seed;
     Lfo vibrato{random}, lfo{random};
-    Voice a{88200, &vibrato, &lfo, &params, random, &seed};
-    Voice b{88200, &vibrato, &lfo, &params, random, &seed};
-    float outA[64] = {}, outB[64] = {};
+    std::vector<std::unique_ptr<Voice>> voices;
+    std::vector<Voice*> group;
+    std::vector<float*> outs;
+    float out[16][64] = {};
 };
 
-void report(benchmark::State& state) {
+void report(benchmark::State& state, int voices) {
     state.counters["time_per_voice_sample"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 2 * 32,
+        static_cast<double>(state.iterations()) * voices * 32,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_VoiceSingle(benchmark::State& state) {
-    Pair p;
+// range(0): voices; range(1): instruction set (0 = each voice alone, the scalar reference).
+void BM_VoiceBank(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const auto level = static_cast<VectorUnit::Level>(state.range(1));
+    if (VectorUnit::detected() < level) {
+        state.SkipWithError("instruction set not available");
+        return;
+    }
+    Chord c(count);
+    VoiceBank bank(level);
     for (auto _ : state) {
-        p.a.blockUpdate();
-        p.a.render(p.outA, 32, nullptr);
-        p.b.render(p.outB, 32, nullptr);
-        benchmark::DoNotOptimize(p.outA[0] + p.outB[0]);
+        c.voices[0]->blockUpdate();
+        bank.render(c.group.data(), count, c.outs.data(), 32, nullptr);
+        benchmark::DoNotOptimize(c.out[0][0]);
     }
-    report(state);
+    report(state, count);
 }
-BENCHMARK(BM_VoiceSingle);
-
-void BM_VoicePaired(benchmark::State& state) {
-    Pair p;
-    for (auto _ : state) {
-        p.a.blockUpdate();
-        Voice::renderPaired(p.a, p.outA, p.b, p.outB, 32, nullptr);
-        benchmark::DoNotOptimize(p.outA[0] + p.outB[0]);
-    }
-    report(state);
-}
-BENCHMARK(BM_VoicePaired);
-
-// Without the vector unit: scalar amplifier and shaper, pairs rendered one by one.
-void BM_VoiceScalar(benchmark::State& state) {
-    VectorUnit::allow(false);
-    {
-        Pair p;
-        for (auto _ : state) {
-            p.a.blockUpdate();
-            Voice::renderPaired(p.a, p.outA, p.b, p.outB, 32, nullptr);
-            benchmark::DoNotOptimize(p.outA[0] + p.outB[0]);
-        }
-    }
-    VectorUnit::allow(true);
-    report(state);
-}
-BENCHMARK(BM_VoiceScalar);
+BENCHMARK(BM_VoiceBank)->ArgsProduct({{1, 2, 4, 8, 12}, {0, 1, 2, 3}})->ArgNames({"voices", "isa"});
 
 }  // namespace

@@ -1,5 +1,5 @@
-// dsp/LadderFilter.cpp: the ladder kernel, written once over a lane type: double precision for
-// a single voice, a single-precision vector with one voice per lane for a voice pair.
+// dsp/LadderFilter.cpp: the single-voice ladder kernel (double precision, the reference) and
+// the hand-over to the lane kernels that filter many voices at once (LaneKernels).
 #include "dsp/LadderFilter.h"
 
 #include <algorithm>
@@ -11,7 +11,7 @@
 
 #include "dsp/TableLookup.h"
 #include "dsp/TanhTable.h"
-#include "dsp/VectorUnit.h"
+#include "dsp/LaneKernels.h"
 
 namespace {
 
@@ -19,7 +19,8 @@ constexpr float kStageIn = 0.7692308f;     // 1 / 1.3: weight of the stage's new
 constexpr float kStagePrev = 0.23076923f;  // 0.3 / 1.3: weight of its previous input
 constexpr float kCleanDrive = 22.4f, kCleanGain = static_cast<float>(1.0 / 22.4);
 constexpr float kWarmDrive = 67.2f, kWarmGain = static_cast<float>(1.0 / 67.2);
-constexpr float kPairStateLimit = 1024.0f;
+constexpr int kMaxScalarLanes = 256;  // samples per block without the vector unit
+constexpr float kPairStateLimit = 1024.0f;  // bound on the lane kernels' stored states
 // Largest argument (table units) read from TanhTable; beyond it tanh is 1 in single precision.
 constexpr double kArgumentLimit = 2048.0;
 
@@ -85,56 +86,6 @@ struct NearestReader {
     double readInput(double u) const { return read(u); }  // NaN reads as 0 in the exact form
 };
 inline double toSingle(double v) { return static_cast<float>(v); }
-
-// Pair lane type: four single-precision lanes, voices in lanes 0 and 1.
-struct Lanes {
-    __m128 v;
-};
-inline Lanes operator+(Lanes a, Lanes b) { return {_mm_add_ps(a.v, b.v)}; }
-inline Lanes operator-(Lanes a, Lanes b) { return {_mm_sub_ps(a.v, b.v)}; }
-inline Lanes operator*(Lanes a, Lanes b) { return {_mm_mul_ps(a.v, b.v)}; }
-inline Lanes splat(float x) { return {_mm_set1_ps(x)}; }
-inline Lanes lanes(float a, float b) { return {_mm_set_ps(0.0f, 0.0f, b, a)}; }
-
-// Pair lane: T(v) read from the entry below the position; f runs from 0 to 1. The stage states
-// cannot be NaN (every term is a table value times a finite gain); were one NaN anyway, the
-// max below still picks the bound, so the read stays inside the table.
-inline Lanes saturateClamped(Lanes x) {
-    const float top = static_cast<float>(TanhTable::kZero + kArgumentLimit);
-    const __m128 shifted = _mm_add_ps(x.v, _mm_set1_ps(static_cast<float>(TanhTable::kZero)));
-    const __m128 pos = _mm_min_ps(_mm_max_ps(shifted, _mm_setzero_ps()), _mm_set1_ps(top));
-    const __m128i i = _mm_cvttps_epi32(pos);
-    const __m128 f = _mm_sub_ps(pos, _mm_cvtepi32_ps(i));
-    return {TableLookup::lerpGather2(TanhTable::values, i, f)};
-}
-
-// Table positions the fast pair read takes: 1 .. 4095, where the clamp changes nothing.
-constexpr unsigned kFastPositions = 2 * TanhTable::kZero - 1;
-
-// The same value with a shorter dependency chain: no clamp while both positions lie where it
-// changes nothing, and base and slope of each segment in one load. The ladder input carries
-// the external signal, which may be NaN: with maskNaN, NaN reads as 0.
-template <bool maskNaN>
-inline Lanes saturateLanes(Lanes x) {
-    const __m128 pos = _mm_add_ps(x.v, _mm_set1_ps(static_cast<float>(TanhTable::kZero)));
-    const __m128i i = _mm_cvttps_epi32(pos);  // NaN: INT_MIN
-    const auto i0 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(i));
-    const auto i1 = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(i, _MM_SHUFFLE(1, 1, 1, 1))));
-    if (rare(i0 - 1 >= kFastPositions || i1 - 1 >= kFastPositions))
-        return saturateClamped(maskNaN ? Lanes{_mm_and_ps(x.v, _mm_cmpord_ps(x.v, x.v))} : x);
-    const __m128 f = _mm_sub_ps(pos, _mm_cvtepi32_ps(i));
-    const TanhTable::SegmentSingle* s = TanhTable::segmentsSingle;
-    __m128 pair = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(s + i0));
-    pair = _mm_loadh_pi(pair, reinterpret_cast<const __m64*>(s + i1));
-    const __m128 base = _mm_shuffle_ps(pair, pair, _MM_SHUFFLE(2, 0, 2, 0));
-    const __m128 slope = _mm_shuffle_ps(pair, pair, _MM_SHUFFLE(3, 1, 3, 1));
-    return {_mm_add_ps(base, _mm_mul_ps(slope, f))};
-}
-struct PairReader {
-    Lanes read(Lanes x) const { return saturateLanes<false>(x); }
-    Lanes readInput(Lanes u) const { return saturateLanes<true>(u); }
-};
-inline Lanes toSingle(Lanes v) { return v; }
 
 // The four stages and their saturated outputs during a block.
 template <typename Real, typename Reader>
@@ -265,78 +216,97 @@ void LadderFilter::processBlock(float* buffer, int count) noexcept {
     handOverCoefficients();
 }
 
-void LadderFilter::processPair(float* bufferA, LadderFilter& filterA, float* bufferB,
-                               LadderFilter& filterB, int count) noexcept {
-    if (!VectorUnit::available()) {
-        // Same settings as the vector path: filterA's mode and warm for both.
-        const std::int32_t ownMode = filterB.mode;
-        const bool ownWarm = filterB.warm;
-        filterB.mode = filterA.mode;
-        filterB.warm = filterA.warm;
-        filterA.processBlock(bufferA, count);
-        filterB.processBlock(bufferB, count);
-        filterB.mode = ownMode;
-        filterB.warm = ownWarm;
+void LadderFilter::processLanes(VectorUnit::Level level, float* data, int stride,
+                                LadderFilter* const* filters, int voices, int count) noexcept {
+    voices = std::clamp(voices, 0, std::min(stride, LaneKernels::kMaxLanes));
+    if (voices == 0) return;
+    LadderFilter& first = *filters[0];
+    const std::int32_t m = clampMode(first.mode);
+    if (m == kOff || count <= 0) {
+        for (int j = 0; j < voices; ++j) filters[j]->handOverCoefficients();
         return;
     }
-    const std::int32_t m = clampMode(filterA.mode);
-    if (m == kOff) {
-        filterA.handOverCoefficients();
-        filterB.handOverCoefficients();
-        return;
-    }
-    if (count > 0) {
-        LadderFilter& a = filterA;
-        LadderFilter& b = filterB;
-        const Lanes inGain = splat(a.warm ? kWarmDrive : kCleanDrive);
-        const float outGain = a.warm ? kWarmGain : kCleanGain;
-        Lanes w[5];
-        for (int k = 0; k < 5; ++k) w[k] = splat(kWeights[m][k] * outGain);
-        const float n = static_cast<float>(count);
-        Lanes g = lanes(128.0f * a.cutoffCoef, 128.0f * b.cutoffCoef);
-        const Lanes gStep = lanes(128.0f * (a.cutoffCoefTarget - a.cutoffCoef) / n,
-                                  128.0f * (b.cutoffCoefTarget - b.cutoffCoef) / n);
-        Lanes k = lanes(512.0f * a.resonance * a.resoComp, 512.0f * b.resonance * b.resoComp);
-        const Lanes kStep = lanes(512.0f * a.resonance * (a.resoCompTarget - a.resoComp) / n,
-                                  512.0f * b.resonance * (b.resoCompTarget - b.resoComp) / n);
-
-        const PairReader table;
-        Ladder<Lanes, PairReader> s;
-        s.y1 = lanes(a.stage[0], b.stage[0]), s.y2 = lanes(a.stage[1], b.stage[1]);
-        s.y3 = lanes(a.stage[2], b.stage[2]), s.y4 = lanes(a.stage[3], b.stage[3]);
-        s.p1 = lanes(a.stageInPrev[0], b.stageInPrev[0]), s.p2 = lanes(a.stageInPrev[1], b.stageInPrev[1]);
-        s.p3 = lanes(a.stageInPrev[2], b.stageInPrev[2]), s.p4 = lanes(a.stageInPrev[3], b.stageInPrev[3]);
-        s.t1 = table.read(s.y1), s.t2 = table.read(s.y2), s.t3 = table.read(s.y3), s.t4 = table.read(s.y4);
-        s.feedback = lanes(a.feedbackTanh, b.feedbackTanh);
-        const Lanes in = splat(kStageIn), prev = splat(kStagePrev);
-        FilterNoiseSeed seed = a.noise();  // a local copy: stores to the buffers cannot touch it
-        for (int i = 0; i < count; ++i) {
-            const Lanes x = {_mm_unpacklo_ps(_mm_load_ss(bufferA + i), _mm_load_ss(bufferB + i))};
-            const Lanes u = x * inGain - s.feedback * k;
-            const Lanes d1 = splat(seed.next());  // both voices take the same noise
-            const Lanes d2 = splat(seed.next());
-            s.step(u, g, d1, d2, in, prev, table);
-            const __m128 out = s.mix(w, u).v;
-            _mm_store_ss(bufferA + i, out);
-            _mm_store_ss(bufferB + i, _mm_shuffle_ps(out, out, _MM_SHUFFLE(1, 1, 1, 1)));
-            g = g + gStep;
-            k = k + kStep;
+    if (level < VectorUnit::kSse2) {
+        // One voice at a time with the first voice's settings, through a copy of its lane.
+        float lane[kMaxScalarLanes];
+        const int n = std::min(count, kMaxScalarLanes);
+        for (int j = 0; j < voices; ++j) {
+            LadderFilter& f = *filters[j];
+            const std::int32_t ownMode = f.mode;
+            const bool ownWarm = f.warm;
+            f.mode = first.mode;
+            f.warm = first.warm;
+            for (int i = 0; i < n; ++i) lane[i] = data[static_cast<std::ptrdiff_t>(i) * stride + j];
+            f.processBlock(lane, n);
+            for (int i = 0; i < n; ++i) data[static_cast<std::ptrdiff_t>(i) * stride + j] = lane[i];
+            f.mode = ownMode;
+            f.warm = ownWarm;
         }
-        a.noise() = seed;
-        // Stored states are clamped (NaN to 0), so nothing unbounded outlives the block.
-        const __m128 hi = _mm_set1_ps(kPairStateLimit), lo = _mm_set1_ps(-kPairStateLimit);
-        auto store = [&](Lanes v, float& toA, float& toB) {
-            alignas(16) float lane[4];
-            _mm_store_ps(lane, TableLookup::clampArgument(v.v, lo, hi));
-            toA = lane[0];
-            toB = lane[1];
-        };
-        store(s.y1, a.stage[0], b.stage[0]), store(s.y2, a.stage[1], b.stage[1]);
-        store(s.y3, a.stage[2], b.stage[2]), store(s.y4, a.stage[3], b.stage[3]);
-        store(s.p1, a.stageInPrev[0], b.stageInPrev[0]), store(s.p2, a.stageInPrev[1], b.stageInPrev[1]);
-        store(s.p3, a.stageInPrev[2], b.stageInPrev[2]), store(s.p4, a.stageInPrev[3], b.stageInPrev[3]);
-        store(s.feedback, a.feedbackTanh, b.feedbackTanh);
+        return;
     }
-    filterA.handOverCoefficients();
-    filterB.handOverCoefficients();
+
+    LaneKernels::LadderJob job;
+    job.stride = stride;
+    loadLanes(filters, voices, count, job.filter);
+    // Lanes past the last voice keep the zeros they start with: they filter silence.
+    constexpr int kPiece = 64;
+    float noise[2 * kPiece];
+    FilterNoiseSeed seed = first.noise();  // a local copy: stores to the data cannot touch it
+    for (int from = 0; from < count; from += kPiece) {
+        const int pieceLength = std::min(count - from, kPiece);
+        for (int i = 0; i < 2 * pieceLength; ++i) noise[i] = seed.next();
+        job.data = data + static_cast<std::ptrdiff_t>(from) * stride;
+        job.count = pieceLength;
+        job.noise = noise;
+        LaneKernels::runLadder(level, job);
+    }
+    first.noise() = seed;
+    storeLanes(job.filter, filters, voices);
+}
+
+bool LadderFilter::loadLanes(LadderFilter* const* filters, int voices, int count,
+                             LaneKernels::LadderLanes& lanes) noexcept {
+    voices = std::clamp(voices, 0, LaneKernels::kMaxLanes);
+    if (voices == 0) return false;
+    const LadderFilter& first = *filters[0];
+    const std::int32_t m = clampMode(first.mode);
+    if (m == kOff || count <= 0) {
+        for (int j = 0; j < voices; ++j) filters[j]->handOverCoefficients();
+        return false;
+    }
+    lanes.inGain = first.warm ? kWarmDrive : kCleanDrive;
+    const float outGain = first.warm ? kWarmGain : kCleanGain;
+    for (int k = 0; k < 5; ++k) lanes.weights[k] = kWeights[m][k] * outGain;
+    const float n = static_cast<float>(count);
+    for (int j = 0; j < voices; ++j) {
+        const LadderFilter& f = *filters[j];
+        lanes.g[j] = 128.0f * f.cutoffCoef;
+        lanes.gStep[j] = 128.0f * (f.cutoffCoefTarget - f.cutoffCoef) / n;
+        lanes.k[j] = 512.0f * f.resonance * f.resoComp;
+        lanes.kStep[j] = 512.0f * f.resonance * (f.resoCompTarget - f.resoComp) / n;
+        for (int s = 0; s < 4; ++s) {
+            lanes.state[s][j] = f.stage[s];
+            lanes.state[4 + s][j] = f.stageInPrev[s];
+        }
+        lanes.state[8][j] = f.feedbackTanh;
+    }
+    return true;
+}
+
+void LadderFilter::storeLanes(const LaneKernels::LadderLanes& lanes, LadderFilter* const* filters,
+                              int voices) noexcept {
+    voices = std::clamp(voices, 0, LaneKernels::kMaxLanes);
+    // Stored states are clamped (NaN to 0), so nothing unbounded outlives the block.
+    for (int j = 0; j < voices; ++j) {
+        LadderFilter& f = *filters[j];
+        auto clamped = [&](int row) {
+            return TableLookup::clampArgument(lanes.state[row][j], -kPairStateLimit, kPairStateLimit);
+        };
+        for (int s = 0; s < 4; ++s) {
+            f.stage[s] = clamped(s);
+            f.stageInPrev[s] = clamped(4 + s);
+        }
+        f.feedbackTanh = clamped(8);
+        f.handOverCoefficients();
+    }
 }

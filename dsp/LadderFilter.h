@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "dsp/FilterNoiseSeed.h"
+#include "dsp/LaneKernels.h"
+#include "dsp/VectorUnit.h"
 
 class LadderFilter {
 public:
@@ -28,11 +30,25 @@ public:
     // Audio thread. Filters in place; count may be 0 (only the coefficients are handed over).
     void processBlock(float* buffer, int count) noexcept;
 
-    // Audio thread. Filters bufferA with filterA and bufferB with filterB in lockstep, in the
-    // two lanes of the vector unit, single precision; both use filterA's mode and warm and
-    // filterA's noise seed. Without the vector unit it runs processBlock on each.
-    static void processPair(float* bufferA, LadderFilter& filterA, float* bufferB,
-                            LadderFilter& filterB, int count) noexcept;
+    // Audio thread. Filters `voices` voices at once, one per lane of the vector unit at
+    // `level` (kSse2 or wider), single precision: sample k of voice j sits at
+    // data[k * stride + j] and is filtered by filters[j]; stride is
+    // LaneKernels::vectorsFor(level, voices) x VectorUnit::lanes(level), and lanes from
+    // `voices` to stride are scratch. All voices use filters[0]'s mode, warm and noise seed.
+    // Below kSse2 each voice runs processBlock with those settings (up to 256 samples).
+    static void processLanes(VectorUnit::Level level, float* data, int stride,
+                             LadderFilter* const* filters, int voices, int count) noexcept;
+
+    // The lane kernels' side of processLanes, for callers that run them themselves
+    // (Routing): loadLanes fills `lanes` from filters[0..voices) for a block of count samples
+    // and returns true, or, when filters[0]'s mode is off or count <= 0, hands the coefficients
+    // over and returns false; storeLanes writes the states back (clamped) and hands over.
+    static bool loadLanes(LadderFilter* const* filters, int voices, int count,
+                          LaneKernels::LadderLanes& lanes) noexcept;
+    static void storeLanes(const LaneKernels::LadderLanes& lanes, LadderFilter* const* filters,
+                           int voices) noexcept;
+    // The noise sequence the filter draws from (its own or the shared one).
+    FilterNoiseSeed& noiseSeed() { return noise(); }
 
     // Stage gain g and resonance compensation c for a cutoff, at a rate (double precision).
     struct Coefficients {

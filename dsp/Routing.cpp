@@ -1,9 +1,10 @@
-// dsp/Routing.cpp: the filter/shaper orders for one voice and for a voice pair.
+// dsp/Routing.cpp: the filter/shaper orders for one voice and for many voices in lanes.
 #include "dsp/Routing.h"
 
 #include <algorithm>
 
 #include "dsp/LadderFilter.h"
+#include "dsp/LaneKernels.h"
 #include "dsp/Shaper.h"
 
 namespace {
@@ -49,52 +50,79 @@ void Routing::process(std::int32_t order, float* buffer, const RoutingVoice& voi
     }
 }
 
-void Routing::processPair(std::int32_t order, float* bufferA, const RoutingVoice& voiceA,
-                          float* bufferB, const RoutingVoice& voiceB, int count) noexcept {
-    const int n = std::max(count, 0);
-    auto filtersA = [&](float* a, float* b) { LadderFilter::processPair(a, voiceA.filterA, b, voiceB.filterA, count); };
-    auto filtersB = [&](float* a, float* b) { LadderFilter::processPair(a, voiceA.filterB, b, voiceB.filterB, count); };
-    auto shapers = [&] {
-        voiceA.shaper.processBlock(bufferA, count);
-        voiceB.shaper.processBlock(bufferB, count);
-    };
-    auto split = [&] {
-        std::copy(bufferA, bufferA + n, voiceA.work);
-        std::copy(bufferB, bufferB + n, voiceB.work);
-    };
-    auto sum = [&] {
-        sumInto(bufferA, voiceA.work, n);
-        sumInto(bufferB, voiceB.work, n);
-    };
+void Routing::processLanes(std::int32_t order, VectorUnit::Level level, float* data,
+                           const RoutingLanes& lanes, int count) noexcept {
+    if (level >= VectorUnit::kSse2 && count > 0 && lanes.voices > 0) {
+        processChain(order, level, data, lanes, count);
+        return;
+    }
+    const int n = std::max(count, 0) * lanes.stride;
+    auto filtersA = [&](float* x) { LadderFilter::processLanes(level, x, lanes.stride, lanes.filtersA, lanes.voices, count); };
+    auto filtersB = [&](float* x) { LadderFilter::processLanes(level, x, lanes.stride, lanes.filtersB, lanes.voices, count); };
+    // The shaper is memoryless and shared: one pass over every lane.
+    auto shape = [&] { lanes.shaper.processBlock(data, n); };
+    auto split = [&] { std::copy(data, data + n, lanes.work); };
     switch (std::clamp<std::int32_t>(order, kASB, kParallelABS)) {
     case kASB:
-        filtersA(bufferA, bufferB);
-        shapers();
-        filtersB(bufferA, bufferB);
+        filtersA(data);
+        shape();
+        filtersB(data);
         break;
     case kSAB:
-        shapers();
-        filtersA(bufferA, bufferB);
-        filtersB(bufferA, bufferB);
+        shape();
+        filtersA(data);
+        filtersB(data);
         break;
     case kABS:
-        filtersA(bufferA, bufferB);
-        filtersB(bufferA, bufferB);
-        shapers();
+        filtersA(data);
+        filtersB(data);
+        shape();
         break;
     case kSParallelAB:
-        shapers();
+        shape();
         split();
-        filtersA(bufferA, bufferB);
-        filtersB(voiceA.work, voiceB.work);
-        sum();
+        filtersA(data);
+        filtersB(lanes.work);
+        sumInto(data, lanes.work, n);
         break;
     case kParallelABS:
         split();
-        filtersA(bufferA, bufferB);
-        filtersB(voiceA.work, voiceB.work);
-        sum();
-        shapers();
+        filtersA(data);
+        filtersB(lanes.work);
+        sumInto(data, lanes.work, n);
+        shape();
         break;
     }
+}
+
+void Routing::processChain(std::int32_t order, VectorUnit::Level level, float* data,
+                           const RoutingLanes& lanes, int count) noexcept {
+    const int voices = std::min(lanes.voices, LaneKernels::kMaxLanes);
+    LaneKernels::ChainJob job;
+    job.stride = lanes.stride;
+    job.order = std::clamp<std::int32_t>(order, kASB, kParallelABS);
+    job.shaperMode = std::clamp<std::int32_t>(lanes.shaper.mode, Shaper::kOff, Shaper::kRectified);
+    job.shaperGain = 128.0f * lanes.shaper.drive;
+    job.onA = LadderFilter::loadLanes(lanes.filtersA, voices, count, job.a);
+    job.onB = LadderFilter::loadLanes(lanes.filtersB, voices, count, job.b);
+    // Each filter draws its noise as its own pass would: all of A's, then all of B's.
+    constexpr int kPiece = 128;
+    float noiseA[2 * kPiece], noiseB[2 * kPiece];
+    auto draw = [](LadderFilter& f, float* to, int values) {
+        FilterNoiseSeed seed = f.noiseSeed();  // a local copy: stores to the data cannot touch it
+        for (int i = 0; i < values; ++i) to[i] = seed.next();
+        f.noiseSeed() = seed;
+    };
+    for (int from = 0; from < count; from += kPiece) {
+        const int length = std::min(count - from, kPiece);
+        if (job.onA) draw(*lanes.filtersA[0], noiseA, 2 * length);
+        if (job.onB) draw(*lanes.filtersB[0], noiseB, 2 * length);
+        job.data = data + static_cast<std::ptrdiff_t>(from) * lanes.stride;
+        job.count = length;
+        job.noiseA = noiseA;
+        job.noiseB = noiseB;
+        LaneKernels::runChain(level, job);
+    }
+    if (job.onA) LadderFilter::storeLanes(job.a, lanes.filtersA, voices);
+    if (job.onB) LadderFilter::storeLanes(job.b, lanes.filtersB, voices);
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "dsp/VectorUnit.h"
+
 class LadderFilter;
 class Shaper;
 
@@ -14,6 +16,17 @@ struct RoutingVoice {
     LadderFilter& filterB;  // F2...
     const Shaper& shaper;
     float* work;
+};
+
+// Many voices sharing every parameter, interleaved one per lane (LadderFilter::processLanes).
+// work must have room for count x stride floats.
+struct RoutingLanes {
+    LadderFilter* const* filtersA;  // voices entries each
+    LadderFilter* const* filtersB;
+    const Shaper& shaper;  // the shared curve and drive
+    float* work;
+    int voices;
+    int stride;
 };
 
 class Routing {
@@ -28,8 +41,14 @@ public:
 
     // Audio thread. Processes buffer in place; count may be 0; orders outside 0..4 are clamped.
     static void process(std::int32_t order, float* buffer, const RoutingVoice& voice, int count) noexcept;
-    // Two voices sharing all parameters: the filters run as pairs (LadderFilter::processPair),
-    // the shaper once per voice.
-    static void processPair(std::int32_t order, float* bufferA, const RoutingVoice& voiceA,
-                            float* bufferB, const RoutingVoice& voiceB, int count) noexcept;
+    // The same for many voices at once: the filters across lanes at `level`, the shaper over
+    // the interleaved samples.
+    // With a vector unit the whole stage runs in one sample loop (LaneKernels::runChain), the
+    // same arithmetic as the separate passes it takes without one.
+    static void processLanes(std::int32_t order, VectorUnit::Level level, float* data,
+                             const RoutingLanes& lanes, int count) noexcept;
+
+private:
+    static void processChain(std::int32_t order, VectorUnit::Level level, float* data,
+                             const RoutingLanes& lanes, int count) noexcept;
 };

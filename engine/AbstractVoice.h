@@ -44,10 +44,4 @@ public:
     virtual void render(float* out, int n, const float* ext) = 0;
     // A free voice's control block: the envelopes advance one step.
     virtual void idleTick() = 0;
-
-    // Renders two voices for one control block, together on the vector unit when both are
-    // engine voices and the processor has one; otherwise a.render then b.render (same result
-    // up to the rounding of the paired filter). outA and outB must not alias.
-    static void renderPair(AbstractVoice& a, float* outA, AbstractVoice& b, float* outB, int n,
-                           const float* ext);
 };

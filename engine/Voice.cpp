@@ -308,24 +308,3 @@ void Voice::render(float* out, int n, const float* ext) {
     amplify(out, n);
     finishBlock();
 }
-
-void Voice::renderPaired(Voice& a, float* outA, Voice& b, float* outB, int n, const float* ext) {
-    if (!a.vectorUnit || !b.vectorUnit || a.params != b.params) {
-        a.render(outA, n, ext);
-        b.render(outB, n, ext);
-        return;
-    }
-    clampBlock(outB, n);
-    n = clampBlock(outA, n);
-    a.controlUpdate();
-    a.renderSources(n, ext);
-    b.controlUpdate();
-    b.renderSources(n, ext);
-    Routing::processPair(a.params->routing, a.mixBuffer,
-                         RoutingVoice{a.filter1, a.filter2, a.shaper, a.workA}, b.mixBuffer,
-                         RoutingVoice{b.filter1, b.filter2, b.shaper, b.workA}, n);
-    a.amplify(outA, n);
-    a.finishBlock();
-    b.amplify(outB, n);
-    b.finishBlock();
-}

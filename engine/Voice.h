@@ -45,10 +45,6 @@ public:
     void render(float* out, int n, const float* ext) override;
     void idleTick() override;
 
-    // Two voices together: the filters run as a pair on the vector unit. Without it (or when
-    // either voice was built without it) a.render, then b.render.
-    static void renderPaired(Voice& a, float* outA, Voice& b, float* outB, int n, const float* ext);
-
     // Read access for tests and meters.
     float currentPitch() const { return pitch; }
     float currentBend() const { return bend; }
@@ -58,6 +54,8 @@ public:
     float amplifierTarget() const { return ampTarget; }
 
 private:
+    friend class VoiceBank;  // runs the filter/shaper stage of many voices at once
+
     // A mixer input's gain, ramped linearly over each block.
     struct MixChannel {
         float current = 0.0f, target = 0.0f, step = 1.0f / 32.0f;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "dsp/VectorUnit.h"
 
 VoiceRenderer::VoiceRenderer(int hostRate, int factor, AbstractVoice* const* voiceArray,
                              int totalVoices, int accumulationSize)
@@ -14,8 +13,8 @@ VoiceRenderer::VoiceRenderer(int hostRate, int factor, AbstractVoice* const* voi
       totalVoices(std::clamp(totalVoices, 0, kMaxVoices)),
       activeCount(this->totalVoices),
       voices(voiceArray, voiceArray + this->totalVoices),
-      accumulationSize(std::max(accumulationSize, factor + kControlBlock)),
-      pairing(VectorUnit::available()) {
+      accumulationSize(std::max(accumulationSize, factor + kControlBlock)) {
+    for (AbstractVoice* v : voices) bankVoices.push_back(dynamic_cast<Voice*>(v));
     reservePass(kInitialPassFrames);
 }
 
@@ -109,29 +108,27 @@ void VoiceRenderer::drainEvents(EventQueue& queue, std::int32_t limit, int frame
 void VoiceRenderer::renderControlBlock(int pos, const float* ext) {
     std::fill_n(accL.data() + pos, kControlBlock, 0.0f);
     std::fill_n(accR.data() + pos, kControlBlock, 0.0f);
-    AbstractVoice* waiting = nullptr;  // an active voice waiting for its pair partner
+    Voice* sounding[kMaxVoices];
+    float* outs[kMaxVoices];
+    int m = 0;
     for (int i = 0; i < activeCount; ++i) {
         AbstractVoice* v = voice(i);
         if (v->voiceState() == VoiceState::Free) {
             v->idleTick();
             continue;
         }
-        if (!pairing) {
-            v->render(scratchA, kControlBlock, ext);
-            addVoice(*v, scratchA, pos);
-        } else if (!waiting) {
-            waiting = v;
-        } else {
-            AbstractVoice::renderPair(*waiting, scratchA, *v, scratchB, kControlBlock, ext);
-            addVoice(*waiting, scratchA, pos);
-            addVoice(*v, scratchB, pos);
-            waiting = nullptr;
+        if (Voice* engineVoice = bankVoices[static_cast<std::size_t>(i)]) {
+            sounding[m] = engineVoice;
+            outs[m] = scratch[m];
+            ++m;
+            continue;
         }
+        v->render(scratch[kMaxVoices - 1], kControlBlock, ext);  // test doubles: never with engine voices
+        addVoice(*v, scratch[kMaxVoices - 1], pos);
     }
-    if (waiting) {
-        waiting->render(scratchA, kControlBlock, ext);
-        addVoice(*waiting, scratchA, pos);
-    }
+    if (m == 0) return;
+    bank.render(sounding, m, outs, kControlBlock, ext);
+    for (int j = 0; j < m; ++j) addVoice(*sounding[j], outs[j], pos);
 }
 
 void VoiceRenderer::addVoice(const AbstractVoice& v, const float* samples, int pos) {

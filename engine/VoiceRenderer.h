@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/AbstractVoice.h"
+#include "engine/VoiceBank.h"
 #include "frame/EventQueue.h"
 
 class VoiceRenderer {
@@ -82,7 +83,8 @@ private:
     int accumulationSize;
     std::vector<float> accL, accR;
     int leftover = 0;  // samples rendered ahead, waiting at the start of accL/accR
-    alignas(16) float scratchA[64] = {};
-    alignas(16) float scratchB[64] = {};
-    bool pairing;  // render voices two at a time (vector unit present at construction)
+    // The engine's voices among `voices` (nullptr for other kinds), rendered through the bank.
+    std::vector<Voice*> bankVoices;
+    VoiceBank bank;  // instruction set chosen at construction
+    alignas(64) float scratch[kMaxVoices][kControlBlock] = {};
 };

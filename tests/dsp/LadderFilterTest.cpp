@@ -1,10 +1,11 @@
 // tests/dsp/LadderFilterTest.cpp: the ladder filter's levels, responses, self-oscillation,
-// bypass, robustness, and agreement between the single-voice and paired kernels.
+// bypass, robustness, and agreement between the single-voice kernel and the lane kernels.
 #include "dsp/LadderFilter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cfenv>
 #include <cmath>
 #include <complex>
@@ -13,6 +14,7 @@
 #include <limits>
 #include <vector>
 
+#include "dsp/LaneKernels.h"
 #include "dsp/TanhTable.h"
 #include "dsp/VectorUnit.h"
 
@@ -22,32 +24,52 @@ constexpr int kRate = 88200;
 constexpr int kBlock = 32;
 constexpr double kPi = 3.14159265358979323846;
 
-// A filter pair run either through processBlock (each filter alone) or processPair.
+// Twelve filters run either through processBlock (each filter alone, path kScalar) or together
+// in the lanes of one processLanes call at an instruction set. Tests look at the first (a) and
+// the last (b); the others take the same input and settings, so every lane position is used.
 struct FilterRig {
-    LadderFilter a, b;
-    bool paired = false;
+    static constexpr int kVoices = 12;
+    std::array<LadderFilter, kVoices> filters;
+    LadderFilter& a = filters[0];
+    LadderFilter& b = filters[kVoices - 1];
+    VectorUnit::Level path;
 
-    explicit FilterRig(bool pairedPath) : paired(pairedPath) {
-        a.init(kRate);
-        b.init(kRate);
+    explicit FilterRig(VectorUnit::Level level) : path(level) {
+        for (LadderFilter& f : filters) f.init(kRate);
     }
     void each(const std::function<void(LadderFilter&)>& set) {
-        set(a);
-        set(b);
+        for (LadderFilter& f : filters) set(f);
     }
-    // Runs `seconds` of input through both filters (lane b gets the same input); returns a's
-    // output and, for the pair, b's output in outB.
+    // Runs `seconds` of input through every filter; returns a's output and b's in outB.
     std::vector<float> run(double seconds, const std::function<float(int)>& input,
                            std::vector<float>* outB = nullptr) {
         const int n = static_cast<int>(seconds * kRate) / kBlock * kBlock;
         std::vector<float> x(n), y(n);
         for (int i = 0; i < n; ++i) x[i] = y[i] = input(i);
+        LadderFilter* lanes[kVoices];
+        for (int j = 0; j < kVoices; ++j) lanes[j] = &filters[static_cast<size_t>(j)];
+        const int stride = path == VectorUnit::kScalar
+                               ? kVoices
+                               : VectorUnit::lanes(path) * LaneKernels::vectorsFor(path, kVoices);
+        alignas(64) float block[kBlock * LaneKernels::kMaxLanes];
+        std::vector<float> single(kBlock);
         for (int i = 0; i < n; i += kBlock) {
-            if (paired) {
-                LadderFilter::processPair(x.data() + i, a, y.data() + i, b, kBlock);
-            } else {
-                a.processBlock(x.data() + i, kBlock);
-                b.processBlock(y.data() + i, kBlock);
+            if (path == VectorUnit::kScalar) {
+                const std::vector<float> in(x.begin() + i, x.begin() + i + kBlock);
+                for (int j : {0, kVoices - 1}) {  // alone, the others play no part
+                    single = in;
+                    filters[static_cast<size_t>(j)].processBlock(single.data(), kBlock);
+                    if (j == 0) std::copy(single.begin(), single.end(), x.begin() + i);
+                    if (j == kVoices - 1) std::copy(single.begin(), single.end(), y.begin() + i);
+                }
+                continue;
+            }
+            for (int k = 0; k < kBlock; ++k)
+                for (int j = 0; j < stride; ++j) block[k * stride + j] = j < kVoices ? x[static_cast<size_t>(i + k)] : 0.0f;
+            LadderFilter::processLanes(path, block, stride, lanes, kVoices, kBlock);
+            for (int k = 0; k < kBlock; ++k) {
+                x[static_cast<size_t>(i + k)] = block[k * stride];
+                y[static_cast<size_t>(i + k)] = block[k * stride + kVoices - 1];
             }
         }
         if (outB) *outB = y;
@@ -94,9 +116,13 @@ Tone measureTone(const std::vector<float>& s) {
     return t;
 }
 
-class LadderFilterPaths : public ::testing::TestWithParam<bool> {
+// Each path runs only where the processor has its instruction set.
+class LadderFilterPaths : public ::testing::TestWithParam<VectorUnit::Level> {
 protected:
-    bool paired() const { return GetParam(); }
+    void SetUp() override {
+        if (VectorUnit::detected() < GetParam()) GTEST_SKIP() << "no " << VectorUnit::name(GetParam()) << " here";
+    }
+    VectorUnit::Level path() const { return GetParam(); }
 };
 
 struct DcCase { const char* name; bool warm; int rounding; };
@@ -112,7 +138,7 @@ const DcCase kDcCases[] = {
 TEST_P(LadderFilterPaths, Lp24PassesDcAtUnityGain) {
     for (const DcCase& c : kDcCases) {
         SCOPED_TRACE(c.name);
-        FilterRig rig(paired());
+        FilterRig rig(path());
         rig.each([&](LadderFilter& f) { f.warm = c.warm; });
         std::fesetround(c.rounding);
         std::vector<float> outB;
@@ -138,7 +164,7 @@ TEST_P(LadderFilterPaths, ResponsesFollowTheAnalogPrototype) {
     for (const Response& r : responses) {
         for (double ratio : {0.125, 1.0, 8.0}) {
             SCOPED_TRACE(std::string(r.name) + " at cutoff x " + std::to_string(ratio));
-            FilterRig rig(paired());
+            FilterRig rig(path());
             rig.each([&](LadderFilter& f) {
                 f.mode = r.mode;
                 f.setCutoffNow(static_cast<float>(octaves));
@@ -164,7 +190,7 @@ const OscillationCase kOscillationCases[] = {
 TEST_P(LadderFilterPaths, SelfOscillatesJustBelowCutoff) {
     for (const OscillationCase& c : kOscillationCases) {
         SCOPED_TRACE(c.name);
-        FilterRig rig(paired());
+        FilterRig rig(path());
         rig.each([&](LadderFilter& f) { f.setResonance(c.resonance); f.warm = c.warm; });
         std::vector<float> outB;
         const auto out = rig.run(4.0, [](int i) { return i == 0 ? 0.1f : 0.0f; }, &outB);
@@ -176,9 +202,9 @@ TEST_P(LadderFilterPaths, SelfOscillatesJustBelowCutoff) {
     }
 }
 
-// In a pair each lane keeps its own coefficients: lane a at r = 1.05, lane b at r = 1.1.
-TEST(LadderFilterPair, LanesKeepTheirOwnSettings) {
-    FilterRig rig(true);
+// Across lanes each lane keeps its own coefficients: lane a at r = 1.05, lane b at r = 1.1.
+TEST(LadderFilterLanes, LanesKeepTheirOwnSettings) {
+    FilterRig rig(VectorUnit::detected());
     rig.a.setResonance(1.05f);
     rig.b.setResonance(1.1f);
     std::vector<float> outB;
@@ -192,7 +218,7 @@ TEST(LadderFilterPair, LanesKeepTheirOwnSettings) {
 TEST_P(LadderFilterPaths, EdgeOfOscillationRingsOnlyFaintly) {
     for (float r : {0.9f, 1.0f}) {
         SCOPED_TRACE(r);
-        FilterRig rig(paired());
+        FilterRig rig(path());
         rig.each([&](LadderFilter& f) { f.setResonance(r); });
         const auto out = rig.run(4.0, [](int i) { return i == 0 ? 0.1f : 0.0f; });
         EXPECT_LT(measureTone(out).peak, 0.01);
@@ -200,7 +226,7 @@ TEST_P(LadderFilterPaths, EdgeOfOscillationRingsOnlyFaintly) {
 }
 
 TEST_P(LadderFilterPaths, OffLeavesTheBufferAndAdvancesCoefficients) {
-    FilterRig rig(paired());
+    FilterRig rig(path());
     rig.each([](LadderFilter& f) { f.setResonance(0.5f); });
     rig.run(0.01, [](int i) { return std::sin(0.05f * i); });  // give the states some history
     const LadderFilter before = rig.a;
@@ -283,7 +309,7 @@ TEST(LadderFilterCoefficients, FollowTheCutoffPolynomials) {
 TEST_P(LadderFilterPaths, WarmDistortsMore) {
     double third[2];
     for (int warm = 0; warm < 2; ++warm) {
-        FilterRig rig(paired());
+        FilterRig rig(path());
         rig.each([&](LadderFilter& f) {
             f.warm = warm != 0;
             f.setCutoffNow(10.0f);
@@ -296,7 +322,7 @@ TEST_P(LadderFilterPaths, WarmDistortsMore) {
 }
 
 TEST_P(LadderFilterPaths, SilenceNeverTurnsDenormal) {
-    FilterRig rig(paired());
+    FilterRig rig(path());
     rig.run(0.01, [](int) { return 0.5f; });
     const auto out = rig.run(10.0, [](int) { return 0.0f; });
     for (float s : out) {
@@ -323,7 +349,7 @@ TEST_P(LadderFilterPaths, RecoversFromNonFiniteAndHugeInput) {
     for (int mode = LadderFilter::kLp24; mode <= LadderFilter::kHp12; ++mode) {
         for (const Bad& bad : bads) {
             SCOPED_TRACE(std::string(bad.name) + ", mode " + std::to_string(mode));
-            FilterRig rig(paired());
+            FilterRig rig(path());
             rig.each([&](LadderFilter& f) { f.mode = mode; f.setResonance(bad.resonance); });
             rig.run(0.05, [&](int) { return bad.sample; });
             rig.each([&](LadderFilter& f) { f.setResonance(0.0f); });
@@ -340,58 +366,123 @@ TEST_P(LadderFilterPaths, RecoversFromNonFiniteAndHugeInput) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, LadderFilterPaths, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Pair" : "Single"; });
+INSTANTIATE_TEST_SUITE_P(Paths, LadderFilterPaths,
+                         ::testing::Values(VectorUnit::kScalar, VectorUnit::kSse2, VectorUnit::kAvx2, VectorUnit::kAvx512),
+                         [](const ::testing::TestParamInfo<VectorUnit::Level>& p) {
+                             return p.param == VectorUnit::kScalar ? std::string("Single") : std::string(VectorUnit::name(p.param));
+                         });
 
-// The paired kernel differs from the single one only in rounding: single-precision states and
-// the table read from the entry below instead of the nearest one. On a moving-cutoff saw at
-// resonance 0.7 that stays within 1e-3 (about -60 dB) in every response; measured up to 2.6e-4.
-TEST(LadderFilterPair, AgreesWithTheSingleVoiceKernel) {
-    for (int mode = LadderFilter::kLp24; mode <= LadderFilter::kHp12; ++mode) {
-        for (bool warm : {false, true}) {
-            SCOPED_TRACE("mode " + std::to_string(mode) + (warm ? " warm" : " clean"));
-            LadderFilter single, pairA, pairB;
-            for (LadderFilter* f : {&single, &pairA, &pairB}) {
-                f->init(kRate);
-                f->mode = mode;
-                f->warm = warm;
-                f->setResonance(0.7f);
-            }
-            std::vector<float> s(kBlock), a(kBlock), b(kBlock);
-            std::uint32_t phase = 0;
-            double worst = 0.0;
-            for (int block = 0; block < 4000; ++block) {
-                const float octaves = static_cast<float>(6.0 + 3.0 * std::sin(block * 0.01));
-                for (LadderFilter* f : {&single, &pairA, &pairB}) f->setCutoffTarget(octaves);
-                for (int i = 0; i < kBlock; ++i) {
-                    phase += 40000000u;
-                    s[i] = a[i] = b[i] = 0.8f * static_cast<float>(static_cast<std::int32_t>(phase) / 2147483648.0);
+// A moving-cutoff saw at resonance 0.7, a different phase and resonance in every lane.
+struct LaneSweep {
+    static constexpr int kBlocks = 600;
+    // Output of every lane, block after block, for `voices` voices at an instruction set.
+    static std::vector<float> run(VectorUnit::Level level, int voices, int mode, bool warm) {
+        std::vector<LadderFilter> filters(static_cast<size_t>(voices));
+        std::vector<LadderFilter*> lanes;
+        for (int j = 0; j < voices; ++j) {
+            LadderFilter& f = filters[static_cast<size_t>(j)];
+            f.init(kRate);
+            f.mode = mode;
+            f.warm = warm;
+            f.setResonance(0.7f + 0.02f * static_cast<float>(j));
+            lanes.push_back(&f);
+        }
+        FilterNoiseSeed seed;
+        for (LadderFilter& f : filters) f.setNoiseSeed(&seed);
+        const int stride = VectorUnit::lanes(level) * LaneKernels::vectorsFor(level, voices);
+        alignas(64) float block[kBlock * LaneKernels::kMaxLanes] = {};
+        std::vector<float> out;
+        for (int b = 0; b < kBlocks; ++b) {
+            for (int j = 0; j < voices; ++j)
+                filters[static_cast<size_t>(j)].setCutoffTarget(static_cast<float>(6.0 + 3.0 * std::sin(b * 0.03 + j)));
+            for (int k = 0; k < kBlock; ++k)
+                for (int j = 0; j < stride; ++j) {
+                    const double t = (b * kBlock + k) * (0.01 + 0.002 * j);
+                    block[k * stride + j] = j < voices ? static_cast<float>(0.8 * (t - std::floor(t) - 0.5)) : 0.0f;
                 }
-                single.processBlock(s.data(), kBlock);
-                LadderFilter::processPair(a.data(), pairA, b.data(), pairB, kBlock);
-                for (int i = 0; i < kBlock; ++i)
-                    worst = std::max({worst, static_cast<double>(std::fabs(s[i] - a[i])), static_cast<double>(std::fabs(s[i] - b[i]))});
+            LadderFilter::processLanes(level, block, stride, lanes.data(), voices, kBlock);
+            for (int k = 0; k < kBlock; ++k)
+                for (int j = 0; j < voices; ++j) out.push_back(block[k * stride + j]);
+        }
+        return out;
+    }
+};
+
+// Every instruction set, with table reads by loads or by gathers, gives the same samples: the
+// same single-precision operations in the same order in every lane.
+TEST(LadderFilterLanes, EveryInstructionSetGivesTheSameSamples) {
+    for (int mode : {LadderFilter::kLp24, LadderFilter::kHp12}) {
+        for (int voices : {2, 5, 12}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + ", " + std::to_string(voices) + " voices");
+            const std::vector<float> reference = LaneSweep::run(VectorUnit::kSse2, voices, mode, mode == LadderFilter::kHp12);
+            for (VectorUnit::Level level : {VectorUnit::kAvx2, VectorUnit::kAvx512}) {
+                if (VectorUnit::detected() < level) continue;
+                for (bool gather : {false, true}) {
+                    SCOPED_TRACE(std::string(VectorUnit::name(level)) + (gather ? " gather" : " loads"));
+                    LaneKernels::useHardwareGather(gather);
+                    const std::vector<float> out = LaneSweep::run(level, voices, mode, mode == LadderFilter::kHp12);
+                    LaneKernels::useHardwareGather(false);
+                    ASSERT_EQ(out.size(), reference.size());
+                    EXPECT_EQ(std::memcmp(out.data(), reference.data(), sizeof(float) * out.size()), 0);
+                }
             }
-            EXPECT_LT(worst, 1e-3);
         }
     }
 }
 
-// Without the vector unit the pair falls back to two single-voice calls with the same settings.
-TEST(LadderFilterPair, FallsBackToSingleVoiceWithoutTheVectorUnit) {
+// The lane kernel differs from the single-voice one only in rounding: single-precision states
+// and the table read from the entry below instead of the nearest one. On a moving-cutoff saw at
+// resonance 0.7 that stays within 1e-3 (about -60 dB) in every response.
+TEST(LadderFilterLanes, AgreesWithTheSingleVoiceKernel) {
+    for (int mode = LadderFilter::kLp24; mode <= LadderFilter::kHp12; ++mode) {
+        for (bool warm : {false, true}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + (warm ? " warm" : " clean"));
+            FilterRig single(VectorUnit::kScalar), lanes(VectorUnit::detected());
+            for (FilterRig* rig : {&single, &lanes})
+                rig->each([&](LadderFilter& f) {
+                    f.mode = mode;
+                    f.warm = warm;
+                    f.setResonance(0.7f);
+                });
+            std::uint32_t phase = 0;
+            double worst = 0.0;
+            for (int block = 0; block < 4000; ++block) {
+                const float octaves = static_cast<float>(6.0 + 3.0 * std::sin(block * 0.01));
+                for (FilterRig* rig : {&single, &lanes}) rig->each([&](LadderFilter& f) { f.setCutoffTarget(octaves); });
+                std::vector<float> in(kBlock);
+                for (int i = 0; i < kBlock; ++i) {
+                    phase += 40000000u;
+                    in[i] = 0.8f * static_cast<float>(static_cast<std::int32_t>(phase) / 2147483648.0);
+                }
+                std::vector<float> sb, lb;
+                const auto s = single.run(static_cast<double>(kBlock) / kRate, [&](int i) { return in[i]; }, &sb);
+                const auto l = lanes.run(static_cast<double>(kBlock) / kRate, [&](int i) { return in[i]; }, &lb);
+                for (int i = 0; i < kBlock; ++i)
+                    worst = std::max({worst, static_cast<double>(std::fabs(s[i] - l[i])), static_cast<double>(std::fabs(sb[i] - lb[i]))});
+            }
+            EXPECT_LT(worst, 1e-3);
+            RecordProperty("worst" + std::to_string(mode) + (warm ? "w" : "c"), std::to_string(worst));
+        }
+    }
+}
+
+// Without the vector unit the lanes run one by one through processBlock with the first
+// filter's settings, which the other filters keep as their own afterwards.
+TEST(LadderFilterLanes, FallBackToSingleVoiceWithoutTheVectorUnit) {
     LadderFilter a, b, refA, refB;
     for (LadderFilter* f : {&a, &b, &refA, &refB}) f->init(kRate);
     a.mode = refA.mode = refB.mode = LadderFilter::kHp12;
     b.mode = LadderFilter::kLp24;  // ignored: the first filter's mode is used for both
-    std::vector<float> x(kBlock), y(kBlock), rx(kBlock), ry(kBlock);
-    for (int i = 0; i < kBlock; ++i) x[i] = y[i] = rx[i] = ry[i] = std::sin(0.2f * i);
-    VectorUnit::allow(false);
-    LadderFilter::processPair(x.data(), a, y.data(), b, kBlock);
-    VectorUnit::allow(true);
+    std::vector<float> data(2 * kBlock), rx(kBlock), ry(kBlock);
+    for (int i = 0; i < kBlock; ++i) data[2 * i] = data[2 * i + 1] = rx[i] = ry[i] = std::sin(0.2f * i);
+    LadderFilter* lanes[2] = {&a, &b};
+    LadderFilter::processLanes(VectorUnit::kScalar, data.data(), 2, lanes, 2, kBlock);
     refA.processBlock(rx.data(), kBlock);
     refB.processBlock(ry.data(), kBlock);
-    EXPECT_EQ(x, rx);
-    EXPECT_EQ(y, ry);
+    for (int i = 0; i < kBlock; ++i) {
+        EXPECT_EQ(data[2 * i], rx[i]) << i;
+        EXPECT_EQ(data[2 * i + 1], ry[i]) << i;
+    }
     EXPECT_EQ(b.mode, LadderFilter::kLp24);
 }
 

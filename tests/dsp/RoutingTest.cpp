@@ -1,13 +1,16 @@
-// tests/dsp/RoutingTest.cpp: the five filter/shaper orders, for one voice and for a pair.
+// tests/dsp/RoutingTest.cpp: the five filter/shaper orders, for one voice and for voices in lanes.
 #include "dsp/Routing.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "dsp/LadderFilter.h"
+#include "dsp/LaneKernels.h"
 #include "dsp/Shaper.h"
 #include "dsp/VectorUnit.h"
 
@@ -82,27 +85,122 @@ TEST(Routing, AppliesTheChosenOrder) {
     }
 }
 
-// A pair gives each voice what the single-voice routing gives it: exactly without the vector
-// unit (two single-voice calls), within the paired kernel's rounding tolerance with it.
-TEST(Routing, PairMatchesTwoSingleVoices) {
-    for (bool vector : {false, true}) {
+// Voices in lanes get what the single-voice routing gives each of them: exactly without the
+// vector unit (one voice at a time), within the lane kernel's rounding tolerance with it, on
+// every instruction set the processor has. Five voices, so lanes beyond the first vector and
+// idle lanes are both in play.
+TEST(Routing, LanesMatchSingleVoices) {
+    constexpr int kVoices = 5;
+    for (VectorUnit::Level level : {VectorUnit::kScalar, VectorUnit::kSse2, VectorUnit::kAvx2, VectorUnit::kAvx512}) {
+        if (VectorUnit::detected() < level) continue;
         for (const OrderCase& c : kOrders) {
-            SCOPED_TRACE(std::string(c.name) + (vector ? " (vector)" : " (scalar)"));
-            Stage pairA, pairB, singleA, singleB;
-            for (Stage* s : {&pairA, &singleA}) s->a.setResonance(0.2f);  // the voices differ
-            VectorUnit::allow(vector);
+            SCOPED_TRACE(std::string(c.name) + " (" + VectorUnit::name(level) + ")");
+            Stage lanes[kVoices], single[kVoices];
+            lanes[0].a.setResonance(0.2f);  // the voices differ
+            single[0].a.setResonance(0.2f);
+            const int stride = level == VectorUnit::kScalar ? kVoices : VectorUnit::lanes(level) * LaneKernels::vectorsFor(level, kVoices);
+            LadderFilter* filtersA[kVoices];
+            LadderFilter* filtersB[kVoices];
+            for (int j = 0; j < kVoices; ++j) {
+                filtersA[j] = &lanes[j].a;
+                filtersB[j] = &lanes[j].b;
+            }
+            alignas(64) float data[kBlock * LaneKernels::kMaxLanes];
+            alignas(64) float work[kBlock * LaneKernels::kMaxLanes];
+            const RoutingLanes routing{filtersA, filtersB, lanes[0].shaper, work, kVoices, stride};
             double worst = 0.0;
             for (int block = 0; block < 20; ++block) {
-                std::vector<float> a = input(block, 0.8f), b = input(block + 7, -0.5f);
-                std::vector<float> ra = a, rb = b;
-                Routing::processPair(c.order, a.data(), pairA.voice(), b.data(), pairB.voice(), kBlock);
-                Routing::process(c.order, ra.data(), singleA.voice(), kBlock);
-                Routing::process(c.order, rb.data(), singleB.voice(), kBlock);
-                for (int i = 0; i < kBlock; ++i)
-                    worst = std::max({worst, std::fabs(double(a[i]) - ra[i]), std::fabs(double(b[i]) - rb[i])});
+                std::vector<float> x[kVoices];
+                for (int j = 0; j < kVoices; ++j) x[j] = input(block + 7 * j, 0.8f - 0.3f * j);
+                for (int k = 0; k < kBlock; ++k)
+                    for (int j = 0; j < stride; ++j) data[k * stride + j] = j < kVoices ? x[j][static_cast<size_t>(k)] : 0.0f;
+                Routing::processLanes(c.order, level, data, routing, kBlock);
+                for (int j = 0; j < kVoices; ++j) {
+                    Routing::process(c.order, x[j].data(), single[j].voice(), kBlock);
+                    for (int k = 0; k < kBlock; ++k)
+                        worst = std::max(worst, std::fabs(double(data[k * stride + j]) - x[j][static_cast<size_t>(k)]));
+                }
             }
-            VectorUnit::allow(true);
-            EXPECT_LE(worst, vector ? 1e-3 : 0.0);
+            EXPECT_LE(worst, level == VectorUnit::kScalar ? 0.0 : 1e-3);
+        }
+    }
+}
+
+// With a vector unit the whole stage runs in one sample loop; it must give exactly what the
+// separate passes give (filter A across the lanes, the shaper over every lane, filter B), in
+// every order, with every shaper curve and with either filter off.
+TEST(Routing, OneLoopEqualsSeparatePasses) {
+    constexpr int kVoices = 10;
+    struct Case { int shaper; int modeA; int modeB; };
+    const Case cases[] = {
+        {Shaper::kOff, LadderFilter::kHp12, LadderFilter::kLp24},
+        {Shaper::kTransistor, LadderFilter::kLp24, LadderFilter::kLp24},
+        {Shaper::kDiode, LadderFilter::kBp24, LadderFilter::kLp12},
+        {Shaper::kClip, LadderFilter::kLp24, LadderFilter::kOff},
+        {Shaper::kSine, LadderFilter::kOff, LadderFilter::kBp12},
+        {Shaper::kRectified, LadderFilter::kOff, LadderFilter::kOff},
+    };
+    for (VectorUnit::Level level : {VectorUnit::kSse2, VectorUnit::kAvx2, VectorUnit::kAvx512}) {
+        if (VectorUnit::detected() < level) continue;
+        for (const Case& c : cases) {
+            for (int order = Routing::kASB; order <= Routing::kParallelABS; ++order) {
+                SCOPED_TRACE(std::string(VectorUnit::name(level)) + ", shaper " + std::to_string(c.shaper) +
+                             ", order " + std::to_string(order));
+                Stage loop[kVoices], passes[kVoices];
+                FilterNoiseSeed loopSeed, passSeed;  // one sequence per instance, as in the engine
+                LadderFilter* aLoop[kVoices];
+                LadderFilter* bLoop[kVoices];
+                LadderFilter* aPass[kVoices];
+                LadderFilter* bPass[kVoices];
+                for (int j = 0; j < kVoices; ++j) {
+                    for (Stage* s : {&loop[j], &passes[j]}) {
+                        s->a.mode = c.modeA;
+                        s->b.mode = c.modeB;
+                        s->a.setResonance(0.1f * j);
+                        s->shaper.mode = c.shaper;
+                        s->a.setNoiseSeed(s == &loop[j] ? &loopSeed : &passSeed);
+                        s->b.setNoiseSeed(s == &loop[j] ? &loopSeed : &passSeed);
+                    }
+                    aLoop[j] = &loop[j].a, bLoop[j] = &loop[j].b;
+                    aPass[j] = &passes[j].a, bPass[j] = &passes[j].b;
+                }
+                const int stride = VectorUnit::lanes(level) * LaneKernels::vectorsFor(level, kVoices);
+                alignas(64) float x[kBlock * LaneKernels::kMaxLanes], y[kBlock * LaneKernels::kMaxLanes];
+                alignas(64) float work[kBlock * LaneKernels::kMaxLanes], copy[kBlock * LaneKernels::kMaxLanes];
+                const RoutingLanes routing{aLoop, bLoop, loop[0].shaper, work, kVoices, stride};
+                const int n = kBlock * stride;
+                bool same = true;
+                for (int block = 0; block < 20; ++block) {
+                    for (int k = 0; k < kBlock; ++k)
+                        for (int j = 0; j < stride; ++j)
+                            x[k * stride + j] = y[k * stride + j] = j < kVoices ? (1.5f - 0.2f * j) * std::sin(0.05f * (block * kBlock + k) * (j + 1)) : 0.0f;
+                    Routing::processLanes(order, level, x, routing, kBlock);
+                    auto filterA = [&](float* d) { LadderFilter::processLanes(level, d, stride, aPass, kVoices, kBlock); };
+                    auto filterB = [&](float* d) { LadderFilter::processLanes(level, d, stride, bPass, kVoices, kBlock); };
+                    auto shape = [&] { passes[0].shaper.processBlock(y, n); };
+                    auto parallel = [&] {
+                        std::copy(y, y + n, copy);
+                        filterA(y);
+                        filterB(copy);
+                        for (int i = 0; i < n; ++i) y[i] += copy[i];
+                    };
+                    switch (order) {
+                    case Routing::kASB: filterA(y), shape(), filterB(y); break;
+                    case Routing::kSAB: shape(), filterA(y), filterB(y); break;
+                    case Routing::kABS: filterA(y), filterB(y), shape(); break;
+                    case Routing::kSParallelAB: shape(), parallel(); break;
+                    default: parallel(), shape(); break;
+                    }
+                    for (int k = 0; k < kBlock; ++k)
+                        for (int j = 0; j < kVoices; ++j) same = same && std::memcmp(&x[k * stride + j], &y[k * stride + j], sizeof(float)) == 0;
+                }
+                EXPECT_TRUE(same);
+                for (int j = 0; j < kVoices; ++j) {
+                    EXPECT_EQ(std::memcmp(loop[j].a.stage, passes[j].a.stage, sizeof loop[j].a.stage), 0);
+                    EXPECT_EQ(std::memcmp(loop[j].b.stage, passes[j].b.stage, sizeof loop[j].b.stage), 0);
+                }
+                EXPECT_EQ(loopSeed.seed, passSeed.seed);
+            }
         }
     }
 }

@@ -1,5 +1,5 @@
 // Voice: envelopes and glide per control block, pitch and modulation routes, mixer, amplifier,
-// external input, filters, paired rendering.
+// external input, filters, the voice bank.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "engine/Lfo.h"
 #include "engine/RandomSource.h"
 #include "engine/Voice.h"
+#include "engine/VoiceBank.h"
 
 namespace {
 
@@ -35,17 +36,24 @@ struct Rig {
     }
     Voice& voice(int i = 0) { return *voices[static_cast<size_t>(i)]; }
 
-    // Renders blocks of every voice, appending each voice's output; paired = through the pair
-    // entry point (two voices).
-    void run(int blocks, const float* ext = nullptr, bool paired = false) {
+    // Renders blocks of every voice, appending each voice's output; with bankLevel >= 0 all of
+    // them go through a voice bank at that instruction set (every voice sounding).
+    void run(int blocks, const float* ext = nullptr, int bankLevel = -1) {
+        if (bankLevel >= 0) bank = std::make_unique<VoiceBank>(static_cast<VectorUnit::Level>(bankLevel));
         out.resize(voices.size());
-        float buffer[2][64];
+        float buffer[16][64];
         for (int b = 0; b < blocks; ++b) {
             voices[0]->blockUpdate();
             const float* e = ext ? ext + static_cast<std::ptrdiff_t>(b) * kBlock : nullptr;
-            if (paired) {
-                AbstractVoice::renderPair(*voices[0], buffer[0], *voices[1], buffer[1], kBlock, e);
-                for (int v = 0; v < 2; ++v) out[static_cast<size_t>(v)].insert(out[static_cast<size_t>(v)].end(), buffer[v], buffer[v] + kBlock);
+            if (bankLevel >= 0) {
+                Voice* group[16];
+                float* outs[16];
+                for (size_t v = 0; v < voices.size(); ++v) {
+                    group[v] = voices[v].get();
+                    outs[v] = buffer[v];
+                }
+                bank->render(group, static_cast<int>(voices.size()), outs, kBlock, e);
+                for (size_t v = 0; v < voices.size(); ++v) out[v].insert(out[v].end(), buffer[v], buffer[v] + kBlock);
                 continue;
             }
             for (size_t v = 0; v < voices.size(); ++v) {
@@ -70,6 +78,7 @@ struct Rig {
     Lfo vibrato{random}, lfo{random};
     std::vector<std::unique_ptr<Voice>> voices;
     std::vector<std::vector<float>> out;
+    std::unique_ptr<VoiceBank> bank;
 };
 
 double peak(const std::vector<float>& s) {
@@ -372,11 +381,14 @@ TEST(Voice, NoteThroughTheFilter) {
     EXPECT_LT(measure::dB(measure::amplitudeAt(s[1], 3300.0, 88200) / measure::amplitudeAt(s[0], 3300.0, 88200)), -25.0);
 }
 
-// Paired rendering (vector filters in single precision, shared filter noise) against the same
-// voices rendered one by one, through resonant filters, both parallel routings, the shaper
-// and the warm amplifier; and the scalar amplifier against the vector one.
-TEST(Voice, PairedAndSingleRenderingAgree) {
+// The voice bank (filters in lanes, single precision, shared filter noise) against the same
+// voices rendered one by one, through resonant filters, both parallel routings, the shaper and
+// the warm amplifier, on every instruction set the processor has; every set gives the same
+// samples. Ten voices: a partly filled vector of sixteen, two of eight, three of four. Then the
+// scalar amplifier against the vector one.
+TEST(Voice, BankAndSingleRenderingAgree) {
     if (!VectorUnit::available()) GTEST_SKIP() << "no vector unit";
+    constexpr int kVoices = 10;
     auto setUp = [](Rig& rig, int routing) {
         rig.params.wave[0] = 0;
         rig.params.wave[1] = 1;
@@ -392,22 +404,31 @@ TEST(Voice, PairedAndSingleRenderingAgree) {
         rig.params.shaperMode = 1;
         rig.params.shaperDrive = 2.0f;
         rig.params.ampWarm = 1;
-        rig.voice(0).noteOn(45, 100);
-        rig.voice(1).noteOn(52, 80);
+        for (int v = 0; v < static_cast<int>(rig.voices.size()); ++v) rig.voice(v).noteOn(40 + 5 * v, 100 - 5 * v);
     };
     for (int routing = 0; routing <= 4; ++routing) {
         SCOPED_TRACE(routing);
-        Rig paired(2), single(2);
-        setUp(paired, routing);
+        Rig single(kVoices);
         setUp(single, routing);
-        paired.run(300, nullptr, true);
         single.run(300);
-        double worst = 0.0;
-        for (int v = 0; v < 2; ++v)
-            for (size_t i = 0; i < single.out[0].size(); ++i)
-                worst = std::max(worst, static_cast<double>(std::fabs(paired.out[static_cast<size_t>(v)][i] - single.out[static_cast<size_t>(v)][i])));
-        EXPECT_LT(worst, 2e-3);
-        RecordProperty("pairedWorst" + std::to_string(routing), std::to_string(worst));
+        std::vector<std::vector<float>> first;
+        for (VectorUnit::Level level : {VectorUnit::kSse2, VectorUnit::kAvx2, VectorUnit::kAvx512}) {
+            if (VectorUnit::detected() < level) continue;
+            SCOPED_TRACE(VectorUnit::name(level));
+            Rig bank(kVoices);
+            setUp(bank, routing);
+            bank.run(300, nullptr, level);
+            double worst = 0.0;
+            for (int v = 0; v < kVoices; ++v) {
+                const auto& a = bank.out[static_cast<size_t>(v)];
+                const auto& b = single.out[static_cast<size_t>(v)];
+                for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, static_cast<double>(std::fabs(a[i] - b[i])));
+            }
+            EXPECT_LT(worst, 2e-3);
+            RecordProperty(std::string("bankWorst") + VectorUnit::name(level) + std::to_string(routing), std::to_string(worst));
+            if (first.empty()) first = bank.out;
+            else EXPECT_TRUE(bank.out == first) << "differs from the first instruction set";
+        }
         EXPECT_GT(peak(single.out[0]), 0.1);
     }
 
@@ -448,7 +469,7 @@ TEST(Voice, RoundingModeChangesOnlyLastBits) {
         rig.voice(0).noteOn(50, 90);
         rig.voice(1).noteOn(57, 90);
         std::fesetround(m == 0 ? FE_TONEAREST : FE_DOWNWARD);
-        rig.run(300, nullptr, VectorUnit::available());
+        rig.run(300, nullptr, VectorUnit::available() ? VectorUnit::level() : -1);
         std::fesetround(saved);
         out[m] = rig.out[1];
     }

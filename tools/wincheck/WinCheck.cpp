@@ -442,6 +442,32 @@ int checkPlugin(const char* path, const std::string& wantedId, const std::string
     expect(std::fabs(hz - kExpectedHz) <= 0.01 * kExpectedHz, "pitch");
     expect(rmsDb > -40.0, "level");
 
+    // Twelve keys at once: the voice bank's widest vectors (on this processor) run in the DLL.
+    std::vector<vst::VstMidiEvent> chord(12);
+    vst::VstEvents chordEvents = {};
+    for (int i = 0; i < 12; ++i) {
+        chord[i] = noteOn;
+        chord[i].midiData[1] = static_cast<char>(40 + 3 * i);
+    }
+    // VstEvents holds two pointers inline; hand over the chord two keys per call.
+    bool chordFinite = true;
+    double chordSum = 0.0;
+    for (int i = 0; i < 12; i += 2) {
+        chordEvents.numEvents = 2;
+        chordEvents.events[0] = reinterpret_cast<vst::VstEvent*>(&chord[i]);
+        chordEvents.events[1] = reinterpret_cast<vst::VstEvent*>(&chord[i + 1]);
+        dispatch(e, vst::kEffProcessEvents, 0, 0, &chordEvents);
+    }
+    for (int b = 0; b < static_cast<int>(kSampleRate) / 2 / kBlockSize; ++b) {
+        if (e->processReplacing) e->processReplacing(e, inPtr.data(), outPtr.data(), kBlockSize);
+        for (int c = 0; c < outputs; ++c)
+            for (float v : outBuf[c]) {
+                chordFinite = chordFinite && std::isfinite(v);
+                chordSum += static_cast<double>(v) * v;
+            }
+    }
+    expect(chordFinite && chordSum > 0.0, "twelve-key chord");
+
     // The effect is gone after effClose: keep what the summary shows.
     const std::string id = idText(e->uniqueID);
     const int params = e->numParams, programs = e->numPrograms;

@@ -1,0 +1,39 @@
+// dsp/LaneKernels.cpp: dispatch to the instruction set's lane kernel.
+#include "dsp/LaneKernels.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<bool> gatherOn{false};
+}  // namespace
+
+namespace LaneKernels {
+
+void useHardwareGather(bool on) { gatherOn.store(on, std::memory_order_relaxed); }
+bool hardwareGather() { return gatherOn.load(std::memory_order_relaxed); }
+
+int vectorsFor(VectorUnit::Level level, int voices) {
+    const int w = VectorUnit::lanes(level);
+    const int v = (voices + w - 1) / w;
+    return v < 1 ? 1 : (v > kMaxVectors ? kMaxVectors : v);
+}
+
+void runLadder(VectorUnit::Level level, LadderJob& job) noexcept {
+    const bool gather = gatherOn.load(std::memory_order_relaxed);
+    switch (level) {
+    case VectorUnit::kAvx512: detail::ladderAvx512(job, gather); break;
+    case VectorUnit::kAvx2: detail::ladderAvx2(job, gather); break;
+    default: detail::ladderSse2(job, gather); break;
+    }
+}
+
+void runChain(VectorUnit::Level level, ChainJob& job) noexcept {
+    const bool gather = gatherOn.load(std::memory_order_relaxed);
+    switch (level) {
+    case VectorUnit::kAvx512: detail::chainAvx512(job, gather); break;
+    case VectorUnit::kAvx2: detail::chainAvx2(job, gather); break;
+    default: detail::chainSse2(job, gather); break;
+    }
+}
+
+}  // namespace LaneKernels

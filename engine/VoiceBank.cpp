@@ -1,0 +1,71 @@
+// engine/VoiceBank.cpp: grouping, interleaving and the lane pass of the voice bank.
+#include "engine/VoiceBank.h"
+
+#include <algorithm>
+
+#include "dsp/Routing.h"
+
+VoiceBank::VoiceBank() : VoiceBank(VectorUnit::level()) {}
+
+VoiceBank::VoiceBank(VectorUnit::Level level) : isa(level) {}
+
+VoiceBank::Plan VoiceBank::planFor(VectorUnit::Level level, int voices) {
+    // The filters are bound by the latency of their table reads, not by arithmetic, so what
+    // counts is the sample loops a group needs. Measured (bench/FilterBench, voice-samples per
+    // second): up to eight voices, one or two four-lane vectors beat one wider vector with idle
+    // lanes; above eight, sixteen AVX-512 lanes beat two AVX2 vectors, which beat three SSE2.
+    if (voices > 8 && level >= VectorUnit::kAvx2) return {level, LaneKernels::vectorsFor(level, voices)};
+    return {VectorUnit::kSse2, LaneKernels::vectorsFor(VectorUnit::kSse2, voices)};
+}
+
+void VoiceBank::render(Voice* const* voices, int count, float* const* outs, int n, const float* ext) noexcept {
+    n = std::clamp(n, 0, Voice::kMaxBlock);
+    if (isa < VectorUnit::kSse2) {
+        for (int j = 0; j < count; ++j) voices[j]->render(outs[j], n, ext);
+        return;
+    }
+    // Voices of the first one's parameter set go together; others (never in one engine) alone.
+    Voice* group[LaneKernels::kMaxLanes];
+    float* groupOut[LaneKernels::kMaxLanes];
+    int m = 0;
+    const VoiceParams* shared = count > 0 ? voices[0]->params : nullptr;
+    for (int j = 0; j < count; ++j) {
+        if (voices[j]->params != shared) {
+            voices[j]->render(outs[j], n, ext);
+            continue;
+        }
+        group[m] = voices[j];
+        groupOut[m] = outs[j];
+        if (++m == LaneKernels::kMaxLanes) {
+            renderGroup(group, m, groupOut, n, ext);
+            m = 0;
+        }
+    }
+    if (m == 1) group[0]->render(groupOut[0], n, ext);  // one voice: the scalar kernel is as fast
+    else if (m > 1) renderGroup(group, m, groupOut, n, ext);
+}
+
+void VoiceBank::renderGroup(Voice* const* voices, int count, float* const* outs, int n, const float* ext) noexcept {
+    const Plan plan = planFor(isa, count);
+    const int stride = VectorUnit::lanes(plan.level) * plan.vectors;
+    LadderFilter* filtersA[LaneKernels::kMaxLanes];
+    LadderFilter* filtersB[LaneKernels::kMaxLanes];
+    for (int j = 0; j < count; ++j) {
+        Voice& v = *voices[j];
+        v.controlUpdate();
+        v.renderSources(n, ext);
+        filtersA[j] = &v.filter1;
+        filtersB[j] = &v.filter2;
+        for (int k = 0; k < n; ++k) data[k * stride + j] = v.mixBuffer[k];
+    }
+    for (int k = 0; k < n; ++k)
+        for (int j = count; j < stride; ++j) data[k * stride + j] = 0.0f;
+    const RoutingLanes lanes{filtersA, filtersB, voices[0]->shaper, work, count, stride};
+    Routing::processLanes(voices[0]->params->routing, plan.level, data, lanes, n);
+    for (int j = 0; j < count; ++j) {
+        Voice& v = *voices[j];
+        for (int k = 0; k < n; ++k) v.mixBuffer[k] = data[k * stride + j];
+        v.amplify(outs[j], n);
+        v.finishBlock();
+    }
+}

@@ -1,0 +1,41 @@
+// engine/VoiceBank.h: renders the sounding voices of one control block together. Each voice
+// runs its control update and its sources (oscillators, noise, ring, external input, mixer)
+// into its own buffer; then the routing's filters and shaper run across all of them at once,
+// one voice per lane of the widest vector unit the processor offers, and each voice's
+// amplifier finishes its own samples. All voices share one parameter set, so mode, warmth,
+// routing and shaper are the same in every lane.
+#pragma once
+
+#include "dsp/LaneKernels.h"
+#include "dsp/VectorUnit.h"
+#include "engine/Voice.h"
+
+class VoiceBank {
+public:
+    // Construction thread: takes VectorUnit::level() as it stands.
+    VoiceBank();
+    explicit VoiceBank(VectorUnit::Level level);
+
+    // Audio thread. Renders voices[0..count) for one block of n samples into outs[j] (n is
+    // limited to Voice::kMaxBlock); groups of up to LaneKernels::kMaxLanes voices share a pass.
+    // A voice whose parameter set differs from the first one's, a lone voice and every voice
+    // without a vector unit take the voice's own (reference) path.
+    void render(Voice* const* voices, int count, float* const* outs, int n, const float* ext) noexcept;
+
+    VectorUnit::Level level() const { return isa; }
+
+    // The instruction set (at most `level`) and the vectors stepped together for a group of
+    // `voices` voices.
+    struct Plan {
+        VectorUnit::Level level;
+        int vectors;
+    };
+    static Plan planFor(VectorUnit::Level level, int voices);
+
+private:
+    void renderGroup(Voice* const* voices, int count, float* const* outs, int n, const float* ext) noexcept;
+
+    VectorUnit::Level isa;
+    alignas(64) float data[Voice::kMaxBlock * LaneKernels::kMaxLanes] = {};
+    alignas(64) float work[Voice::kMaxBlock * LaneKernels::kMaxLanes] = {};
+};
