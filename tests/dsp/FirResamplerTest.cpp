@@ -8,24 +8,16 @@
 #include <vector>
 
 #include "dsp/FirResampler.h"
+#include "dsp/LiveResamplerTaps.h"
 #include "dsp/VectorUnit.h"
 
 namespace {
 
-const float kDecimatorTaps[23] = {
-    0.002209598f,  0.0078314403f, 0.0071068569f, -0.0091839368f, -0.020105133f, 0.0061967252f,
-    0.040826395f,  -0.068925031f, -0.049374063f, 0.17388058f,    0.41613567f,   0.41613567f,
-    0.17388058f,   -0.049374063f, -0.076075442f, 0.0071504135f,  0.040826395f,  0.0061967252f,
-    -0.020105133f, -0.0091839368f, 0.0071068569f, 0.0078314403f, 0.002209598f};
-
-const float kInterpolatorHalf[16] = {
-    0.0011594621f, 0.0035160235f, 0.0019607269f, -0.0054572034f, -0.0068869255f, 0.0066482541f,
-    0.014984526f,  -0.005582815f, -0.027244311f, -0.000072995135f, 0.045644354f, 0.015151824f,
-    -0.077288419f, -0.057415996f, 0.17107649f,  0.42231458f};
+const float* const kDecimatorTaps = LiveResamplerTaps::kDecimator;
 
 std::vector<float> interpolatorTaps() {
     std::vector<float> h(32);
-    for (int k = 0; k < 16; ++k) h[k] = h[31 - k] = kInterpolatorHalf[k];
+    LiveResamplerTaps::interpolatorTable(h.data());
     return h;
 }
 
