@@ -9,8 +9,12 @@
 #include "dsp/ShaperTables.h"
 #include "dsp/TanhTable.h"
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace {
 
@@ -71,4 +75,8 @@ struct Lanes {
 void LaneKernels::detail::ladderAvx2(LadderJob& job, bool gather) noexcept { ladderEntry(job, gather); }
 void LaneKernels::detail::chainAvx2(ChainJob& job, bool gather) noexcept { chainEntry(job, gather); }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif

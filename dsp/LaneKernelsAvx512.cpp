@@ -9,8 +9,12 @@
 #include "dsp/ShaperTables.h"
 #include "dsp/TanhTable.h"
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx512f")
+#endif
 
 namespace {
 
@@ -78,4 +82,8 @@ struct Lanes {
 void LaneKernels::detail::ladderAvx512(LadderJob& job, bool gather) noexcept { ladderEntry(job, gather); }
 void LaneKernels::detail::chainAvx512(ChainJob& job, bool gather) noexcept { chainEntry(job, gather); }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
