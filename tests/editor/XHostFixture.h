@@ -20,14 +20,15 @@
 #include <thread>
 #include <vector>
 
+#include "tests/editor/TestDisplay.h"
 #include "tests/plugin/PluginLoader.h"
 
 class XHostFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        display = openDisplay();
+        display = TestDisplay::open();
         if (!display) GTEST_SKIP() << "no X display; run under xvfb-run -a";
-        lockDisplay();
+        lockFile = TestDisplay::lock(display);
         ASSERT_TRUE(library.loaded()) << library.error;
     }
 
@@ -35,31 +36,6 @@ protected:
         for (vst::AEffect* e : effects) dispatch(e, vst::kEffClose);
         if (display) XCloseDisplay(display);
         if (lockFile >= 0) close(lockFile);  // releases the lock
-    }
-
-    // Xvfb (as xvfb-run starts it) resets when its last client leaves and refuses connections
-    // meanwhile, so every other test would skip: one connection stays open for the whole
-    // process, and a refused connection is retried for a moment while a display is named.
-    static Display* openDisplay() {
-        static Display* keeper = XOpenDisplay(nullptr);
-        (void)keeper;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            if (Display* d = XOpenDisplay(nullptr)) return d;
-            if (!std::getenv("DISPLAY")) return nullptr;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return nullptr;
-    }
-
-    // Tests run in parallel processes on one display, and a window another test puts on top
-    // would read back as unpainted: one test at a time per display.
-    void lockDisplay() {
-        std::string name = DisplayString(display);
-        for (char& c : name)
-            if (c == '/' || c == ':') c = '_';
-        const auto path = std::filesystem::temp_directory_path() / ("quorvelan-editor-tests" + name + ".lock");
-        lockFile = open(path.c_str(), O_CREAT | O_RDWR, 0666);
-        if (lockFile >= 0) flock(lockFile, LOCK_EX);
     }
 
     vst::AEffect* createInstance() {
@@ -84,17 +60,7 @@ protected:
         return w;
     }
 
-    std::vector<Window> childrenOf(Window w) {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        std::vector<Window> result;
-        if (XQueryTree(display, w, &root, &parent, &children, &count)) {
-            result.assign(children, children + count);
-            if (children) XFree(children);
-        }
-        return result;
-    }
+    std::vector<Window> childrenOf(Window w) { return TestDisplay::childrenOf(display, w); }
 
     // The one child window the editor created in host, or 0.
     Window editorChildOf(Window host) {

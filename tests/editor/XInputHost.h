@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "gui/Rect.h"
+#include "tests/editor/TestDisplay.h"
 #include "tests/plugin/PluginLoader.h"
 
 // What the plug-in told the host, in order. Written on the GUI thread, read by the test.
@@ -75,12 +76,12 @@ protected:
     static constexpr int kProgram = 46;
 
     void SetUp() override {
-        display = openDisplay();
+        display = TestDisplay::open();
         if (!display) GTEST_SKIP() << "no X display; run under xvfb-run -a";
         int eventBase = 0, errorBase = 0, major = 0, minor = 0;
         if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor))
             GTEST_SKIP() << "the X server has no XTest extension";
-        lockDisplay();
+        lockFile = TestDisplay::lock(display);
         ASSERT_TRUE(library.loaded()) << library.error;
         AutomationLog::current = &automation;
         vst::EntryProc main = library.entry("VSTPluginMain");
@@ -129,19 +130,6 @@ protected:
             XCloseDisplay(display);
         }
         if (lockFile >= 0) close(lockFile);
-    }
-
-    // As the window tests do: one connection stays open for the whole process, so Xvfb does
-    // not reset between tests, and a refused connection is retried for a moment.
-    static Display* openDisplay() {
-        static Display* keeper = XOpenDisplay(nullptr);
-        (void)keeper;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            if (Display* d = XOpenDisplay(nullptr)) return d;
-            if (!std::getenv("DISPLAY")) return nullptr;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return nullptr;
     }
 
     // ---- the host's GUI thread ----
@@ -356,17 +344,7 @@ protected:
         return false;
     }
 
-    std::vector<Window> childrenOf(Window w) {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        std::vector<Window> result;
-        if (XQueryTree(display, w, &root, &parent, &children, &count)) {
-            result.assign(children, children + count);
-            if (children) XFree(children);
-        }
-        return result;
-    }
+    std::vector<Window> childrenOf(Window w) { return TestDisplay::childrenOf(display, w); }
 
     Window makeHostWindow() {
         const int screen = DefaultScreen(display);
@@ -375,15 +353,6 @@ protected:
         XMapWindow(display, w);
         XSync(display, False);
         return w;
-    }
-
-    void lockDisplay() {
-        std::string name = DisplayString(display);
-        for (char& c : name)
-            if (c == '/' || c == ':') c = '_';
-        const auto path = std::filesystem::temp_directory_path() / ("quorvelan-editor-tests" + name + ".lock");
-        lockFile = open(path.c_str(), O_CREAT | O_RDWR, 0666);
-        if (lockFile >= 0) flock(lockFile, LOCK_EX);
     }
 
     Display* display = nullptr;
