@@ -30,9 +30,10 @@ for stage in "${stages[@]}"; do
       # (getParameter, setParameter and opcodes 6, 7, 8, 26 with index -1); effSetProgram with
       # a value outside its programs throws; NaN written to a parameter reads back NaN; it
       # aborts at 384 kHz; a program chunk loaded into a fresh instance leaves its values at 0;
-      # instances created on two threads at once abort it.
+      # instances created on two threads at once abort it; random automation from a second
+      # thread sometimes drives its output to NaN (seen once in CI, frame 200 of a block).
       display build/tools/validate/quorvelan-validate --seed "$seed" --seconds 3 \
-        --skip params.indexes,params.values,audio.rates,state.chunks,lifecycle.parallel --skip-opcodes 2,6,7,8,26 \
+        --skip params.indexes,params.values,audio.rates,state.chunks,lifecycle.parallel,threads.ui --skip-opcodes 2,6,7,8,26 \
         /usr/lib/vst/amsynth_vst.so || status=1
       echo "== validator: ZynAddSubFX (peer)"
       display build/tools/validate/quorvelan-validate --seed "$seed" --seconds 3 --time-limit 300 \
