@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "frame/ParameterSet.h"
-#include "frame/plugin/PluginLibrary.h"
-#include "frame/plugin/SynthPlugin.h"
+#include "plugin/PluginLibrary.h"
+#include "plugin/SynthPlugin.h"
 #include "frame/vst/VstAbi.h"
 
 inline vst::intptr VSTCALL fuzzHost(vst::AEffect*, std::int32_t opcode, std::int32_t, vst::intptr, void*, float) {

@@ -1,8 +1,8 @@
-// frame/plugin/PluginEntry.cpp: the library's exported entry points, VSTPluginMain and main.
+// plugin/PluginEntry.cpp: the library's exported entry points, VSTPluginMain and main.
 #include <new>
 
-#include "frame/plugin/PluginLibrary.h"
-#include "frame/plugin/SynthPlugin.h"
+#include "plugin/PluginLibrary.h"
+#include "plugin/SynthPlugin.h"
 #include "frame/vst/VstAbi.h"
 #include "gui/EditorBinding.h"
 #include "gui/platform/PlatformWindow.h"

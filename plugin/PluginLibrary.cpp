@@ -1,5 +1,5 @@
-// frame/plugin/PluginLibrary.cpp: what the library does when it is loaded and unloaded.
-#include "frame/plugin/PluginLibrary.h"
+// plugin/PluginLibrary.cpp: what the library does when it is loaded and unloaded.
+#include "plugin/PluginLibrary.h"
 
 #include <atomic>
 

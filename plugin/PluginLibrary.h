@@ -1,4 +1,4 @@
-// frame/plugin/PluginLibrary.h: once-per-process set-up and tear-down of the plug-in library.
+// plugin/PluginLibrary.h: once-per-process set-up and tear-down of the plug-in library.
 #pragma once
 
 // Called by the platform's load hook. Installs the embedded resources and builds the

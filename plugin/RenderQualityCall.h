@@ -1,4 +1,4 @@
-// frame/plugin/RenderQualityCall.h: our vendor-specific dispatcher call that chooses the
+// plugin/RenderQualityCall.h: our vendor-specific dispatcher call that chooses the
 // resampling path. effVendorSpecific with index kRenderQualityCall and value kQualityLive or
 // kQualityHigh switches, but only while the plug-in is suspended: it answers 1 when taken, 0
 // when refused. Value kQualityAsk answers the path in use. Hosts that never send it get live.

@@ -1,5 +1,5 @@
-// frame/plugin/SynthPlugin.cpp: construction, factory bank, sample rate and block render.
-#include "frame/plugin/SynthPlugin.h"
+// plugin/SynthPlugin.cpp: construction, factory bank, sample rate and block render.
+#include "plugin/SynthPlugin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "editor/SynthPanel.h"
 #include "frame/ParameterSet.h"
 #include "frame/Resources.h"
-#include "frame/plugin/RenderQualityCall.h"
+#include "plugin/RenderQualityCall.h"
 #include "frame/vst/AEffEditor.h"
 #include "frame/vst/HostText.h"
 #include "gui/EditorBinding.h"

@@ -1,4 +1,4 @@
-// frame/plugin/SynthPlugin.h: the synthesizer's plug-in object: the parameter table, the
+// plugin/SynthPlugin.h: the synthesizer's plug-in object: the parameter table, the
 // factory programs and the block renderer behind the host interface.
 #pragma once
 

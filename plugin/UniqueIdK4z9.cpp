@@ -1,4 +1,4 @@
-// frame/plugin/UniqueIdK4z9.cpp: identifier of the second build variant.
-#include "frame/plugin/SynthPlugin.h"
+// plugin/UniqueIdK4z9.cpp: identifier of the second build variant.
+#include "plugin/SynthPlugin.h"
 
 extern const std::int32_t kPluginUniqueId = vst::fourCc('k', '4', 'z', '9');

@@ -23,7 +23,7 @@ for stage in "${stages[@]}"; do
     quorvelan)
       echo "== validator: Quorvelan"
       display build/tools/validate/quorvelan-validate --seed "$seed" --seconds 8 --long-run 10 --time-limit 300 \
-        --other-variant build/frame/Quorvelan-k4z9.so build/frame/Quorvelan.so || status=1 ;;
+        --other-variant build/plugin/Quorvelan-k4z9.so build/plugin/Quorvelan.so || status=1 ;;
     peers)
       echo "== validator: amsynth (peer)"
       # amsynth's own faults, left out for it: parameter indexes outside its count crash it
@@ -42,7 +42,7 @@ for stage in "${stages[@]}"; do
       echo "== ThreadSanitizer: threaded checks of the validator"
       TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" display build-tsan/tools/validate/quorvelan-validate \
         --seed "$seed" --seconds 4 --time-limit 300 --parallel-instances 4 --only lifecycle.parallel,threads.ui \
-        build-tsan/frame/Quorvelan.so || status=1
+        build-tsan/plugin/Quorvelan.so || status=1
       echo "== ThreadSanitizer: frame and toolkit tests"
       TSAN_OPTIONS="halt_on_error=1" build-tsan/tests/frame/frame_tests --gtest_brief=1 || status=1
       TSAN_OPTIONS="halt_on_error=1" build-tsan/tests/gui/gui_tests --gtest_brief=1 || status=1 ;;

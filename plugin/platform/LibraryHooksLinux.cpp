@@ -1,5 +1,5 @@
-// frame/platform/LibraryHooksLinux.cpp: the library's load and unload hooks on ELF systems.
-#include "frame/plugin/PluginLibrary.h"
+// plugin/platform/LibraryHooksLinux.cpp: the library's load and unload hooks on ELF systems.
+#include "plugin/PluginLibrary.h"
 
 namespace {
 // A failed attach cannot refuse the load here; the entry points then answer null.

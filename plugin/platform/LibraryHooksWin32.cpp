@@ -1,7 +1,7 @@
-// frame/platform/LibraryHooksWin32.cpp: the DLL's attach and detach notification.
+// plugin/platform/LibraryHooksWin32.cpp: the DLL's attach and detach notification.
 #include <windows.h>
 
-#include "frame/plugin/PluginLibrary.h"
+#include "plugin/PluginLibrary.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     switch (reason) {

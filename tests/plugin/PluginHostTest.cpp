@@ -13,7 +13,7 @@
 #include "frame/ParameterSet.h"
 #include "frame/PluginBase.h"
 #include "frame/SynthParameterSet.h"
-#include "frame/plugin/RenderQualityCall.h"
+#include "plugin/RenderQualityCall.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "PluginHost.h"
 #include "frame/SynthParameterSet.h"
-#include "frame/plugin/RenderQualityCall.h"
+#include "plugin/RenderQualityCall.h"
 #include "frame/vst/VstAbi.h"
 
 // ---- Counting allocator -----------------------------------------------------------------

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "frame/SynthParameterSet.h"
-#include "frame/plugin/RenderQualityCall.h"
+#include "plugin/RenderQualityCall.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "PluginHost.h"
 #include "SignalAnalysis.h"
 #include "frame/SynthParameterSet.h"
-#include "frame/plugin/RenderQualityCall.h"
+#include "plugin/RenderQualityCall.h"
 
 namespace {
 

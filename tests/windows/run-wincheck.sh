@@ -27,7 +27,7 @@ else
   fi
 fi
 exe=$build/tools/wincheck/wincheck.exe
-for f in "$exe" "$build/frame/Quorvelan.dll" "$build/frame/Quorvelan-k4z9.dll" "$render"; do
+for f in "$exe" "$build/plugin/Quorvelan.dll" "$build/plugin/Quorvelan-k4z9.dll" "$render"; do
   [ -f "$f" ] || { echo "skipped: $f not built (scripts/build.sh win$bits)"; exit 77; }
 done
 server=$(dirname "$wine64")/wineserver
@@ -58,7 +58,7 @@ else
 fi
 start=$(date +%s)
 # The host prints "wincheck: result N" last; 32-bit Wine under qemu may lose the exit code.
-"$wine" "$exe" --raw "$out" $editor "$build/frame/Quorvelan.dll" 176x "$build/frame/Quorvelan-k4z9.dll" k4z9 \
+"$wine" "$exe" --raw "$out" $editor "$build/plugin/Quorvelan.dll" 176x "$build/plugin/Quorvelan-k4z9.dll" k4z9 \
   >"$out/wincheck.log" 2>&1 &
 host=$!
 case "$editor" in *--interact*)

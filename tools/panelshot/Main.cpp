@@ -13,8 +13,8 @@
 
 #include "HeadlessWindow.h"
 #include "frame/Resources.h"
-#include "frame/plugin/PluginLibrary.h"
-#include "frame/plugin/SynthPlugin.h"
+#include "plugin/PluginLibrary.h"
+#include "plugin/SynthPlugin.h"
 #include "frame/vst/VstAbi.h"
 #include "gui/EditorBinding.h"
 

@@ -1,7 +1,7 @@
 // tools/render/PluginHost.cpp: the host side of the VST 2 interface.
 #include "tools/render/PluginHost.h"
 
-#include "frame/plugin/RenderQualityCall.h"
+#include "plugin/RenderQualityCall.h"
 #include "tools/render/RenderError.h"
 
 #include <algorithm>
