@@ -1,4 +1,4 @@
-// frame/CountedRef.h: a holder of one counted reference to a RefCounted object.
+// base/CountedRef.h: a holder of one counted reference to a RefCounted object.
 #pragma once
 
 #include <utility>

@@ -1,5 +1,5 @@
-// frame/CriticalSection.h: the one lock of the plug-in (the parameter set's), recursive like a
-// Win32 critical section. Implemented once per platform in frame/platform/.
+// base/CriticalSection.h: the one lock of the plug-in (the parameter set's), recursive like a
+// Win32 critical section. Implemented once per platform in base/platform/.
 #pragma once
 
 class CriticalSection {

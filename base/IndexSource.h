@@ -1,9 +1,9 @@
-// frame/IndexSource.h: a discrete choice (an index) that switches and menus edit and listen to.
+// base/IndexSource.h: a discrete choice (an index) that switches and menus edit and listen to.
 #pragma once
 
 #include <cstdint>
 
-#include "frame/Notifier.h"
+#include "base/Notifier.h"
 
 class IndexSource : public Notifier {
 public:

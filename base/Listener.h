@@ -1,7 +1,7 @@
-// frame/Listener.h: the part of an object that a Notifier calls back when a value changed.
+// base/Listener.h: the part of an object that a Notifier calls back when a value changed.
 #pragma once
 
-#include "frame/RefCounted.h"
+#include "base/RefCounted.h"
 
 // The count is the number of notifiers holding this listener. An object that detaches its own
 // listener part in its destructor must addRef() first, so that the release inside detach does

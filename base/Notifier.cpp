@@ -1,10 +1,10 @@
-// frame/Notifier.cpp: ordered listener set with counted references.
-#include "frame/Notifier.h"
+// base/Notifier.cpp: ordered listener set with counted references.
+#include "base/Notifier.h"
 
 #include <algorithm>
 #include <functional>
 
-#include "frame/Listener.h"
+#include "base/Listener.h"
 
 namespace {
 // std::less gives a total order on pointers even where the built-in < does not promise one.

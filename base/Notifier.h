@@ -1,4 +1,4 @@
-// frame/Notifier.h: a set of counted listener references, called in ascending address order.
+// base/Notifier.h: a set of counted listener references, called in ascending address order.
 #pragma once
 
 #include <vector>

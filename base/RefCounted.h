@@ -1,4 +1,4 @@
-// frame/RefCounted.h: shared ownership by an explicit count, for toolkit objects and listeners.
+// base/RefCounted.h: shared ownership by an explicit count, for toolkit objects and listeners.
 #pragma once
 
 #include <atomic>

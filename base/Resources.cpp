@@ -1,5 +1,5 @@
-// frame/Resources.cpp: lookup in the installed resource table.
-#include "frame/Resources.h"
+// base/Resources.cpp: lookup in the installed resource table.
+#include "base/Resources.h"
 
 #include <cctype>
 

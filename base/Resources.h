@@ -1,4 +1,4 @@
-// frame/Resources.h: the library's embedded resources, found by type and id. Types compare
+// base/Resources.h: the library's embedded resources, found by type and id. Types compare
 // without regard to case ("XDAT" finds "xDat"), as Windows resource types do.
 #pragma once
 

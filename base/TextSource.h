@@ -1,9 +1,9 @@
-// frame/TextSource.h: a display text that readouts listen to.
+// base/TextSource.h: a display text that readouts listen to.
 #pragma once
 
 #include <string>
 
-#include "frame/Notifier.h"
+#include "base/Notifier.h"
 
 class TextSource : public Notifier {
 public:

@@ -1,7 +1,7 @@
-// frame/ValueSource.h: a normalized value (0 to 1) that controls edit and listen to.
+// base/ValueSource.h: a normalized value (0 to 1) that controls edit and listen to.
 #pragma once
 
-#include "frame/Notifier.h"
+#include "base/Notifier.h"
 
 class ValueSource : public Notifier {
 public:

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/CountedRef.h"
 #include "editor/ControlDescriptor.h"
-#include "frame/CountedRef.h"
 #include "gui/BitmapFont.h"
 
 class Bitmap;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/CriticalSection.h"
+#include "base/CriticalSection.h"
 #include "frame/Parameter.h"
 
 class AudioEffect;

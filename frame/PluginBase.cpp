@@ -7,8 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "base/CriticalSection.h"
 #include "frame/ByteStream.h"
-#include "frame/CriticalSection.h"
 #include "frame/FpuRounding.h"
 #include "frame/ParameterSet.h"
 #include "frame/QueuedEvent.h"

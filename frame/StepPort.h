@@ -1,7 +1,7 @@
 // frame/StepPort.h: a parameter's step index as the editor's IndexSource.
 #pragma once
 
-#include "frame/IndexSource.h"
+#include "base/IndexSource.h"
 
 class ParameterBinding;
 

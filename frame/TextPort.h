@@ -1,7 +1,7 @@
 // frame/TextPort.h: a parameter's display text as the editor's TextSource.
 #pragma once
 
-#include "frame/TextSource.h"
+#include "base/TextSource.h"
 
 class ParameterBinding;
 

@@ -1,7 +1,7 @@
 // frame/ValuePort.h: a parameter's normalized value as the editor's ValueSource.
 #pragma once
 
-#include "frame/ValueSource.h"
+#include "base/ValueSource.h"
 
 class ParameterBinding;
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "frame/RefCounted.h"
+#include "base/RefCounted.h"
 #include "gui/Colour.h"
 #include "gui/Rect.h"
 

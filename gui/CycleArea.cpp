@@ -1,7 +1,7 @@
 // gui/CycleArea.cpp: index stepping on click.
 #include "gui/CycleArea.h"
 
-#include "frame/IndexSource.h"
+#include "base/IndexSource.h"
 
 CycleArea::CycleArea(IndexSource* source_, const Rect& area, int32_t states_)
     : View(area, true), source(source_), states(states_) {}

@@ -8,7 +8,7 @@
 namespace {
 // Hosts keep the pointer getRect hands out, so it points at storage that outlives every
 // binding; the first binding asked fills it (all bindings of this plug-in have one size).
-vst::ERect editorRect{};
+EditorRect editorRect{};
 bool editorRectSet = false;
 
 // MouseEvent keeps Shift, Control and Alt three bits above where KeyEvent keeps them.
@@ -29,7 +29,7 @@ EditorBinding::~EditorBinding() {
     platform.reset();
 }
 
-bool EditorBinding::getRect(vst::ERect** rect) {
+bool EditorBinding::getRect(EditorRect** rect) {
     if (!editorRectSet) {
         editorRect.top = static_cast<int16_t>(y);
         editorRect.left = static_cast<int16_t>(x);

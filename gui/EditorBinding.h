@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "frame/vst/AEffEditor.h"
+#include "base/EditorPort.h"
 #include "gui/HostWindow.h"
 #include "gui/MouseEvent.h"
 
@@ -14,7 +14,7 @@ class PlatformWindow;
 // Built by the entry point (868 x 507 for this plug-in) and handed to the plug-in as its editor;
 // client code builds the view tree through rootProxy() whether or not the window is open.
 // UI thread only: the host's editor calls, the window's messages and its timer all arrive there.
-class EditorBinding : public HostWindow, public AEffEditor {
+class EditorBinding : public HostWindow, public EditorPort {
 public:
     using IdleCallback = void (*)(void* context);
 
@@ -23,9 +23,9 @@ public:
     EditorBinding(int32_t width, int32_t height, PlatformWindow* platform = nullptr);
     ~EditorBinding() override;
 
-    // ---- AEffEditor ----
+    // ---- EditorPort ----
     // The same rectangle for every binding: taken from the first one asked, never recomputed.
-    bool getRect(vst::ERect** rect) override;
+    bool getRect(EditorRect** rect) override;
     // parent: HWND on Windows, X11 Window id on Linux. False when no window could be created.
     bool open(void* parent) override;
     void close() override;

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "frame/ValueSource.h"
+#include "base/ValueSource.h"
 #include "gui/Bitmap.h"
 #include "gui/Drawing.h"
 #include "gui/KeySteps.h"

@@ -1,7 +1,7 @@
 // gui/MenuButton.cpp: opening the menu and turning the chosen id into an index.
 #include "gui/MenuButton.h"
 
-#include "frame/IndexSource.h"
+#include "base/IndexSource.h"
 #include "gui/MenuCallback.h"
 #include "gui/PopupMenu.h"
 #include "gui/RootFrame.h"

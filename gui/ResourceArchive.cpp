@@ -4,9 +4,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/Resources.h"
 #include "gui/Bitmap.h"
 #include "gui/BitmapFont.h"
-#include "frame/Resources.h"
 #include "tinyxml2.h"
 
 namespace {

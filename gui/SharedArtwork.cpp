@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "frame/CriticalSection.h"
+#include "base/CriticalSection.h"
 #include "gui/Bitmap.h"
 #include "gui/BitmapFont.h"
 #include "gui/ResourceArchive.h"

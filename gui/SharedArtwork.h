@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/CountedRef.h"
+#include "base/CountedRef.h"
 
 class Bitmap;
 class BitmapFont;

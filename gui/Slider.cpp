@@ -1,7 +1,7 @@
 // gui/Slider.cpp: redrawing and drawing the fader's handle.
 #include "gui/Slider.h"
 
-#include "frame/ValueSource.h"
+#include "base/ValueSource.h"
 #include "gui/Bitmap.h"
 #include "gui/Drawing.h"
 

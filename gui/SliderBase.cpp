@@ -1,7 +1,7 @@
 // gui/SliderBase.cpp: handle geometry, drag, click-to-jump, fine drag, wheel and keys.
 #include "gui/SliderBase.h"
 
-#include "frame/ValueSource.h"
+#include "base/ValueSource.h"
 #include "gui/KeySteps.h"
 #include "gui/RootFrame.h"
 #include "gui/WheelSteps.h"

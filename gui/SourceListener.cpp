@@ -1,7 +1,7 @@
 // gui/SourceListener.cpp: attaching to and detaching from the source.
 #include "gui/SourceListener.h"
 
-#include "frame/Notifier.h"
+#include "base/Notifier.h"
 
 void SourceListener::listenTo(Notifier* source) {
     notifier = source;

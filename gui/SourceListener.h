@@ -2,7 +2,7 @@
 // the two is destroyed first.
 #pragma once
 
-#include "frame/Listener.h"
+#include "base/Listener.h"
 
 class Notifier;
 

@@ -1,7 +1,7 @@
 // gui/StateView.cpp: filmstrip frame per index.
 #include "gui/StateView.h"
 
-#include "frame/IndexSource.h"
+#include "base/IndexSource.h"
 #include "gui/Bitmap.h"
 #include "gui/Drawing.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "frame/RefCounted.h"
+#include "base/RefCounted.h"
 #include "gui/Rect.h"
 
 // The target's first pixel is the window pixel at getRect()'s origin; window pixel (x, y) lies at

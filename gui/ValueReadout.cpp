@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "frame/TextSource.h"
+#include "base/TextSource.h"
 #include "gui/BitmapFont.h"
 #include "gui/Drawing.h"
 

@@ -3,8 +3,8 @@
 
 #include <atomic>
 
+#include "base/Resources.h"
 #include "dsp/StaticTables.h"
-#include "frame/Resources.h"
 #include "frame/SystemMessage.h"
 #include "gui/ResourceArchive.h"
 

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/Resources.h"
 #include "editor/SynthPanel.h"
 #include "frame/ParameterSet.h"
-#include "frame/Resources.h"
-#include "plugin/RenderQualityCall.h"
 #include "frame/vst/AEffEditor.h"
 #include "frame/vst/HostText.h"
 #include "gui/EditorBinding.h"
+#include "plugin/RenderQualityCall.h"
 
 namespace {
 constexpr int kFactoryBankId = 103;
@@ -22,10 +22,7 @@ SynthPlugin::SynthPlugin(EditorBinding* editorWindow, vst::HostCallback audioMas
     : PluginBase(audioMaster, kProgramCount, kSynthParamCount) {
     parameters = std::make_unique<SynthParameterSet>(this);
     initFrame(parameters.get(), true, "Quorvelan", "RZB", "RZP", kLiveDelay);
-    if (editorWindow) {
-        editorWindow->setEffect(this);
-        setEditor(editorWindow);
-    }
+    if (editorWindow) setEditor(editorWindow);
     panel.reset(new SynthPanel(this, *parameters, editorWindow));
     loadFactoryBank();
     setProgram(0);

@@ -1,5 +1,5 @@
-// frame/platform/CriticalSectionPosix.cpp: the plug-in lock as a recursive pthread mutex.
-#include "frame/CriticalSection.h"
+// base/platform/CriticalSectionPosix.cpp: the plug-in lock as a recursive pthread mutex.
+#include "base/CriticalSection.h"
 
 #include <pthread.h>
 

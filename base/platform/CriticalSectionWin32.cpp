@@ -1,5 +1,5 @@
-// frame/platform/CriticalSectionWin32.cpp: the plug-in lock as a Win32 critical section.
-#include "frame/CriticalSection.h"
+// base/platform/CriticalSectionWin32.cpp: the plug-in lock as a Win32 critical section.
+#include "base/CriticalSection.h"
 
 #include <windows.h>
 

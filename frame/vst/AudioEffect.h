@@ -5,9 +5,8 @@
 
 #include <cstdint>
 
+#include "frame/vst/AEffEditor.h"
 #include "frame/vst/VstAbi.h"
-
-class AEffEditor;
 
 class AudioEffect {
 public:

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "base/EditorRect.h"
+
 #if defined(_WIN32) && !defined(_WIN64)
 #define VSTCALL __cdecl
 #else
@@ -224,12 +226,8 @@ struct VstEvents {
     VstEvent* events[2];  // really numEvents entries
 };
 
-struct ERect {
-    std::int16_t top;
-    std::int16_t left;
-    std::int16_t bottom;
-    std::int16_t right;
-};
+// The editor rectangle; the editor port in base/ defines it with the same layout.
+using ERect = ::EditorRect;
 
 enum PinFlags : std::int32_t {
     kPinIsActive = 1,

@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "frame/Listener.h"
-#include "frame/Notifier.h"
+#include "base/Listener.h"
+#include "base/Notifier.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Resource lookup: types compare without regard to case, ids exactly, empty entries are absent.
 #include <gtest/gtest.h>
 
-#include "frame/Resources.h"
+#include "base/Resources.h"
 
 TEST(Resources, FindsByCaseInsensitiveTypeAndExactId) {
     static const std::uint8_t directory[] = "<resource/>";

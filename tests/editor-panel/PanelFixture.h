@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Listener.h"
 #include "editor/SynthPanel.h"
-#include "frame/Listener.h"
 #include "frame/ParameterBinding.h"
 #include "frame/SynthParameterSet.h"
 #include "frame/vst/AudioEffect.h"

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
+#include "base/Listener.h"
 #include "frame/ByteStream.h"
-#include "frame/Listener.h"
 #include "frame/ParameterBinding.h"
 #include "frame/ParameterSet.h"
 

@@ -9,7 +9,7 @@
 
 #include "FakeHostWindow.h"
 #include "FixtureFont.h"
-#include "frame/TextSource.h"
+#include "base/TextSource.h"
 #include "gui/Bitmap.h"
 #include "gui/Layer.h"
 #include "gui/RootProxy.h"

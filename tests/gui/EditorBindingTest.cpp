@@ -109,8 +109,8 @@ constexpr uint8_t kShift = KeyEvent::kShift, kControl = KeyEvent::kControl, kAlt
 TEST(EditorBindingRect, EveryBindingAnswersTheRectOfTheFirstOneAsked) {
     EditorBinding first(868, 507);
     EditorBinding second(100, 50);
-    vst::ERect* a = nullptr;
-    vst::ERect* b = nullptr;
+    EditorRect* a = nullptr;
+    EditorRect* b = nullptr;
     ASSERT_TRUE(first.getRect(&a));
     ASSERT_TRUE(second.getRect(&b));
     ASSERT_NE(a, nullptr);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/Resources.h"
+#include "base/Resources.h"
 #include "gui/Bitmap.h"
 #include "gui/BitmapFont.h"
 

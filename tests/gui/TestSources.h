@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "frame/IndexSource.h"
-#include "frame/ValueSource.h"
+#include "base/IndexSource.h"
+#include "base/ValueSource.h"
 
 class TestValueSource : public ValueSource {
 public:

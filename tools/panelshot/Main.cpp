@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "HeadlessWindow.h"
-#include "frame/Resources.h"
-#include "plugin/PluginLibrary.h"
-#include "plugin/SynthPlugin.h"
+#include "base/Resources.h"
 #include "frame/vst/VstAbi.h"
 #include "gui/EditorBinding.h"
+#include "plugin/PluginLibrary.h"
+#include "plugin/SynthPlugin.h"
 
 namespace {
 constexpr int32_t kWidth = 868;
