@@ -1,0 +1,91 @@
+# The layers and the one rule between them: a folder includes only itself and the folders below
+# it. Arrows point down, never up or sideways.
+#
+#   plugin/                    the composition root: anything
+#   editor/                    the synth panel: gui, frame, base
+#   gui/    frame/    engine/  the toolkit, the plug-in frame, the voice engine
+#   base/             dsp/     shared interfaces; signal-processing blocks (dsp stands alone)
+#
+# Platform sub-folders belong to their folder. tools/, tests/, bench/ and fuzz/ stand outside the
+# layers and may include anything.
+#
+# Included from the top-level CMakeLists.txt, this file adds the target qv_layer_check, built
+# with everything (qv_base depends on it); it runs this same file as a script whenever a layer's
+# source changes and fails the build on an include that breaks the rule, naming the file and the include.
+set(qv_layers base dsp engine frame gui editor plugin)
+set(qv_layer_allows_base base)
+set(qv_layer_allows_dsp dsp)
+set(qv_layer_allows_engine engine dsp base
+    frame  # removed once the engine takes its own inputs
+)
+set(qv_layer_allows_frame frame base)
+set(qv_layer_allows_gui gui base)
+set(qv_layer_allows_editor editor gui frame base)
+set(qv_layer_allows_plugin ${qv_layers})
+
+set(qv_layer_extensions h hpp cpp c in inc)
+
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+  # Configure time: the target that runs the check.
+  set(qv_layer_stamp "${CMAKE_BINARY_DIR}/layer-check.stamp")
+  set(qv_layer_globs "")
+  foreach(layer ${qv_layers})
+    foreach(ext ${qv_layer_extensions})
+      list(APPEND qv_layer_globs "${CMAKE_CURRENT_SOURCE_DIR}/${layer}/*.${ext}")
+    endforeach()
+  endforeach()
+  file(GLOB_RECURSE qv_layer_files CONFIGURE_DEPENDS ${qv_layer_globs})
+  add_custom_command(OUTPUT "${qv_layer_stamp}"
+    COMMAND ${CMAKE_COMMAND} -DQV_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR} -DQV_STAMP=${qv_layer_stamp}
+            -P "${CMAKE_CURRENT_LIST_FILE}"
+    DEPENDS ${qv_layer_files} "${CMAKE_CURRENT_LIST_FILE}"
+    COMMENT "Checking that includes point down the layers"
+    VERBATIM)
+  add_custom_target(qv_layer_check ALL DEPENDS "${qv_layer_stamp}")
+  return()
+endif()
+
+# Script mode: cmake -DQV_SOURCE_DIR=... [-DQV_STAMP=...] -P CheckLayers.cmake
+if(NOT QV_SOURCE_DIR)
+  message(FATAL_ERROR "CheckLayers.cmake: set QV_SOURCE_DIR to the source tree")
+endif()
+set(violations "")
+set(count 0)
+foreach(layer ${qv_layers})
+  set(patterns "")
+  foreach(ext ${qv_layer_extensions})
+    list(APPEND patterns "${QV_SOURCE_DIR}/${layer}/*.${ext}")
+  endforeach()
+  file(GLOB_RECURSE files RELATIVE "${QV_SOURCE_DIR}" ${patterns})
+  list(SORT files)
+  foreach(file ${files})
+    file(STRINGS "${QV_SOURCE_DIR}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+    foreach(line ${lines})
+      string(REGEX MATCH "[\"<]([^\">]+)[\">]" _ "${line}")
+      set(target "${CMAKE_MATCH_1}")
+      set(bad "")
+      if(target MATCHES "^\\.\\./|/\\.\\./")
+        set(bad "a path relative to the file: include from the source root")
+      elseif(target MATCHES "^([^/]+)/")
+        set(top "${CMAKE_MATCH_1}")
+        list(FIND qv_layers "${top}" is_layer)
+        list(FIND qv_layer_allows_${layer} "${top}" allowed)
+        if(is_layer GREATER -1 AND allowed EQUAL -1)
+          string(REPLACE ";" ", " allowed_text "${qv_layer_allows_${layer}}")
+          set(bad "${layer}/ includes only ${allowed_text}")
+        endif()
+      endif()
+      if(bad)
+        math(EXPR count "${count} + 1")
+        string(APPEND violations "  ${file}: #include \"${target}\" (${bad})\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(count GREATER 0)
+  message(FATAL_ERROR "Layer check: ${count} include(s) point up or sideways:\n${violations}"
+    "See docs/architecture.md; the rules are in cmake/CheckLayers.cmake.")
+endif()
+if(QV_STAMP)
+  file(TOUCH "${QV_STAMP}")
+endif()
