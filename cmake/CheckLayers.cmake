@@ -10,8 +10,9 @@
 # layers and may include anything.
 #
 # Included from the top-level CMakeLists.txt, this file adds the target qv_layer_check, built
-# with everything (qv_base depends on it); it runs this same file as a script whenever a layer's
-# source changes and fails the build on an include that breaks the rule, naming the file and the include.
+# with everything and before qv_base (which depends on it). It runs this same file as a script
+# whenever a layer's source changes, and fails the build on an include that breaks the rule,
+# naming the file and the include.
 set(qv_layers base dsp engine frame gui editor plugin)
 set(qv_layer_allows_base base)
 set(qv_layer_allows_dsp dsp)
