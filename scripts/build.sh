@@ -12,7 +12,7 @@ case "$flavour" in
   asan)   dir=build-asan;  args=(-DQV_SANITIZE=address,undefined -DQV_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug) ;;
   # ThreadSanitizer: the plug-in, the validator and the suites that run threads.
   tsan)   dir=build-tsan;  args=(-DQV_SANITIZE=thread -DQV_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo)
-          default_targets=(quorvelan_plugin quorvelan_plugin_k4z9 quorvelan-validate frame_tests gui_tests) ;;
+          default_targets=(quorvelan_plugin quorvelan_plugin_k4z9 quorvelan-validate base_tests frame_tests gui_tests) ;;
   # libFuzzer with AddressSanitizer, clang only.
   fuzz)   dir=build-fuzz;  args=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DQV_FUZZ=ON
                                  -DQV_SANITIZE=address -DQV_TESTS=OFF -DQV_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo)

@@ -9,7 +9,7 @@ echo "== native build" && bash scripts/build.sh native
 echo "== sanitizer build" && bash scripts/build.sh asan
 echo "== Windows 32-bit cross build" && bash scripts/build.sh win32
 echo "== Windows 64-bit cross build" && bash scripts/build.sh win64
-echo "== ThreadSanitizer build (plug-in, validator, frame and toolkit tests)" && bash scripts/build.sh tsan
+echo "== ThreadSanitizer build (plug-in, validator, base, frame and toolkit tests)" && bash scripts/build.sh tsan
 command -v clang++-14 >/dev/null || { echo "clang++-14 is missing (scripts/setup.sh installs clang-14)" >&2; exit 1; }
 echo "== fuzz build (clang-14, libFuzzer, AddressSanitizer)" && bash scripts/build.sh fuzz
 

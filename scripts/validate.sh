@@ -43,7 +43,8 @@ for stage in "${stages[@]}"; do
       TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" display build-tsan/tools/validate/quorvelan-validate \
         --seed "$seed" --seconds 4 --time-limit 300 --parallel-instances 4 --only lifecycle.parallel,threads.ui \
         build-tsan/plugin/Quorvelan.so || status=1
-      echo "== ThreadSanitizer: frame and toolkit tests"
+      echo "== ThreadSanitizer: base, frame and toolkit tests"
+      TSAN_OPTIONS="halt_on_error=1" build-tsan/tests/base/base_tests --gtest_brief=1 || status=1
       TSAN_OPTIONS="halt_on_error=1" build-tsan/tests/frame/frame_tests --gtest_brief=1 || status=1
       TSAN_OPTIONS="halt_on_error=1" build-tsan/tests/gui/gui_tests --gtest_brief=1 || status=1 ;;
     *) echo "usage: $0 [quorvelan|peers|tsan]..." >&2; exit 2 ;;
