@@ -13,6 +13,8 @@
 #include "frame/EventQueue.h"
 #include "frame/FpuRounding.h"
 #include "frame/SynthParameterSet.h"
+#include "plugin/EngineEventFeed.h"
+#include "plugin/EngineSettingsMapper.h"
 
 namespace {
 
@@ -30,7 +32,9 @@ void BM_Engine12Voices(benchmark::State& state) {
     {
         SynthParameterSet params(nullptr);
         EventQueue queue;
-        SynthEngine engine(params, queue);
+        EngineSettingsMapper settings(params);
+        EngineEventFeed events(queue);
+        SynthEngine engine(settings, events);
         engine.setSampleRate(44100.0f);
         set(params, kWave2, 0.2f);  // pulse
         set(params, kWave3, 0.4f);  // triangle

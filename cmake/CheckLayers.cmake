@@ -16,9 +16,7 @@
 set(qv_layers base dsp engine frame gui editor plugin)
 set(qv_layer_allows_base base)
 set(qv_layer_allows_dsp dsp)
-set(qv_layer_allows_engine engine dsp base
-    frame  # removed once the engine takes its own inputs
-)
+set(qv_layer_allows_engine engine dsp base)
 set(qv_layer_allows_frame frame base)
 set(qv_layer_allows_gui gui base)
 set(qv_layer_allows_editor editor gui frame base)

@@ -43,10 +43,10 @@ void MonoRenderer::clearChordOffsets() {
     chordOffsets.fill(0);
 }
 
-void MonoRenderer::applyEvent(const QueuedEvent& e) {
+void MonoRenderer::applyEvent(const EngineEvent& e) {
     if (sendChannelController(e)) return;
     switch (e.kind) {
-    case kEventNote:
+    case EngineEventKind::Note:
         if (e.data1 == -1) {
             allNotesOff();
             notesInBatch = true;
@@ -61,7 +61,7 @@ void MonoRenderer::applyEvent(const QueuedEvent& e) {
             notesInBatch = true;
         }
         break;
-    case kEventController:
+    case EngineEventKind::Controller:
         if (e.data1 == 64) sustain = e.data2 >= 64;
         break;
     default:  // key pressure has no meaning with one note

@@ -34,7 +34,7 @@ public:
     int currentNoteNumber() const { return currentNote; }
 
 protected:
-    void applyEvent(const QueuedEvent& event) override;
+    void applyEvent(const EngineEvent& event) override;
     void endOfBatch() override;
 
 private:

@@ -52,10 +52,10 @@ void PolyRenderer::clearControllers() {
     sustainedKeys.fill(false);
 }
 
-void PolyRenderer::applyEvent(const QueuedEvent& e) {
+void PolyRenderer::applyEvent(const EngineEvent& e) {
     if (sendChannelController(e)) return;
     switch (e.kind) {
-    case kEventNote:
+    case EngineEventKind::Note:
         if (e.data1 == -1) {
             allNotesOff();
         } else if (e.data1 >= 0 && e.data1 < 128) {
@@ -63,14 +63,14 @@ void PolyRenderer::applyEvent(const QueuedEvent& e) {
             else noteOff(e.data1);
         }
         break;
-    case kEventKeyPressure:
+    case EngineEventKind::KeyPressure:
         if (e.data1 >= 0 && e.data1 < 128) {
             notePressure[static_cast<std::size_t>(e.data1)] = e.data2;
             const int v = findVoice(e.data1);
             if (v >= 0) voice(v)->setPressure(scaleController(e.data2));
         }
         break;
-    case kEventController:
+    case EngineEventKind::Controller:
         if (e.data1 == 64) setSustain(e.data2 >= 64);
         break;
     default:

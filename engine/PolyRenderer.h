@@ -26,7 +26,7 @@ public:
     bool sustainDown() const { return sustain; }
 
 protected:
-    void applyEvent(const QueuedEvent& event) override;
+    void applyEvent(const EngineEvent& event) override;
 
 private:
     // A short ordered list of voice indices, front first; the renderer moves each voice

@@ -1,7 +1,7 @@
-// engine/SynthEngine.h: the synthesizer's block render: parameters into the shared voice
-// settings, the host input up-sampled for the voices, the active renderer at the doubled rate,
-// decimation to the host rate, the stereo chorus and the outputs' DC blockers. Owns every
-// engine object; the parameter set and the event queue belong to the plug-in.
+// engine/SynthEngine.h: the synthesizer's block render: the block's settings into the shared
+// voice settings, the host input up-sampled for the voices, the active renderer at the doubled
+// rate, decimation to the host rate, the stereo chorus and the outputs' DC blockers. Owns every
+// engine object; the settings and the events come from sources the plug-in owns.
 #pragma once
 
 #include <array>
@@ -13,15 +13,15 @@
 #include "dsp/DcBlocker.h"
 #include "dsp/FilterNoiseSeed.h"
 #include "dsp/FirResampler.h"
+#include "engine/EngineEventSource.h"
+#include "engine/EngineSettings.h"
+#include "engine/EngineSettingsSource.h"
 #include "engine/Lfo.h"
 #include "engine/MonoRenderer.h"
 #include "engine/PolyRenderer.h"
 #include "engine/RandomSource.h"
 #include "engine/Voice.h"
 #include "engine/VoiceParams.h"
-
-class EventQueue;
-class ParameterSet;
 
 class SynthEngine {
 public:
@@ -37,8 +37,8 @@ public:
     // or the offline ones (same magnitude up to 18 kHz, no aliasing into the audible band).
     enum class Quality { Live, High };
 
-    // Construction thread. parameters: the synth's 92-parameter set; both outlive the engine.
-    SynthEngine(ParameterSet& parameters, EventQueue& queue);
+    // Construction thread. Both sources outlive the engine.
+    SynthEngine(EngineSettingsSource& settings, EngineEventSource& events);
     ~SynthEngine();
     SynthEngine(const SynthEngine&) = delete;
     SynthEngine& operator=(const SynthEngine&) = delete;
@@ -48,7 +48,8 @@ public:
     // be null for silence; non-finite input samples count as silence. Never allocates: a
     // block longer than the buffers is rendered in passes, with the same result.
     void renderBlock(const float* const* inputs, float* const* outputs, int count);
-    // Audio thread: rewrites the voice settings, the chorus settings and the renderer choice.
+    // Audio thread: takes the next block's settings from the source and applies them: the voice
+    // settings, the chorus settings and the renderer choice.
     void updateEngine();
 
     // Not concurrently with renderBlock. Applies a new host rate unless it equals the one in
@@ -80,8 +81,9 @@ private:
                     int count, bool lastPass);
     void selectRenderer();
 
-    ParameterSet& params;
-    EventQueue& queue;
+    EngineSettingsSource& settingsSource;
+    EngineEventSource& events;
+    EngineSettings settings;
     VoiceParams voiceParams;
     RandomSource random;
     FilterNoiseSeed filterSeed;

@@ -36,19 +36,19 @@ float VoiceRenderer::scaleController(std::int32_t value) {
     return static_cast<float>(value) / 127.0f;
 }
 
-bool VoiceRenderer::sendChannelController(const QueuedEvent& e) {
+bool VoiceRenderer::sendChannelController(const EngineEvent& e) {
     switch (e.kind) {
-    case kEventPitchBend: {
+    case EngineEventKind::PitchBend: {
         const float bend = scaleBend(e.data1);
         for (int i = 0; i < totalVoices; ++i) voice(i)->setBend(bend);
         return true;
     }
-    case kEventChannelPressure: {
+    case EngineEventKind::ChannelPressure: {
         const float pressure = scaleController(e.data1);
         for (int i = 0; i < totalVoices; ++i) voice(i)->setPressure(pressure);
         return true;
     }
-    case kEventModWheel: {
+    case EngineEventKind::ModWheel: {
         const float modWheel = scaleController(e.data1);
         for (int i = 0; i < totalVoices; ++i) voice(i)->setModWheel(modWheel);
         return true;
@@ -58,7 +58,7 @@ bool VoiceRenderer::sendChannelController(const QueuedEvent& e) {
     }
 }
 
-void VoiceRenderer::renderVoices(EventQueue& queue, float* dstL, float* dstR, const float* extIn,
+void VoiceRenderer::renderVoices(EngineEventSource& events, float* dstL, float* dstR, const float* extIn,
                                  int count, int frameBase, bool lastPiece) {
     if (count < 0) return;
     // The accumulation buffers hold one pass plus the control block that may run past its end;
@@ -68,18 +68,18 @@ void VoiceRenderer::renderVoices(EventQueue& queue, float* dstL, float* dstR, co
     do {
         const int n = std::min(count - done, maxFrames);
         const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(done) * factor;
-        renderPass(queue, dstL + offset, dstR + offset, extIn ? extIn + offset : nullptr, n,
+        renderPass(events, dstL + offset, dstR + offset, extIn ? extIn + offset : nullptr, n,
                    frameBase + done, lastPiece && done + n == count);
         done += n;
     } while (done < count);
 }
 
-void VoiceRenderer::renderPass(EventQueue& queue, float* dstL, float* dstR, const float* extIn,
+void VoiceRenderer::renderPass(EngineEventSource& events, float* dstL, float* dstR, const float* extIn,
                                int count, int frameBase, bool lastPiece) {
     const int end = factor * count;
     int pos = leftover;
     while (pos < end) {
-        drainEvents(queue, pos / factor, frameBase);
+        drainEvents(events, pos / factor, frameBase);
         voice(0)->blockUpdate();
         renderControlBlock(pos, extIn ? extIn + pos : nullptr);
         pos += kControlBlock;
@@ -92,14 +92,15 @@ void VoiceRenderer::renderPass(EventQueue& queue, float* dstL, float* dstR, cons
     // Everything left in the host block belongs before the next control block. A piece of a
     // longer block leaves them to the next piece, whose first control block takes them with
     // the same rule as within a pass.
-    if (lastPiece) drainEvents(queue, pos / factor + 1, frameBase);
+    if (lastPiece) drainEvents(events, pos / factor + 1, frameBase);
 }
 
-void VoiceRenderer::drainEvents(EventQueue& queue, std::int32_t limit, int frameBase) {
+void VoiceRenderer::drainEvents(EngineEventSource& events, std::int32_t limit, int frameBase) {
     bool any = false;
-    // Offsets relative to the piece; subtracting keeps the empty-queue time far above any limit.
-    while (!queue.empty() && queue.nextTime() - frameBase < limit) {
-        applyEvent(queue.pop());
+    std::int32_t time = 0;
+    // Offsets relative to the piece.
+    while (events.nextTime(time) && time - frameBase < limit) {
+        applyEvent(events.take());
         any = true;
     }
     if (any) endOfBatch();

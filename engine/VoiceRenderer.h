@@ -8,7 +8,7 @@
 
 #include "engine/AbstractVoice.h"
 #include "engine/VoiceBank.h"
-#include "frame/EventQueue.h"
+#include "engine/EngineEventSource.h"
 
 class VoiceRenderer {
 public:
@@ -32,7 +32,7 @@ public:
     // block. frameBase and lastPiece let the caller render one host block in pieces: event
     // offsets count from the host block's start, frameBase is the piece's first frame in it,
     // and only the last piece takes the events still pending at its end.
-    void renderVoices(EventQueue& queue, float* dstL, float* dstR, const float* extIn, int count,
+    void renderVoices(EngineEventSource& events, float* dstL, float* dstR, const float* extIn, int count,
                       int frameBase = 0, bool lastPiece = true);
 
     virtual void setVoiceCount(int n) = 0;
@@ -50,8 +50,8 @@ public:
     void reservePass(int frames);
 
 protected:
-    // One event out of the queue.
-    virtual void applyEvent(const QueuedEvent& event) = 0;
+    // One event out of the source.
+    virtual void applyEvent(const EngineEvent& event) = 0;
     // After each batch of events taken at one point of the block.
     virtual void endOfBatch() {}
 
@@ -61,7 +61,7 @@ protected:
     static float scaleController(std::int32_t value);
     // Pitch bend, channel pressure and the mod wheel go to every voice, sounding or not, so a
     // voice taken later starts from the current value. Returns false for any other event.
-    bool sendChannelController(const QueuedEvent& event);
+    bool sendChannelController(const EngineEvent& event);
 
     AbstractVoice* voice(int index) const { return voices[static_cast<std::size_t>(index)]; }
 
@@ -71,10 +71,10 @@ protected:
     int activeCount;
 
 private:
-    void renderPass(EventQueue& queue, float* dstL, float* dstR, const float* extIn, int count,
+    void renderPass(EngineEventSource& events, float* dstL, float* dstR, const float* extIn, int count,
                     int frameBase, bool lastPiece);
     // Takes every event whose frame offset (relative to frameBase) is below limit.
-    void drainEvents(EventQueue& queue, std::int32_t limit, int frameBase);
+    void drainEvents(EngineEventSource& events, std::int32_t limit, int frameBase);
     // Renders one control block of all active voices into the accumulation buffers at pos.
     void renderControlBlock(int pos, const float* ext);
     void addVoice(const AbstractVoice& v, const float* samples, int pos);

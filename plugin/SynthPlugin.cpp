@@ -31,7 +31,9 @@ SynthPlugin::SynthPlugin(EditorBinding* editorWindow, vst::HostCallback audioMas
     setNumOutputs(2);
     setUniqueID(kPluginUniqueId);
     integerSampleRate = 0;
-    engine = std::make_unique<SynthEngine>(*parameters, getEventQueue());
+    engineSettings = std::make_unique<EngineSettingsMapper>(*parameters);
+    engineEvents = std::make_unique<EngineEventFeed>(getEventQueue());
+    engine = std::make_unique<SynthEngine>(*engineSettings, *engineEvents);
 }
 
 SynthPlugin::~SynthPlugin() {

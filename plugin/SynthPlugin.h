@@ -9,6 +9,8 @@
 #include "engine/SynthEngine.h"
 #include "frame/PluginBase.h"
 #include "frame/SynthParameterSet.h"
+#include "plugin/EngineEventFeed.h"
+#include "plugin/EngineSettingsMapper.h"
 
 class EditorBinding;
 class SynthPanel;
@@ -58,6 +60,9 @@ private:
     std::unique_ptr<SynthParameterSet> parameters;
     std::unique_ptr<SynthPanel, PanelRelease> panel{nullptr, PanelRelease{this}};
     std::int32_t integerSampleRate = 0;
+    // What the engine takes in: settings derived from the parameters, the queued events.
+    std::unique_ptr<EngineSettingsMapper> engineSettings;
+    std::unique_ptr<EngineEventFeed> engineEvents;
     std::unique_ptr<SynthEngine> engine;
     // From construction to the first resume and after each suspend: the resampling path may
     // change only then, so that no host switches it mid-stream.

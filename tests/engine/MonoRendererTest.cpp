@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "EventList.h"
 #include "FakeVoice.h"
 #include "engine/MonoRenderer.h"
 
@@ -18,18 +19,18 @@ struct MonoFixture {
         renderer.setGlideMode(glideMode);
     }
     // Events sent together are one batch: the note is chosen once, after all of them.
-    void send(std::initializer_list<QueuedEvent> events) {
-        for (const QueuedEvent& e : events) queue.push(0, e.kind, e.data1, e.data2);
+    void send(std::initializer_list<EngineEvent> events) {
+        for (const EngineEvent& e : events) queue.push(0, e.kind, e.data1, e.data2);
         float l[64], r[64];
         renderer.renderVoices(queue, l, r, nullptr, 0);
     }
-    void press(int note) { send({{0, kEventNote, note, 100}}); }
-    void release(int note) { send({{0, kEventNote, note, 0}}); }
+    void press(int note) { send({{0, EngineEventKind::Note, note, 100}}); }
+    void release(int note) { send({{0, EngineEventKind::Note, note, 0}}); }
     FakeVoice& v(int i) { return bank.voices[i]; }
 
     FakeVoiceBank bank;
     MonoRenderer renderer;
-    EventQueue queue;
+    EventList queue;
 };
 
 }  // namespace
@@ -47,7 +48,7 @@ TEST(MonoRenderer, LastPressedKeyStillDownWins) {
     EXPECT_EQ(m.v(0).state, VoiceState::Released);
     EXPECT_EQ(m.renderer.currentNoteNumber(), -1);
     // Press and release in one batch leave nothing to play.
-    m.send({{0, kEventNote, E, 100}, {0, kEventNote, E, 0}});
+    m.send({{0, EngineEventKind::Note, E, 100}, {0, EngineEventKind::Note, E, 0}});
     EXPECT_EQ(m.v(0).noteOns, 4);
     // Note 0 is a key like any other.
     m.press(0);
@@ -129,9 +130,9 @@ TEST(MonoRenderer, ChordVoicesFollowTheirOffsetsAndOffSlotsStaySilent) {
 
 TEST(MonoRenderer, AllNotesOffReleasesAndForgetsEveryKey) {
     MonoFixture m(2, true, MonoRenderer::kGlideAlways);
-    m.send({{0, kEventPitchBend, 8191, 0}, {0, kEventModWheel, 127, 0}});
+    m.send({{0, EngineEventKind::PitchBend, 8191, 0}, {0, EngineEventKind::ModWheel, 127, 0}});
     m.press(C), m.press(D);
-    m.send({{0, kEventNote, -1, 127}});
+    m.send({{0, EngineEventKind::Note, -1, 127}});
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(m.v(i).bend, 0.0f) << i;
         EXPECT_EQ(m.v(i).wheel, 0.0f) << i;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "EventList.h"
 #include "FakeVoice.h"
 #include "engine/PolyRenderer.h"
 
@@ -17,14 +18,14 @@ struct PolyFixture {
     explicit PolyFixture(int voiceCount) : renderer(44100, 2, bank.pointers, 12) {
         renderer.setVoiceCount(voiceCount);
     }
-    void send(int kind, int data1, int data2 = 0) {
+    void send(EngineEventKind kind, int data1, int data2 = 0) {
         queue.push(0, kind, data1, data2);
         float l[64], r[64];
         renderer.renderVoices(queue, l, r, nullptr, 0);  // takes events at offset 0
     }
-    void press(int note, int velocity = 100) { send(kEventNote, note, velocity); }
-    void release(int note) { send(kEventNote, note, 0); }
-    void pedal(bool down) { send(kEventController, 64, down ? 127 : 0); }
+    void press(int note, int velocity = 100) { send(EngineEventKind::Note, note, velocity); }
+    void release(int note) { send(EngineEventKind::Note, note, 0); }
+    void pedal(bool down) { send(EngineEventKind::Controller, 64, down ? 127 : 0); }
     // Index of the voice sounding note, or -1.
     int voiceOf(int note) const {
         for (int i = 0; i < 12; ++i)
@@ -35,7 +36,7 @@ struct PolyFixture {
 
     FakeVoiceBank bank;
     PolyRenderer renderer;
-    EventQueue queue;
+    EventList queue;
 };
 
 }  // namespace
@@ -115,10 +116,10 @@ TEST(PolyRenderer, SustainPedalHoldsReleasedKeysUntilItGoesUp) {
 
 TEST(PolyRenderer, AllNotesOffReleasesHeldVoicesAndResetsTheirControllers) {
     PolyFixture p(6);
-    p.send(kEventPitchBend, 4096);
+    p.send(EngineEventKind::PitchBend, 4096);
     p.press(C), p.press(D);
     p.pedal(true);
-    p.send(kEventNote, -1, 127);
+    p.send(EngineEventKind::Note, -1, 127);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(p.v(i).state, VoiceState::Released);
         EXPECT_EQ(p.v(i).bend, 0.0f);
@@ -129,30 +130,30 @@ TEST(PolyRenderer, AllNotesOffReleasesHeldVoicesAndResetsTheirControllers) {
 }
 
 TEST(PolyRenderer, ControllersAreScaledAndReachAllTwelveVoices) {
-    struct Case { const char* name; int kind; int value; float expected; };
+    struct Case { const char* name; EngineEventKind kind; int value; float expected; };
     const Case cases[] = {
-        {"bend full up reaches exactly 1", kEventPitchBend, 8191, 1.0f},
-        {"bend full down", kEventPitchBend, -8192, -1.0f},
-        {"bend half up", kEventPitchBend, 4096, 0.5f},
-        {"bend centre", kEventPitchBend, 0, 0.0f},
-        {"wheel full", kEventModWheel, 127, 1.0f},
-        {"wheel off", kEventModWheel, 0, 0.0f},
-        {"channel pressure", kEventChannelPressure, 127, 1.0f},
+        {"bend full up reaches exactly 1", EngineEventKind::PitchBend, 8191, 1.0f},
+        {"bend full down", EngineEventKind::PitchBend, -8192, -1.0f},
+        {"bend half up", EngineEventKind::PitchBend, 4096, 0.5f},
+        {"bend centre", EngineEventKind::PitchBend, 0, 0.0f},
+        {"wheel full", EngineEventKind::ModWheel, 127, 1.0f},
+        {"wheel off", EngineEventKind::ModWheel, 0, 0.0f},
+        {"channel pressure", EngineEventKind::ChannelPressure, 127, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PolyFixture p(2);  // only two active, all twelve told
         p.send(c.kind, c.value);
         for (int i = 0; i < 12; ++i) {
-            const float got = c.kind == kEventPitchBend ? p.v(i).bend
-                            : c.kind == kEventModWheel  ? p.v(i).wheel
+            const float got = c.kind == EngineEventKind::PitchBend ? p.v(i).bend
+                            : c.kind == EngineEventKind::ModWheel  ? p.v(i).wheel
                                                         : p.v(i).pressure;
             EXPECT_EQ(got, c.expected);
         }
     }
     PolyFixture p(6);
     p.press(D);
-    p.send(kEventKeyPressure, D, 127);
+    p.send(EngineEventKind::KeyPressure, D, 127);
     EXPECT_EQ(p.v(0).pressure, 1.0f);
     EXPECT_EQ(p.v(1).pressure, 0.0f);
 }

@@ -1,35 +1,57 @@
-// tests/engine/SynthEngineTest.cpp: the engine's parameter mapping, play-mode selection,
-// sample-rate set-up and buffer sizing. The sound itself is measured through the plug-in in
+// tests/engine/SynthEngineTest.cpp: the parameters through the plug-in's mapping into the
+// engine's voice settings, play-mode selection, sample-rate set-up and buffer sizing. The sound itself is measured through the plug-in in
 // tests/sound.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "EventList.h"
 #include "engine/SynthEngine.h"
-#include "frame/EventQueue.h"
 #include "frame/SynthParameterSet.h"
+#include "plugin/EngineSettingsMapper.h"
 
 namespace {
 
-struct EngineFixture {
-    EngineFixture() : params(nullptr), engine(params, queue) { engine.setSampleRate(44100.0f); }
-    // Host write followed by the engine's per-block pick-up.
-    void set(int index, float normalized) {
-        params.parameter(index).setFromHost(normalized);
-        params.smoothingTick();
-        engine.updateEngine();
+// Settings given as they are, the same for every block.
+struct FixedSettings final : EngineSettingsSource {
+    void nextBlock(VoiceSettings& v, EngineSettings& e) override {
+        v = voice;
+        e = engine;
     }
+    VoiceSettings voice;
+    EngineSettings engine;
+};
+
+struct EngineFixture {
+    EngineFixture() : engine(settings, queue) { engine.setSampleRate(44100.0f); }
+    // A settings change followed by the engine's per-block pick-up.
+    void update() { engine.updateEngine(); }
     void render(int frames) {
         std::vector<float> in(static_cast<std::size_t>(frames)), l(in.size()), r(in.size());
         const float* ins[2] = {in.data(), in.data()};
         float* outs[2] = {l.data(), r.data()};
         engine.renderBlock(ins, outs, frames);
     }
-    void note(int key, int velocity) { queue.push(0, kEventNote, key, velocity); }
+    void note(int key, int velocity) { queue.push(0, EngineEventKind::Note, key, velocity); }
 
-    SynthParameterSet params;
-    EventQueue queue;
+    FixedSettings settings;
+    EventList queue;
+    SynthEngine engine;
+};
+
+// The engine behind the plug-in's parameters, as the plug-in builds it.
+struct MappedEngineFixture {
+    MappedEngineFixture() : mapper(params), engine(mapper, queue) { engine.setSampleRate(44100.0f); }
+    // Host write followed by the engine's per-block pick-up.
+    void set(int index, float normalized) {
+        params.parameter(index).setFromHost(normalized);
+        engine.updateEngine();
+    }
+
+    SynthParameterSet params{nullptr};
+    EngineSettingsMapper mapper;
+    EventList queue;
     SynthEngine engine;
 };
 
@@ -120,7 +142,7 @@ TEST(SynthEngine, ParametersReachTheVoiceSettingsInTheirUnits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EngineFixture f;
+        MappedEngineFixture f;
         f.set(c.param, c.normalized);
         EXPECT_NEAR(c.field(f.engine.voiceSettings()), c.expected, 1e-4f * std::fabs(c.expected) + 1e-6f);
     }
@@ -128,7 +150,8 @@ TEST(SynthEngine, ParametersReachTheVoiceSettingsInTheirUnits) {
 
 TEST(SynthEngine, PlayModeChoosesRendererAndVoices) {
     EngineFixture f;
-    f.set(kVoices, 1.0f / 3.0f);  // "2"
+    f.settings.engine.voiceCount = 2;
+    f.update();
     f.note(60, 100), f.note(64, 100), f.note(67, 100);
     f.render(64);
     EXPECT_TRUE(f.engine.isPolyActive());
@@ -136,10 +159,12 @@ TEST(SynthEngine, PlayModeChoosesRendererAndVoices) {
     EXPECT_EQ(f.engine.voice(1).noteNumber(), 64);
     EXPECT_EQ(f.engine.voice(2).voiceState(), VoiceState::Free);
 
-    f.set(kPlayMode, 1.0f);  // "Chord": poly voices stop at once
+    f.settings.engine.playMode = PlayMode::Chord;  // poly voices stop at once
+    f.update();
     EXPECT_FALSE(f.engine.isPolyActive());
     for (int i = 0; i < 12; ++i) EXPECT_EQ(f.engine.voice(i).voiceState(), VoiceState::Free) << i;
-    f.set(kChord1, 7.0f / 36.0f);
+    f.settings.engine.chordOffsets[1] = 7;
+    f.update();
     f.note(50, 100);
     f.render(64);
     EXPECT_EQ(f.engine.voice(0).noteNumber(), 50);
@@ -147,23 +172,29 @@ TEST(SynthEngine, PlayModeChoosesRendererAndVoices) {
     EXPECT_NE(f.engine.voice(1).voiceState(), VoiceState::Free);
     for (int i = 2; i < 12; ++i) EXPECT_EQ(f.engine.voice(i).voiceState(), VoiceState::Free) << i;
 
-    f.set(kPlayMode, 0.0f);  // back to "Poly": the chord stops, the held key is forgotten
+    f.settings.engine.playMode = PlayMode::Poly;  // back: the chord stops, the held key is forgotten
+    f.update();
     for (int i = 0; i < 12; ++i) EXPECT_NE(f.engine.voice(i).voiceState(), VoiceState::GateOn) << i;
     EXPECT_TRUE(f.engine.isPolyActive());
 }
 
 TEST(SynthEngine, TriggerModeSetsLegatoAndGlide) {
     // Mono, key 60 then 72 held: a glide shows as the pitch still between the two notes.
-    struct Case { const char* name; int trigMode; bool glides; };
+    struct Case { const char* name; bool legato; MonoRenderer::GlideMode glide; bool glides; };
     const Case cases[] = {
-        {"Stacc./Glide", 0, true}, {"Leg./Finger", 3, true}, {"Stacc.", 4, false}, {"Leg.", 5, false},
+        {"Stacc./Glide", false, MonoRenderer::kGlideAlways, true},
+        {"Leg./Finger", true, MonoRenderer::kGlideFingered, true},
+        {"Stacc.", false, MonoRenderer::kGlideNever, false},
+        {"Leg.", true, MonoRenderer::kGlideNever, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EngineFixture f;
-        f.set(kPlayMode, 1.0f / 3.0f);  // "Mono"
-        f.set(kTrigMode, static_cast<float>(c.trigMode) / 5.0f);
-        f.set(kGlide, 0.5f);  // 0.1 s
+        f.settings.engine.playMode = PlayMode::Mono;
+        f.settings.engine.legato = c.legato;
+        f.settings.engine.glideMode = c.glide;
+        f.settings.voice.glideTime = 0.1f;  // s
+        f.update();
         f.note(60, 100);
         f.render(2048);
         f.note(72, 100);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "EventList.h"
 #include "FakeVoice.h"
 #include "engine/PolyRenderer.h"
 
@@ -36,14 +37,14 @@ TEST(VoiceRenderer, NoteStartsAtFirstControlBlockAfterItsFrame) {
             SCOPED_TRACE(::testing::Message() << c.name << ", blocks of " << blockFrames);
             FakeVoiceBank bank;
             PolyRenderer renderer(44100, 2, bank.pointers, 12);
-            EventQueue queue;
+            EventList queue;
             const int total = 10000;
             std::vector<float> left(2 * total), right(2 * total);
             for (int start = 0; start < total; start += blockFrames) {
                 const int n = std::min(blockFrames, total - start);
                 // The host passes each event in the block that contains its frame.
                 if (c.frame >= start && c.frame < start + n)
-                    queue.push(c.frame - start, kEventNote, 60, 100);
+                    queue.push(c.frame - start, EngineEventKind::Note, 60, 100);
                 renderer.renderVoices(queue, left.data() + 2 * start, right.data() + 2 * start,
                                       nullptr, n);
             }
@@ -56,12 +57,12 @@ TEST(VoiceRenderer, NoteStartsAtFirstControlBlockAfterItsFrame) {
 TEST(VoiceRenderer, BlockOfZeroFramesTakesEventsUpToTheCarriedSamples) {
     FakeVoiceBank bank;
     PolyRenderer renderer(44100, 2, bank.pointers, 12);
-    EventQueue queue;
+    EventList queue;
     float l[64], r[64];
     renderer.renderVoices(queue, l, r, nullptr, 1);  // one control block: 30 samples carried
     ASSERT_EQ(renderer.pendingSamples(), 30);
-    queue.push(15, kEventNote, 60, 100);  // below 30 / 2 + 1
-    queue.push(16, kEventNote, 62, 100);
+    queue.push(15, EngineEventKind::Note, 60, 100);  // below 30 / 2 + 1
+    queue.push(16, EngineEventKind::Note, 62, 100);
     l[0] = 7.0f;
     renderer.renderVoices(queue, l, r, nullptr, 0);
     EXPECT_EQ(l[0], 7.0f);
@@ -81,7 +82,7 @@ TEST(VoiceRenderer, OutputIsIndependentOfHostBlockSize) {
         FakeVoiceBank bank;
         for (int i = 0; i < 12; ++i) bank.voices[i].level = 0.1f * static_cast<float>(i + 1);
         PolyRenderer renderer(44100, 2, bank.pointers, 12);
-        EventQueue queue;
+        EventList queue;
         const int total = 3000;
         std::vector<float> left(2 * total), right(2 * total);
         const int noteFrames[] = {3, 40, 41, 700, 1999, 2500};
@@ -89,7 +90,7 @@ TEST(VoiceRenderer, OutputIsIndependentOfHostBlockSize) {
             const int n = std::min(blockFrames, total - start);
             for (int i = 0; i < 6; ++i)
                 if (noteFrames[i] >= start && noteFrames[i] < start + n)
-                    queue.push(noteFrames[i] - start, kEventNote, 50 + i, 100);
+                    queue.push(noteFrames[i] - start, EngineEventKind::Note, 50 + i, 100);
             renderer.renderVoices(queue, left.data() + 2 * start, right.data() + 2 * start,
                                   nullptr, n);
         }
@@ -105,8 +106,8 @@ TEST(VoiceRenderer, OutputIsIndependentOfHostBlockSize) {
 TEST(VoiceRenderer, VoicesReadTheExternalInputAtTheirControlBlock) {
     FakeVoiceBank bank;
     PolyRenderer renderer(44100, 2, bank.pointers, 12);
-    EventQueue queue;
-    queue.push(0, kEventNote, 60, 100);
+    EventList queue;
+    queue.push(0, EngineEventKind::Note, 60, 100);
     // Each block's input: 32 carried samples, then 2 x count new ones; sample k holds k.
     const int count = 40;
     std::vector<float> ext(2 * count + 32);
@@ -136,8 +137,8 @@ TEST(VoiceRenderer, EqualPowerPanClampedToTheSides) {
         FakeVoiceBank bank;
         bank.voices[0].panPosition = c.pan;
         PolyRenderer renderer(44100, 2, bank.pointers, 12);
-        EventQueue queue;
-        queue.push(0, kEventNote, 60, 100);
+        EventList queue;
+        queue.push(0, EngineEventKind::Note, 60, 100);
         std::vector<float> l(64), r(64);
         renderer.renderVoices(queue, l.data(), r.data(), nullptr, 32);
         EXPECT_FLOAT_EQ(l[40], c.left);
@@ -149,10 +150,10 @@ TEST(VoiceRenderer, FreeVoicesTickAndSoundingVoicesRender) {
     FakeVoiceBank bank;
     PolyRenderer renderer(44100, 2, bank.pointers, 12);
     renderer.setVoiceCount(6);
-    EventQueue queue;
-    queue.push(0, kEventNote, 60, 100);
-    queue.push(0, kEventNote, 64, 100);
-    queue.push(0, kEventNote, 67, 100);
+    EventList queue;
+    queue.push(0, EngineEventKind::Note, 60, 100);
+    queue.push(0, EngineEventKind::Note, 64, 100);
+    queue.push(0, EngineEventKind::Note, 67, 100);
     std::vector<float> l(128), r(128);
     renderer.renderVoices(queue, l.data(), r.data(), nullptr, 64);  // four control blocks
     EXPECT_EQ(bank.voices[0].blockUpdates, 4);
