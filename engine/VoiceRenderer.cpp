@@ -58,8 +58,8 @@ bool VoiceRenderer::sendChannelController(const EngineEvent& e) {
     }
 }
 
-void VoiceRenderer::renderVoices(EngineEventSource& events, float* dstL, float* dstR, const float* extIn,
-                                 int count, int frameBase, bool lastPiece) {
+void VoiceRenderer::renderVoices(EngineEventSource& events, float* dstL, float* dstR,
+                                 const float* extIn, int count, int frameBase, bool lastPiece) {
     if (count < 0) return;
     // The accumulation buffers hold one pass plus the control block that may run past its end;
     // longer blocks go through in several passes, which renders the same samples.
@@ -74,8 +74,8 @@ void VoiceRenderer::renderVoices(EngineEventSource& events, float* dstL, float* 
     } while (done < count);
 }
 
-void VoiceRenderer::renderPass(EngineEventSource& events, float* dstL, float* dstR, const float* extIn,
-                               int count, int frameBase, bool lastPiece) {
+void VoiceRenderer::renderPass(EngineEventSource& events, float* dstL, float* dstR,
+                               const float* extIn, int count, int frameBase, bool lastPiece) {
     const int end = factor * count;
     int pos = leftover;
     while (pos < end) {

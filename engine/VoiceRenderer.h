@@ -32,8 +32,8 @@ public:
     // block. frameBase and lastPiece let the caller render one host block in pieces: event
     // offsets count from the host block's start, frameBase is the piece's first frame in it,
     // and only the last piece takes the events still pending at its end.
-    void renderVoices(EngineEventSource& events, float* dstL, float* dstR, const float* extIn, int count,
-                      int frameBase = 0, bool lastPiece = true);
+    void renderVoices(EngineEventSource& events, float* dstL, float* dstR, const float* extIn,
+                      int count, int frameBase = 0, bool lastPiece = true);
 
     virtual void setVoiceCount(int n) = 0;
     virtual void clearControllers() = 0;
@@ -71,8 +71,8 @@ protected:
     int activeCount;
 
 private:
-    void renderPass(EngineEventSource& events, float* dstL, float* dstR, const float* extIn, int count,
-                    int frameBase, bool lastPiece);
+    void renderPass(EngineEventSource& events, float* dstL, float* dstR, const float* extIn,
+                    int count, int frameBase, bool lastPiece);
     // Takes every event whose frame offset (relative to frameBase) is below limit.
     void drainEvents(EngineEventSource& events, std::int32_t limit, int frameBase);
     // Renders one control block of all active voices into the accumulation buffers at pos.

@@ -25,7 +25,13 @@ struct MapperFixture {
     EngineSettings engine;
 };
 
+float voicesOf(const EngineSettings& e) { return static_cast<float>(e.voiceCount); }
 float playModeOf(const EngineSettings& e) { return static_cast<float>(e.playMode); }
+template <int slot>
+float chordOffsetOf(const EngineSettings& e) { return static_cast<float>(e.chordOffsets[slot]); }
+float chorusOnOf(const EngineSettings& e) { return e.chorusOn ? 1.0f : 0.0f; }
+float chorusRateOf(const EngineSettings& e) { return e.chorusRate; }
+float chorusDepthOf(const EngineSettings& e) { return e.chorusDepth; }
 
 }  // namespace
 
@@ -36,29 +42,29 @@ TEST(EngineSettingsMapper, ParametersReachTheEngineSettingsInTheirUnits) {
         float (*field)(const EngineSettings&); float expected;
     };
     const Case cases[] = {
-        {"Voices \"1\"", kVoices, 0.0f, [](const EngineSettings& e) { return float(e.voiceCount); }, 1.0f},
-        {"Voices \"2\"", kVoices, 1.0f / 3.0f, [](const EngineSettings& e) { return float(e.voiceCount); }, 2.0f},
-        {"Voices \"6\"", kVoices, 2.0f / 3.0f, [](const EngineSettings& e) { return float(e.voiceCount); }, 6.0f},
-        {"Voices \"12\"", kVoices, 1.0f, [](const EngineSettings& e) { return float(e.voiceCount); }, 12.0f},
+        {"Voices \"1\"", kVoices, 0.0f, voicesOf, 1.0f},
+        {"Voices \"2\"", kVoices, 1.0f / 3.0f, voicesOf, 2.0f},
+        {"Voices \"6\"", kVoices, 2.0f / 3.0f, voicesOf, 6.0f},
+        {"Voices \"12\"", kVoices, 1.0f, voicesOf, 12.0f},
         {"PlayMode \"Poly\"", kPlayMode, 0.0f, playModeOf, float(PlayMode::Poly)},
         {"PlayMode \"Mono\"", kPlayMode, 1.0f / 3.0f, playModeOf, float(PlayMode::Mono)},
         {"PlayMode \"Unison\"", kPlayMode, 2.0f / 3.0f, playModeOf, float(PlayMode::Unison)},
         {"PlayMode \"Chord\"", kPlayMode, 1.0f, playModeOf, float(PlayMode::Chord)},
-        {"Chord1 +7 on voice 1", kChord1, 7.0f / 36.0f,
-         [](const EngineSettings& e) { return float(e.chordOffsets[1]); }, 7.0f},
-        {"Chord5 top on voice 5", kChord5, 1.0f, [](const EngineSettings& e) { return float(e.chordOffsets[5]); }, 36.0f},
-        {"Chord3 0 is off", kChord3, 0.0f, [](const EngineSettings& e) { return float(e.chordOffsets[3]); }, off},
-        {"the root stays", kChord1, 1.0f, [](const EngineSettings& e) { return float(e.chordOffsets[0]); }, 0.0f},
-        {"Chorus on", kChorus, 1.0f, [](const EngineSettings& e) { return float(e.chorusOn); }, 1.0f},
-        {"Chorus off", kChorus, 0.0f, [](const EngineSettings& e) { return float(e.chorusOn); }, 0.0f},
-        {"CHRate top is 1.5 Hz", kCHRate, 1.0f, [](const EngineSettings& e) { return e.chorusRate; }, 1.5f},
-        {"CHRate bottom is 0.15 Hz", kCHRate, 0.0f, [](const EngineSettings& e) { return e.chorusRate; }, 0.15f},
-        {"CHDepth middle is 1", kCHDepth, 0.5f, [](const EngineSettings& e) { return e.chorusDepth; }, 1.0f},
+        {"Chord1 +7 on voice 1", kChord1, 7.0f / 36.0f, chordOffsetOf<1>, 7.0f},
+        {"Chord5 top on voice 5", kChord5, 1.0f, chordOffsetOf<5>, 36.0f},
+        {"Chord3 0 is off", kChord3, 0.0f, chordOffsetOf<3>, off},
+        {"the root stays", kChord1, 1.0f, chordOffsetOf<0>, 0.0f},
+        {"Chorus on", kChorus, 1.0f, chorusOnOf, 1.0f},
+        {"Chorus off", kChorus, 0.0f, chorusOnOf, 0.0f},
+        {"CHRate top is 1.5 Hz", kCHRate, 1.0f, chorusRateOf, 1.5f},
+        {"CHRate bottom is 0.15 Hz", kCHRate, 0.0f, chorusRateOf, 0.15f},
+        {"CHDepth middle is 1", kCHDepth, 0.5f, chorusDepthOf, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MapperFixture f;
-        EXPECT_NEAR(c.field(f.set(c.param, c.normalized)), c.expected, 1e-4f * std::fabs(c.expected) + 1e-6f);
+        EXPECT_NEAR(c.field(f.set(c.param, c.normalized)), c.expected,
+                    1e-4f * std::fabs(c.expected) + 1e-6f);
     }
 }
 

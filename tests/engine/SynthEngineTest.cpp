@@ -1,6 +1,6 @@
 // tests/engine/SynthEngineTest.cpp: the parameters through the plug-in's mapping into the
-// engine's voice settings, play-mode selection, sample-rate set-up and buffer sizing. The sound itself is measured through the plug-in in
-// tests/sound.
+// engine's voice settings, play-mode selection, sample-rate set-up and buffer sizing. The sound
+// itself is measured through the plug-in in tests/sound.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,7 +42,9 @@ struct EngineFixture {
 
 // The engine behind the plug-in's parameters, as the plug-in builds it.
 struct MappedEngineFixture {
-    MappedEngineFixture() : mapper(params), engine(mapper, queue) { engine.setSampleRate(44100.0f); }
+    MappedEngineFixture() : mapper(params), engine(mapper, queue) {
+        engine.setSampleRate(44100.0f);
+    }
     // Host write followed by the engine's per-block pick-up.
     void set(int index, float normalized) {
         params.parameter(index).setFromHost(normalized);
@@ -172,7 +174,8 @@ TEST(SynthEngine, PlayModeChoosesRendererAndVoices) {
     EXPECT_NE(f.engine.voice(1).voiceState(), VoiceState::Free);
     for (int i = 2; i < 12; ++i) EXPECT_EQ(f.engine.voice(i).voiceState(), VoiceState::Free) << i;
 
-    f.settings.engine.playMode = PlayMode::Poly;  // back: the chord stops, the held key is forgotten
+    // Back to "Poly": the chord stops, the held key is forgotten.
+    f.settings.engine.playMode = PlayMode::Poly;
     f.update();
     for (int i = 0; i < 12; ++i) EXPECT_NE(f.engine.voice(i).voiceState(), VoiceState::GateOn) << i;
     EXPECT_TRUE(f.engine.isPolyActive());
