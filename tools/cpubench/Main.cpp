@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "tools/render/ParameterLookup.h"
-#include "tools/render/PluginHost.h"
+#include "host/PluginHost.h"
 #include "tools/render/RenderError.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "tools/render/MidiFileReader.h"
 #include "tools/render/NoteList.h"
 #include "tools/render/ParameterLookup.h"
-#include "tools/render/PluginHost.h"
+#include "host/PluginHost.h"
 #include "tools/render/PresetFiles.h"
 #include "tools/render/ProgramFileName.h"
 #include "tools/render/RenderError.h"

@@ -7,7 +7,7 @@
 // the middle of the range that shows it. Other displays are matched as text, ignoring case.
 #pragma once
 
-#include "tools/render/PluginHost.h"
+#include "host/PluginHost.h"
 
 #include <string>
 #include <vector>

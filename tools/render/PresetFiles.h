@@ -1,7 +1,7 @@
 // tools/render/PresetFiles.h: moves a hosted plug-in's state to and from .fxp/.fxb files.
 #pragma once
 
-#include "tools/render/PluginHost.h"
+#include "host/PluginHost.h"
 
 #include <cstdint>
 #include <string>

@@ -1,13 +1,12 @@
 // tools/render/RenderError.h: a failure the renderer reports as one line before exiting non-zero.
 #pragma once
 
-#include <stdexcept>
+#include "host/HostError.h"
+
 #include <string>
 
-class RenderError : public std::runtime_error {
-public:
-    explicit RenderError(const std::string& message) : std::runtime_error(message) {}
-};
+// The plug-in host's failures and the renderer's own are reported alike.
+using RenderError = HostError;
 
 // A bad command line: reported the same way, with its own exit status.
 class UsageError : public RenderError {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "tools/render/MidiSong.h"
-#include "tools/render/PluginHost.h"
+#include "host/PluginHost.h"
 
 #include <csignal>
 #include <cstdint>

@@ -55,23 +55,7 @@ void Rig::allNotesOff(int offset) {
     }
 }
 
-void Rig::sendEvents() {
-    midiEvents.assign(pending.size(), vst::VstMidiEvent{});
-    const size_t header = offsetof(vst::VstEvents, events) / sizeof(vst::intptr);
-    eventList.assign(header + pending.size(), 0);
-    auto* list = reinterpret_cast<vst::VstEvents*>(eventList.data());
-    list->numEvents = static_cast<std::int32_t>(pending.size());
-    auto** pointers = reinterpret_cast<vst::VstEvent**>(eventList.data() + header);
-    for (size_t i = 0; i < pending.size(); ++i) {
-        vst::VstMidiEvent& m = midiEvents[i];
-        m.type = vst::kEventMidi;
-        m.byteSize = sizeof(vst::VstMidiEvent);
-        m.deltaFrames = pending[i].frameOffset;
-        for (int b = 0; b < 3; ++b) m.midiData[b] = static_cast<char>(pending[i].bytes[b]);
-        pointers[i] = reinterpret_cast<vst::VstEvent*>(&m);
-    }
-    dispatch(vst::kEffProcessEvents, 0, 0, list);
-}
+void Rig::sendEvents() { pluginHost.sendEvents(pending); }
 
 void Rig::setInputNoise(float level) { inputNoise = level; }
 

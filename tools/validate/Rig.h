@@ -1,9 +1,9 @@
-// tools/validate/Rig.h: one plug-in instance on the validator's bench: the host code of the
-// renderer (PluginHost) plus audio buffers, MIDI helpers, the raw effect record for calls no
+// tools/validate/Rig.h: one plug-in instance on the validator's bench: the shared host code
+// (PluginHost) plus audio buffers, MIDI helpers, the raw effect record for calls no
 // well-behaved host makes, and the output rules every block must keep.
 #pragma once
 
-#include "tools/render/PluginHost.h"
+#include "host/PluginHost.h"
 
 #include <cstdint>
 #include <random>
@@ -67,8 +67,6 @@ private:
     std::vector<float*> inPointers, outPointers;
     std::vector<BlockMidiEvent> pending;
     std::set<int> sounding;  // channel * 128 + note of every note on not yet ended
-    std::vector<vst::VstMidiEvent> midiEvents;
-    std::vector<vst::intptr> eventList;
     int lastBlock = 0;
     float inputNoise = 0.0f;
     float peakLimit = kMaxPeak;

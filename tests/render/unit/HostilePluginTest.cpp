@@ -3,7 +3,7 @@
 #ifdef QV_HOSTILE_PLUGIN
 
 #include "tests/render/unit/fixture/HostilePluginConfig.h"
-#include "tools/render/PluginHost.h"
+#include "host/PluginHost.h"
 #include "tools/render/PresetFiles.h"
 #include "tools/render/RenderError.h"
 #include "tools/render/Renderer.h"

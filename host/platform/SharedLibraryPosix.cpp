@@ -1,9 +1,7 @@
-// tools/render/platform/PlatformPosix.cpp: library loading and console queries on POSIX systems.
-#include "tools/render/SharedLibrary.h"
-#include "tools/render/Terminal.h"
+// host/platform/SharedLibraryPosix.cpp: library loading on POSIX systems.
+#include "host/SharedLibrary.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 bool SharedLibrary::open(const std::string& path, std::string& error) {
     // A bare file name would make dlopen search the library path instead of the current folder.
@@ -22,8 +20,7 @@ void* SharedLibrary::symbol(const char* name) const {
     return handle ? dlsym(handle, name) : nullptr;
 }
 
-namespace terminal {
-
-bool stderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
-
-}  // namespace terminal
+void SharedLibrary::close() {
+    if (handle) dlclose(handle);
+    handle = nullptr;
+}

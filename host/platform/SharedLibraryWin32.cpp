@@ -1,9 +1,6 @@
-// tools/render/platform/PlatformWin32.cpp: library loading and console queries on Windows.
-#include "tools/render/SharedLibrary.h"
-#include "tools/render/Terminal.h"
+// host/platform/SharedLibraryWin32.cpp: library loading on Windows.
+#include "host/SharedLibrary.h"
 
-#include <io.h>
-#include <stdio.h>
 #include <windows.h>
 
 bool SharedLibrary::open(const std::string& path, std::string& error) {
@@ -24,8 +21,7 @@ void* SharedLibrary::symbol(const char* name) const {
     return handle ? reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name)) : nullptr;
 }
 
-namespace terminal {
-
-bool stderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
-
-}  // namespace terminal
+void SharedLibrary::close() {
+    if (handle) FreeLibrary(static_cast<HMODULE>(handle));
+    handle = nullptr;
+}

@@ -1,8 +1,8 @@
-// tools/render/PluginHost.cpp: the host side of the VST 2 interface.
-#include "tools/render/PluginHost.h"
+// host/PluginHost.cpp: the host side of the VST 2 interface.
+#include "host/PluginHost.h"
 
 #include "plugin/RenderQualityCall.h"
-#include "tools/render/RenderError.h"
+#include "host/HostError.h"
 
 #include <algorithm>
 #include <atomic>
@@ -66,41 +66,50 @@ std::string trimmed(const char* text) {
 
 }  // namespace
 
-PluginHost::PluginHost(const std::string& path) {
+PluginHost::PluginHost(const std::string& path, const HostOptions& hostOptions) : options(hostOptions) {
     std::string error;
-    if (!library.open(path, error)) throw RenderError("cannot load plug-in " + path + ": " + error);
-    auto entry = reinterpret_cast<vst::EntryProc>(library.symbol("VSTPluginMain"));
-    if (!entry) entry = reinterpret_cast<vst::EntryProc>(library.symbol("main"));
-    if (!entry) throw RenderError(path + " is not a VST 2 plug-in: it exports neither VSTPluginMain nor main");
+    if (!sharedLibrary.open(path, error)) throw HostError("cannot load plug-in " + path + ": " + error);
+    vst::EntryProc main = nullptr;
+    for (const char* name : {"VSTPluginMain", "main"}) {
+        if (options.entryName && std::strcmp(options.entryName, name) != 0) continue;
+        main = reinterpret_cast<vst::EntryProc>(sharedLibrary.symbol(name));
+        entry = name;
+        if (main) break;
+    }
+    if (!main && options.entryName) throw HostError(path + " does not export " + options.entryName);
+    if (!main) throw HostError(path + " is not a VST 2 plug-in: it exports neither VSTPluginMain nor main");
     {
         std::lock_guard<RegistryLock> guard(registryLock);
         constructingHost = this;
     }
-    vst::AEffect* created = entry(&PluginHost::hostCallback);
+    vst::AEffect* created = main(&PluginHost::hostCallback);
     {
         std::lock_guard<RegistryLock> guard(registryLock);
         constructingHost = nullptr;
         if (created) registry.emplace_back(created, this);
     }
-    if (!created) throw RenderError("plug-in " + path + " refused to start (its entry point returned null)");
+    if (!created) throw HostError("plug-in " + path + " refused to start (its entry point returned null)");
     aeffect = created;
     if (aeffect->magic != vst::kEffectMagic) {
         aeffect = nullptr;  // not an effect record: never call into it
-        throw RenderError(path + " returned an effect record without the VST magic");
+        throw HostError(path + " returned an effect record without the VST magic");
     }
     if (aeffect->numParams < 0 || aeffect->numPrograms < 0 || aeffect->numInputs < 0 ||
         aeffect->numOutputs < 0 || aeffect->numOutputs > 64 || aeffect->numInputs > 64) {
         aeffect = nullptr;
-        throw RenderError(path + " reports impossible channel, parameter or program counts");
+        throw HostError(path + " reports impossible channel, parameter or program counts");
     }
-    dispatch(vst::kEffOpen);
+    if (options.open) dispatch(vst::kEffOpen);
     midiEvents.reserve(256);
 }
 
-PluginHost::~PluginHost() {
+PluginHost::~PluginHost() { close(); }
+
+void PluginHost::close() {
     if (!aeffect) return;
     suspend();
     dispatch(vst::kEffClose);  // the plug-in deletes itself; the record is gone now
+    aeffect = nullptr;
     std::lock_guard<RegistryLock> guard(registryLock);
     registry.erase(std::remove_if(registry.begin(), registry.end(),
                                   [this](const auto& e) { return e.second == this; }),
@@ -202,7 +211,7 @@ std::vector<std::uint8_t> PluginHost::getChunk(bool program) {
     // Preset files hold the chunk and its header behind signed 32-bit sizes; a larger answer is
     // a broken plug-in, and copying that much would read far past its buffer.
     if (static_cast<std::uint64_t>(size) > kMaxChunkBytes) {
-        throw RenderError("the plug-in reports a chunk of " + std::to_string(static_cast<std::uint64_t>(size)) +
+        throw HostError("the plug-in reports a chunk of " + std::to_string(static_cast<std::uint64_t>(size)) +
                           " bytes, more than a preset file can hold");
     }
     const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -248,23 +257,7 @@ void PluginHost::suspend() {
 
 void PluginHost::processBlock(const std::vector<BlockMidiEvent>& events, float** inputs,
                               float** outputs, int frames) {
-    if (!events.empty()) {
-        midiEvents.assign(events.size(), vst::VstMidiEvent{});
-        const std::size_t header = offsetof(vst::VstEvents, events) / sizeof(vst::intptr);
-        eventList.assign(header + events.size(), 0);
-        auto* list = reinterpret_cast<vst::VstEvents*>(eventList.data());
-        list->numEvents = static_cast<std::int32_t>(events.size());
-        auto** pointers = reinterpret_cast<vst::VstEvent**>(eventList.data() + header);
-        for (std::size_t i = 0; i < events.size(); ++i) {
-            vst::VstMidiEvent& e = midiEvents[i];
-            e.type = vst::kEventMidi;
-            e.byteSize = sizeof(vst::VstMidiEvent);
-            e.deltaFrames = events[i].frameOffset;
-            for (int b = 0; b < 3; ++b) e.midiData[b] = static_cast<char>(events[i].bytes[b]);
-            pointers[i] = reinterpret_cast<vst::VstEvent*>(&e);
-        }
-        dispatch(vst::kEffProcessEvents, 0, 0, list);
-    }
+    if (!events.empty()) sendEvents(events);
     if (aeffect->flags & vst::kFlagCanReplacing) {
         aeffect->processReplacing(aeffect, inputs, outputs, frames);
     } else {
@@ -274,18 +267,37 @@ void PluginHost::processBlock(const std::vector<BlockMidiEvent>& events, float**
     }
 }
 
+void PluginHost::sendEvents(const std::vector<BlockMidiEvent>& events) {
+    midiEvents.assign(events.size(), vst::VstMidiEvent{});
+    const std::size_t header = offsetof(vst::VstEvents, events) / sizeof(vst::intptr);
+    eventList.assign(header + events.size(), 0);
+    auto* list = reinterpret_cast<vst::VstEvents*>(eventList.data());
+    list->numEvents = static_cast<std::int32_t>(events.size());
+    auto** pointers = reinterpret_cast<vst::VstEvent**>(eventList.data() + header);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        vst::VstMidiEvent& e = midiEvents[i];
+        e.type = vst::kEventMidi;
+        e.byteSize = sizeof(vst::VstMidiEvent);
+        e.deltaFrames = events[i].frameOffset;
+        for (int b = 0; b < 3; ++b) e.midiData[b] = static_cast<char>(events[i].bytes[b]);
+        pointers[i] = reinterpret_cast<vst::VstEvent*>(&e);
+    }
+    dispatch(vst::kEffProcessEvents, 0, 0, list);
+}
+
 vst::intptr VSTCALL PluginHost::hostCallback(vst::AEffect* effect, std::int32_t opcode,
                                              std::int32_t index, vst::intptr value, void* ptr,
                                              float opt) {
-    if (opcode == vst::kHostVersion) return kHostVstVersion;  // asked before any record exists
     PluginHost* host = findHost(effect);
-    return host ? host->answer(opcode, index, value, ptr, opt) : 0;
+    if (host) return host->answer(opcode, index, value, ptr, opt);
+    return opcode == vst::kHostVersion ? kHostVstVersion : 0;
 }
 
 vst::intptr PluginHost::answer(std::int32_t opcode, std::int32_t index, vst::intptr value,
                                void* ptr, float opt) {
+    if (options.listener) options.listener->hostCalled(opcode, index, value, ptr, opt);
     switch (opcode) {
-        case vst::kHostVersion: return kHostVstVersion;
+        case vst::kHostVersion: return options.hostVersion;
         case vst::kHostWantMidi: return 1;
         case vst::kHostGetSampleRate: return static_cast<vst::intptr>(sampleRate);
         case vst::kHostGetBlockSize: return blockSize;

@@ -1,10 +1,11 @@
-// tools/render/PluginHost.h: hosts one VST 2 plug-in loaded from its shared library, the way a
-// sequencer does: entry point, dispatcher, processEvents and processReplacing. Portable; only
-// SharedLibrary knows the operating system.
+// host/PluginHost.h: hosts one VST 2 plug-in loaded from its shared library, the way a
+// sequencer does: entry point, host callback, dispatcher, processEvents and processReplacing.
+// Portable; only SharedLibrary knows the operating system.
 #pragma once
 
 #include "frame/vst/VstAbi.h"
-#include "tools/render/SharedLibrary.h"
+#include "host/HostListener.h"
+#include "host/SharedLibrary.h"
 
 #include <cstdint>
 #include <string>
@@ -16,14 +17,34 @@ struct BlockMidiEvent {
     std::uint8_t bytes[3] = {0, 0, 0};
 };
 
+// How the host starts the plug-in and what it tells it.
+struct HostOptions {
+    // The entry point to call; null: "VSTPluginMain", or "main" where that is missing.
+    const char* entryName = nullptr;
+    // Sends effOpen once the effect is created (tests of the raw record leave it to themselves).
+    bool open = true;
+    // The answer to the version query (plug-ins may refuse hosts older than they need).
+    vst::intptr hostVersion = 2400;
+    // Sees every call of the plug-in to the host; must outlive the host.
+    HostListener* listener = nullptr;
+};
+
 class PluginHost {
 public:
-    // Loads the library at path and creates the effect; throws RenderError when it cannot.
-    explicit PluginHost(const std::string& path);
+    // Loads the library at path and creates the effect; throws HostError when it cannot.
+    explicit PluginHost(const std::string& path, const HostOptions& options = HostOptions());
     PluginHost(const PluginHost&) = delete;
     PluginHost& operator=(const PluginHost&) = delete;
-    // Suspends and closes the effect; the library stays loaded (see SharedLibrary).
+    // close(); the library stays loaded (see SharedLibrary).
     ~PluginHost();
+
+    // Suspends and closes the effect (the plug-in deletes it); later calls do nothing. For hosts
+    // that close on a thread of their choosing, or unload the library afterwards.
+    void close();
+    bool isOpen() const { return aeffect != nullptr; }
+    // The entry point the effect was created with.
+    const char* entryName() const { return entry; }
+    SharedLibrary& library() { return sharedLibrary; }
 
     const vst::AEffect& effect() const { return *aeffect; }
     // The effect record itself, for callers that make calls this class screens out (the validator).
@@ -68,6 +89,8 @@ public:
     // inputs and outputs hold numInputs and numOutputs channel pointers of frames samples.
     void processBlock(const std::vector<BlockMidiEvent>& events, float** inputs, float** outputs,
                       int frames);
+    // The events alone, as one processEvents call (for hosts that render by other means).
+    void sendEvents(const std::vector<BlockMidiEvent>& events);
 
     int updateDisplayCount() const { return updateDisplays; }
 
@@ -82,7 +105,9 @@ private:
     std::string dispatchText(std::int32_t opcode, std::int32_t index = 0);
     bool validParameter(int index) const { return index >= 0 && index < aeffect->numParams; }
 
-    SharedLibrary library;
+    SharedLibrary sharedLibrary;
+    HostOptions options;
+    const char* entry = "";
     vst::AEffect* aeffect = nullptr;
     double sampleRate = 44100.0;
     int blockSize = 512;
