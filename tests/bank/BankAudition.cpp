@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "PluginHost.h"
+#include "TimelineHost.h"
 #include "SignalAnalysis.h"
 #include "frame/SynthParameterSet.h"
 #include "tools/render/LoudnessMeter.h"
@@ -33,7 +33,7 @@ struct Take {
 // One fresh instance, the program selected, the notes held from the first frame.
 Take play(int slot, const std::vector<int>& notes, int velocity, bool withInput) {
     Take t;
-    PluginHost host(BankPhrase::kRate, kBlock);
+    TimelineHost host(BankPhrase::kRate, kBlock);
     if (!host.loaded()) return t;
     t.loaded = true;
     vst::AEffect* effect = host.aeffect();
@@ -88,7 +88,7 @@ BankEntry auditionProgram(int slot) {
     e.slot = slot;
     e.category = bankCategory(slot);
     {
-        PluginHost host(BankPhrase::kRate, kBlock);
+        TimelineHost host(BankPhrase::kRate, kBlock);
         if (!host.loaded()) {
             e.finite = false;
             return e;

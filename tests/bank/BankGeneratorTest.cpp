@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "PluginHost.h"
+#include "TimelineHost.h"
 #include "frame/SynthParameterSet.h"
 
 namespace {
@@ -40,7 +40,7 @@ protected:
     }
 
     // Loads the written bank into the plug-in as a host loads a bank file's chunk.
-    bool loadInto(PluginHost& host) {
+    bool loadInto(TimelineHost& host) {
         std::ifstream in(folder / "bank.fxb", std::ios::binary);
         std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (file.size() <= kFxbHeaderBytes) return false;
@@ -50,7 +50,7 @@ protected:
                                   file.data() + kFxbHeaderBytes, 0.0f) != 0;
     }
 
-    static std::string shown(PluginHost& host, int slot, int index) {
+    static std::string shown(TimelineHost& host, int slot, int index) {
         vst::AEffect* effect = host.aeffect();
         effect->dispatcher(effect, vst::kEffSetProgram, 0, slot, nullptr, 0.0f);
         char text[64] = {};
@@ -78,7 +78,7 @@ TEST_F(BankGeneratorTest, ValuesAreReadAsTheEditorShowsThem) {
                        "program Second\n"
                        "  Mix3 20\n"),
               0);
-    PluginHost host;
+    TimelineHost host;
     ASSERT_TRUE(host.loaded());
     ASSERT_TRUE(loadInto(host));
     struct Case { int slot; int index; const char* text; };

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "PluginHost.h"
+#include "TimelineHost.h"
 #include "ProgramTake.h"
 #include "frame/SynthParameterSet.h"
 
@@ -38,7 +38,7 @@ bool isPlaceholder(const std::string& name) {
 }  // namespace
 
 TEST(FactoryBank, NamesAreDistinctShortAndNotPlaceholders) {
-    PluginHost host;
+    TimelineHost host;
     ASSERT_TRUE(host.loaded());
     std::set<std::string> seen;
     for (int slot = 0; slot < kPrograms; ++slot) {
@@ -54,7 +54,7 @@ TEST(FactoryBank, NamesAreDistinctShortAndNotPlaceholders) {
 }
 
 TEST(FactoryBank, NoTwoProgramsHoldTheSameSettings) {
-    PluginHost host;
+    TimelineHost host;
     ASSERT_TRUE(host.loaded());
     vst::AEffect* effect = host.aeffect();
     std::vector<std::vector<float>> settings;
@@ -94,7 +94,7 @@ TEST(FactoryBank, EveryProgramSoundsStaysBelowFullScaleAndEnds) {
 TEST(FactoryBank, UnisonProgramsStayBelowFullScaleOnAFreshPlugIn) {
     std::vector<int> unison;
     {
-        PluginHost host;
+        TimelineHost host;
         ASSERT_TRUE(host.loaded());
         vst::AEffect* effect = host.aeffect();
         for (int slot = 0; slot < kPrograms; ++slot) {

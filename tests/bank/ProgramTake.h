@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "PluginHost.h"
+#include "TimelineHost.h"
 
 struct ProgramTake {
     std::string name;
@@ -34,6 +34,6 @@ public:
 private:
     StereoAudio render(std::size_t frames, bool withInput);
 
-    PluginHost host;
+    TimelineHost host;
     std::int64_t position = 0;  // frames rendered so far
 };

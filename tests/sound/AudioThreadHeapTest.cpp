@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "PluginHost.h"
+#include "TimelineHost.h"
 #include "frame/SynthParameterSet.h"
 #include "plugin/RenderQualityCall.h"
 #include "frame/vst/VstAbi.h"
@@ -220,7 +220,7 @@ struct RunningPlugIn {
         period.run(announcedBlock);
     }
 
-    PluginHost host;
+    TimelineHost host;
     AudioPeriod period;
 };
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <random>
 
-#include "PluginHost.h"
+#include "TimelineHost.h"
 #include "frame/SynthParameterSet.h"
 
 namespace {
@@ -15,7 +15,7 @@ constexpr int kFrames = 24000;
 // A busy patch (two oscillators, noise, the external input, resonant filter, shaper, LFO,
 // chorus) and a phrase with notes, bend, wheel and pedal at odd frames.
 StereoAudio renderPhrase(int announcedBlock, const std::vector<int>& blockSizes) {
-    PluginHost host(44100.0f, announcedBlock);
+    TimelineHost host(44100.0f, announcedBlock);
     EXPECT_TRUE(host.loaded());
     if (!host.loaded()) return {};
     host.loadPlainPatch();

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "PluginHost.h"
+#include "TimelineHost.h"
 #include "SignalAnalysis.h"
 #include "frame/SynthParameterSet.h"
 
@@ -23,7 +23,7 @@ std::vector<float> tone(int frames) {
 }
 
 // Only the external input: oscillators silent, MixExt 100 %, plain amplifier at 0.5.
-void externalOnlyPatch(PluginHost& host) {
+void externalOnlyPatch(TimelineHost& host) {
     host.loadPlainPatch();
     host.setParameter(kMix1, 0.0f);
     host.setParameter(kMixExt, 0.5f);
@@ -32,7 +32,7 @@ void externalOnlyPatch(PluginHost& host) {
 }  // namespace
 
 TEST(ExternalInput, PassesThroughASoundingVoiceOnly) {
-    PluginHost host(kRate);
+    TimelineHost host(kRate);
     ASSERT_TRUE(host.loaded());
     externalOnlyPatch(host);
     host.noteOn(static_cast<int>(0.2 * kRate), 60);
@@ -65,7 +65,7 @@ TEST(ExternalInput, NonFiniteInputNeverReachesTheOutput) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PluginHost host(kRate);
+        TimelineHost host(kRate);
         ASSERT_TRUE(host.loaded());
         externalOnlyPatch(host);
         host.setParameter(kMix1, 0.5f);  // an oscillator too, so its filter path is exercised

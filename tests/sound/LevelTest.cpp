@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "PluginHost.h"
+#include "TimelineHost.h"
 #include "SignalAnalysis.h"
 #include "frame/SynthParameterSet.h"
 
@@ -42,7 +42,7 @@ TEST(Level, OneSineNoteReadsTheLevelOfItsSignalPath) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PluginHost host;
+        TimelineHost host;
         ASSERT_TRUE(host.loaded());
         host.loadPlainPatch(kSine);
         host.setParameter(kMix1, c.mix1);

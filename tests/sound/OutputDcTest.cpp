@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "PluginHost.h"
+#include "TimelineHost.h"
 #include "SignalAnalysis.h"
 #include "frame/SynthParameterSet.h"
 
@@ -78,7 +78,7 @@ TEST(OutputDc, NarrowAndSweptPulsesLeaveNoDcAtTheOutput) {
     const Case cases[] = {{"fixed 10 % pulse", 0.1f, 0.0f}, {"pulse width swept by the LFO", 0.4f, 0.3f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PluginHost host(kRate);
+        TimelineHost host(kRate);
         ASSERT_TRUE(host.loaded());
         host.loadPlainPatch(1);
         host.setParameter(kMix1, 1.0f);
@@ -95,7 +95,7 @@ TEST(OutputDc, NarrowAndSweptPulsesLeaveNoDcAtTheOutput) {
 TEST(OutputDc, FactoryProgramsWithPulseSyncOrDiodeLeaveNoDcAtTheOutput) {
     std::vector<int> slots;
     {
-        PluginHost scan(kRate);
+        TimelineHost scan(kRate);
         ASSERT_TRUE(scan.loaded());
         vst::AEffect* effect = scan.aeffect();
         for (int slot = 0; slot < 128; ++slot) {
@@ -105,7 +105,7 @@ TEST(OutputDc, FactoryProgramsWithPulseSyncOrDiodeLeaveNoDcAtTheOutput) {
     }
     ASSERT_GE(slots.size(), 10u);
     for (int slot : slots) {
-        PluginHost host(kRate);
+        TimelineHost host(kRate);
         ASSERT_TRUE(host.loaded());
         vst::AEffect* effect = host.aeffect();
         effect->dispatcher(effect, vst::kEffSetProgram, 0, slot, nullptr, 0.0f);
@@ -124,7 +124,7 @@ TEST(OutputDc, FortyHertzThroughTheInputKeepsItsLevel) {
     const double expected = 0.25 * 0.5 * std::sqrt(0.5);
     for (double hz : {40.0, 400.0}) {
         SCOPED_TRACE(hz);
-        PluginHost host(kRate);
+        TimelineHost host(kRate);
         ASSERT_TRUE(host.loaded());
         host.loadPlainPatch();
         host.setParameter(kMix1, 0.0f);

@@ -2,7 +2,7 @@
 // and pitch bend move the pitch by the set amounts.
 #include <gtest/gtest.h>
 
-#include "PluginHost.h"
+#include "TimelineHost.h"
 #include "SignalAnalysis.h"
 #include "frame/SynthParameterSet.h"
 
@@ -12,7 +12,7 @@ constexpr int kSine = 3;  // "Wave1" list index
 
 // Holds note 69 on a sine and measures the pitch over the second half of 0.6 s.
 double measuredHz(float rateHz, int tuneSemitones, float fineCents, int bend) {
-    PluginHost host(rateHz);
+    TimelineHost host(rateHz);
     EXPECT_TRUE(host.loaded());
     if (!host.loaded()) return 0.0;
     host.loadPlainPatch(kSine);

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "PluginHost.h"
+#include "TimelineHost.h"
 #include "SignalAnalysis.h"
 #include "frame/SynthParameterSet.h"
 
@@ -14,18 +14,18 @@ constexpr int kSine = 3;
 constexpr int C4 = 60, D4 = 62, E4 = 64, F4 = 65;
 
 // Amplitude of a note's fundamental in the left channel over [from, to) seconds.
-double level(const PluginHost& host, const StereoAudio& a, int note, double from, double to) {
+double level(const TimelineHost& host, const StereoAudio& a, int note, double from, double to) {
     const double r = host.rate();
     return analysis::toneAmplitude(a.left, static_cast<std::size_t>(from * r),
                                    static_cast<std::size_t>(to * r), analysis::noteHz(note), r);
 }
 
-int frames(const PluginHost& host, double seconds) { return static_cast<int>(seconds * host.rate()); }
+int frames(const TimelineHost& host, double seconds) { return static_cast<int>(seconds * host.rate()); }
 
 }  // namespace
 
 TEST(PlayModes, PolyWithTwoVoicesStealsTheLongestHeldThenTheReleasedVoice) {
-    PluginHost host;
+    TimelineHost host;
     ASSERT_TRUE(host.loaded());
     host.loadPlainPatch(kSine);
     host.setStep(kVoices, 1, 3);         // "2"
@@ -52,7 +52,7 @@ TEST(PlayModes, PolyWithTwoVoicesStealsTheLongestHeldThenTheReleasedVoice) {
 }
 
 TEST(PlayModes, MonoLegatoGlidesWithoutRetriggering) {
-    PluginHost host;
+    TimelineHost host;
     ASSERT_TRUE(host.loaded());
     host.loadPlainPatch(kSine);
     host.setStep(kPlayMode, 1, 3);    // "Mono"
@@ -86,7 +86,7 @@ TEST(PlayModes, MonoLegatoGlidesWithoutRetriggering) {
 }
 
 TEST(PlayModes, ChordWithOneSlotSoundsRootAndFifthOnly) {
-    PluginHost host;
+    TimelineHost host;
     ASSERT_TRUE(host.loaded());
     host.loadPlainPatch(kSine);
     host.setStep(kPlayMode, 3, 3);  // "Chord"
@@ -104,7 +104,7 @@ TEST(PlayModes, ChordWithOneSlotSoundsRootAndFifthOnly) {
 
 TEST(PlayModes, UnisonWithTwelveVoicesIsLouderThanOne) {
     auto unisonRms = [](int voicesStep) {
-        PluginHost host;
+        TimelineHost host;
         EXPECT_TRUE(host.loaded());
         if (!host.loaded()) return 0.0;
         host.loadPlainPatch();
@@ -123,7 +123,7 @@ TEST(PlayModes, UnisonWithTwelveVoicesIsLouderThanOne) {
 TEST(PlayModes, AllNotesOffSilencesEveryMode) {
     for (int mode = 0; mode < 4; ++mode) {
         SCOPED_TRACE(mode);
-        PluginHost host;
+        TimelineHost host;
         ASSERT_TRUE(host.loaded());
         host.loadPlainPatch();
         host.setStep(kPlayMode, mode, 3);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "PluginHost.h"
+#include "TimelineHost.h"
 #include "SignalAnalysis.h"
 #include "frame/SynthParameterSet.h"
 #include "plugin/RenderQualityCall.h"
@@ -16,7 +16,7 @@ constexpr int kSaw = 0;  // "Wave1" list index
 
 // A plain sawtooth held 2 s; the strongest non-harmonic below 20 kHz over 0.5 .. 1.5 s.
 analysis::NonHarmonic heldSawtooth(float rateHz, int note, vst::intptr quality) {
-    PluginHost host(rateHz, 512, quality);
+    TimelineHost host(rateHz, 512, quality);
     EXPECT_TRUE(host.loaded());
     if (!host.loaded()) return {};
     host.loadPlainPatch(kSaw);
@@ -60,7 +60,7 @@ TEST(RenderQuality, OfflinePathIsTheLiveSoundDelayedByWhatItReports) {
     constexpr float kRate = 44100.0f;
     constexpr int kFrames = 12000;
     const auto play = [&](vst::intptr quality, std::int32_t* delay) {
-        PluginHost host(kRate, 512, quality);
+        TimelineHost host(kRate, 512, quality);
         EXPECT_TRUE(host.loaded());
         if (!host.loaded()) return StereoAudio{};
         if (delay) *delay = host.aeffect()->initialDelay;
@@ -106,7 +106,7 @@ TEST(RenderQuality, ExternalInputKeepsItsLiveLevel) {
     constexpr float kRate = 44100.0f;
     constexpr int kFrames = 17640;  // 0.4 s
     const auto level = [&](vst::intptr quality, double hz) {
-        PluginHost host(kRate, 512, quality);
+        TimelineHost host(kRate, 512, quality);
         EXPECT_TRUE(host.loaded());
         if (!host.loaded()) return 0.0;
         host.loadPlainPatch();

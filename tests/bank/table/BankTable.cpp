@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "BankAudition.h"
-#include "PluginHost.h"
+#include "TimelineHost.h"
 #include "frame/SynthParameterSet.h"
 #include "tools/render/AudioFileWriter.h"
 
@@ -68,7 +68,7 @@ std::string lower(std::string s) {
 
 // What the program is made of, in words, from its settings.
 std::string describe(int slot) {
-    PluginHost host(BankPhrase::kRate, 512);
+    TimelineHost host(BankPhrase::kRate, 512);
     vst::AEffect* effect = host.aeffect();
     effect->dispatcher(effect, vst::kEffSetProgram, 0, slot, nullptr, 0.0f);
     auto value = [&](int index) { return effect->getParameter(effect, index); };

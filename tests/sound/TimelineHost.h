@@ -1,11 +1,13 @@
-// tests/sound/PluginHost.h: a minimal VST 2 host for the sound tests: loads the built plug-in,
-// drives it through its dispatcher exactly as a host does, and collects the audio.
+// tests/sound/TimelineHost.h: the sound tests' host: the shared PluginHost playing the built
+// plug-in along a timeline of MIDI at absolute frames, cut into host blocks, collecting the audio.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "frame/vst/VstAbi.h"
+#include "host/PluginHost.h"
 
 struct StereoAudio {
     std::vector<float> left, right;
@@ -17,18 +19,18 @@ struct TimedMidi {
     unsigned char status, data1, data2;
 };
 
-class PluginHost {
+class TimelineHost {
 public:
-    // Loads the library (once per process) and opens an instance at rateHz, announcing
+    // Loads the library (kept loaded for the run) and opens an instance at rateHz, announcing
     // maxBlock as the block size, then switches it on. quality, when not 0, is sent as the
     // render-quality call just before (kQualityLive or kQualityHigh).
-    explicit PluginHost(float rateHz = 44100.0f, int maxBlock = 512, vst::intptr quality = 0);
-    ~PluginHost();
-    PluginHost(const PluginHost&) = delete;
-    PluginHost& operator=(const PluginHost&) = delete;
+    explicit TimelineHost(float rateHz = 44100.0f, int maxBlock = 512, vst::intptr quality = 0);
+    ~TimelineHost();
+    TimelineHost(const TimelineHost&) = delete;
+    TimelineHost& operator=(const TimelineHost&) = delete;
 
-    bool loaded() const { return effect != nullptr; }
-    vst::AEffect* aeffect() { return effect; }
+    bool loaded() const { return host != nullptr; }
+    vst::AEffect* aeffect() { return host ? host->rawEffect() : nullptr; }
     float rate() const { return rateHz; }
 
     // A neutral patch: one plain oscillator (wave index of "Wave1"), no drift, filters, shaper,
@@ -59,8 +61,9 @@ public:
 private:
     void renderBlock(float* left, float* right, const float* input, int frames);
 
-    vst::AEffect* effect = nullptr;
+    std::unique_ptr<PluginHost> host;
     float rateHz;
     std::int64_t position = 0;  // frames rendered so far
     std::vector<TimedMidi> pending;
+    std::vector<BlockMidiEvent> blockEvents;
 };
