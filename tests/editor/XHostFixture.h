@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,24 +30,29 @@ protected:
         display = TestDisplay::open();
         if (!display) GTEST_SKIP() << "no X display; run under xvfb-run -a";
         lockFile = TestDisplay::lock(display);
-        ASSERT_TRUE(library.loaded()) << library.error;
     }
 
     void TearDown() override {
-        for (vst::AEffect* e : effects) dispatch(e, vst::kEffClose);
+        instances.clear();  // effClose for each
         if (display) XCloseDisplay(display);
         if (lockFile >= 0) close(lockFile);  // releases the lock
     }
 
+    // A new instance of the built plug-in, or null (with a test failure) when there is none.
     vst::AEffect* createInstance() {
-        vst::AEffect* e = library.create();
-        if (e) effects.push_back(e);
-        return e;
+        try {
+            instances.push_back(host.create(QV_PLUGIN_PATH));
+        } catch (const HostError& error) {
+            ADD_FAILURE() << error.what();
+            return nullptr;
+        }
+        return instances.back()->rawEffect();
     }
     // effClose, and forget the instance.
     void closeInstance(vst::AEffect* e) {
-        dispatch(e, vst::kEffClose);
-        effects.erase(std::remove(effects.begin(), effects.end(), e), effects.end());
+        instances.erase(std::remove_if(instances.begin(), instances.end(),
+                                       [e](const auto& i) { return i->rawEffect() == e; }),
+                        instances.end());
     }
 
     // A mapped top-level host window with a black background, so anything unpainted reads black.
@@ -72,7 +78,7 @@ protected:
     void idleFor(int milliseconds) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         do {
-            for (vst::AEffect* e : effects) dispatch(e, vst::kEffEditIdle);
+            for (const auto& i : instances) dispatch(i->rawEffect(), vst::kEffEditIdle);
             XSync(display, False);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         } while (std::chrono::steady_clock::now() < end);
@@ -129,7 +135,6 @@ protected:
 
     Display* display = nullptr;
     TestHost host;
-    PluginLibrary library{QV_PLUGIN_PATH};
-    std::vector<vst::AEffect*> effects;
+    std::vector<std::unique_ptr<PluginHost>> instances;
     int lockFile = -1;
 };

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -35,7 +36,7 @@
 #include "tests/plugin/PluginLoader.h"
 
 // What the plug-in told the host, in order. Written on the GUI thread, read by the test.
-class AutomationLog {
+class AutomationLog : public HostListener {
 public:
     struct Call {
         int32_t index;
@@ -58,11 +59,9 @@ public:
         return calls.size();
     }
 
-    static vst::intptr VSTCALL callback(vst::AEffect*, int32_t opcode, int32_t index, vst::intptr, void*, float opt) {
-        if (opcode == vst::kHostAutomate && current) current->add(index, opt);
-        return opcode == vst::kHostVersion ? 2400 : 0;
+    void hostCalled(int32_t opcode, int32_t index, vst::intptr, void*, float opt) override {
+        if (opcode == vst::kHostAutomate) add(index, opt);
     }
-    static inline AutomationLog* current = nullptr;
 
 private:
     mutable std::mutex mutex;
@@ -82,11 +81,12 @@ protected:
         if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor))
             GTEST_SKIP() << "the X server has no XTest extension";
         lockFile = TestDisplay::lock(display);
-        ASSERT_TRUE(library.loaded()) << library.error;
-        AutomationLog::current = &automation;
-        vst::EntryProc main = library.entry("VSTPluginMain");
-        ASSERT_NE(main, nullptr);
-        effect = main(&AutomationLog::callback);
+        HostOptions options;
+        options.entryName = "VSTPluginMain";
+        options.open = false;
+        options.listener = &automation;
+        ASSERT_NO_THROW(plugin = std::make_unique<PluginHost>(QV_PLUGIN_PATH, options));
+        effect = plugin->rawEffect();
         ASSERT_NE(effect, nullptr);
         parkPointer();
         hostWindow = makeHostWindow();
@@ -115,13 +115,12 @@ protected:
             }
             onGui([this] {
                 dispatch(effect, vst::kEffEditClose);
-                dispatch(effect, vst::kEffClose);
+                plugin->close();
                 effect = nullptr;  // gone: the loop stops idling it
             });
             stopping = true;
             gui.join();
         }
-        AutomationLog::current = nullptr;
         if (display) {
             // Leave the devices as a person would: nothing held.
             XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Shift_L), False, CurrentTime);
@@ -356,8 +355,8 @@ protected:
     }
 
     Display* display = nullptr;
-    PluginLibrary library{QV_PLUGIN_PATH};
     AutomationLog automation;
+    std::unique_ptr<PluginHost> plugin;  // after the log it reports to: closed before it goes
     vst::AEffect* effect = nullptr;
     Window hostWindow = 0;
     Window editor = 0;

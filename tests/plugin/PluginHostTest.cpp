@@ -31,18 +31,15 @@ Bytes chunkOf(vst::AEffect* e, bool program) {
     return p ? Bytes(p, p + size) : Bytes();
 }
 
-class PluginHost : public ::testing::Test {
+class HostedPlugin : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(library.loaded()) << library.error;
-        effect = library.create();
+        ASSERT_NO_THROW(instance = host.create(QV_PLUGIN_PATH));
+        effect = instance->rawEffect();
         ASSERT_NE(effect, nullptr);
     }
-    void TearDown() override {
-        if (effect) dispatch(effect, vst::kEffClose);
-    }
     TestHost host;
-    PluginLibrary library{QV_PLUGIN_PATH};
+    std::unique_ptr<PluginHost> instance;  // closes the effect when the test ends
     vst::AEffect* effect = nullptr;
 };
 
@@ -54,13 +51,12 @@ TEST(PluginEntry, BothVariantsPresentTheSameIdentityButTheirOwnIdentifier) {
     for (const Variant& v : variants) {
         SCOPED_TRACE(v.path);
         TestHost host;
-        PluginLibrary library(v.path);
-        ASSERT_TRUE(library.loaded()) << library.error;
         for (const char* entryName : {"VSTPluginMain", "main"}) {
             SCOPED_TRACE(entryName);
-            vst::EntryProc entry = library.entry(entryName);
-            ASSERT_NE(entry, nullptr);
-            vst::AEffect* e = entry(&TestHost::callback);
+            std::unique_ptr<PluginHost> instance;
+            ASSERT_NO_THROW(instance = host.create(v.path, entryName));
+            EXPECT_STREQ(instance->entryName(), entryName);
+            vst::AEffect* e = instance->rawEffect();
             ASSERT_NE(e, nullptr);
             EXPECT_EQ(e->magic, vst::kEffectMagic);
             EXPECT_EQ(e->uniqueID, v.id);
@@ -80,7 +76,7 @@ TEST(PluginEntry, BothVariantsPresentTheSameIdentityButTheirOwnIdentifier) {
             EXPECT_EQ(textOf(e, vst::kEffGetEffectName), "Quorvelan");
             EXPECT_EQ(textOf(e, vst::kEffGetProductString), "Quorvelan");
             EXPECT_EQ(textOf(e, vst::kEffGetVendorString), "Marrowby Audio");
-            dispatch(e, vst::kEffClose);
+            instance->close();
         }
     }
 }
@@ -88,10 +84,16 @@ TEST(PluginEntry, BothVariantsPresentTheSameIdentityButTheirOwnIdentifier) {
 TEST(PluginEntry, HostAnsweringVersionZeroGetsNothing) {
     TestHost host;
     host.version = 0;
-    PluginLibrary library(QV_PLUGIN_PATH);
-    ASSERT_TRUE(library.loaded()) << library.error;
-    EXPECT_EQ(library.create(), nullptr);
-    EXPECT_EQ(library.entry("main")(&TestHost::callback), nullptr);
+    for (const char* entryName : {"VSTPluginMain", "main"}) {
+        SCOPED_TRACE(entryName);
+        // The host reports an entry point that returned no effect record.
+        try {
+            host.create(QV_PLUGIN_PATH, entryName);
+            ADD_FAILURE() << "an effect was created";
+        } catch (const HostError& e) {
+            EXPECT_NE(std::string(e.what()).find("entry point returned null"), std::string::npos) << e.what();
+        }
+    }
 }
 
 // The program names of the factory bank's source, slot 0 first, as hosts see them (23 characters).
@@ -105,7 +107,7 @@ std::vector<std::string> factoryNamesFromSource() {
     return names;
 }
 
-TEST_F(PluginHost, StartsOnTheFirstFactoryProgram) {
+TEST_F(HostedPlugin, StartsOnTheFirstFactoryProgram) {
     const std::vector<std::string> expected = factoryNamesFromSource();
     ASSERT_EQ(expected.size(), 128u) << "factory bank source not read";
     EXPECT_EQ(dispatch(effect, vst::kEffGetProgram), 0);
@@ -118,7 +120,7 @@ TEST_F(PluginHost, StartsOnTheFirstFactoryProgram) {
     }
 }
 
-TEST_F(PluginHost, NamesAndDisplayTexts) {
+TEST_F(HostedPlugin, NamesAndDisplayTexts) {
     struct Case { int index; float value; const char* name; const char* display; };
     const Case cases[] = {
         {kWave1, 1.0f, "Wave1", "Sine"},
@@ -143,7 +145,7 @@ TEST_F(PluginHost, NamesAndDisplayTexts) {
     effect->setParameter(effect, 1000, 1.0f);  // ignored
 }
 
-TEST_F(PluginHost, ChunksHaveTheDocumentedHeaders) {
+TEST_F(HostedPlugin, ChunksHaveTheDocumentedHeaders) {
     const Bytes program = chunkOf(effect, true);
     ASSERT_EQ(program.size(), 1156u);
     EXPECT_EQ(std::memcmp(program.data(), "TEM\0", 4), 0);
@@ -165,7 +167,7 @@ TEST_F(PluginHost, ChunksHaveTheDocumentedHeaders) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bank[24])), "Init Saw");
 }
 
-TEST_F(PluginHost, BankRoundTripRestoresEveryProgramAndTheCurrentOne) {
+TEST_F(HostedPlugin, BankRoundTripRestoresEveryProgramAndTheCurrentOne) {
     // Give every program its own values, remember them, save the bank.
     std::vector<float> cutoff(128), reso(128);
     for (int p = 0; p < 128; ++p) {
@@ -195,7 +197,7 @@ TEST_F(PluginHost, BankRoundTripRestoresEveryProgramAndTheCurrentOne) {
     }
 }
 
-TEST_F(PluginHost, ProgramChangeInsideAnEventListSwitchesAtOnce) {
+TEST_F(HostedPlugin, ProgramChangeInsideAnEventListSwitchesAtOnce) {
     vst::VstMidiEvent events[3] = {};
     const unsigned char bytes[3][3] = {{0x90, 60, 100}, {0xC3, 5, 0}, {0x90, 64, 100}};
     std::vector<char> storage(sizeof(vst::VstEvents) + 3 * sizeof(vst::VstEvent*));
@@ -220,7 +222,7 @@ TEST_F(PluginHost, ProgramChangeInsideAnEventListSwitchesAtOnce) {
     EXPECT_EQ(l[0], 0.0f);  // rendered (silence until the engine is in)
 }
 
-TEST_F(PluginHost, CapabilitiesAndOutputPins) {
+TEST_F(HostedPlugin, CapabilitiesAndOutputPins) {
     struct Case { const char* query; vst::intptr answer; };
     const Case cases[] = {
         {"receiveVstEvents", 1}, {"receiveVstMidiEvent", 1}, {"receiveVstTimeInfo", -1},
@@ -247,7 +249,7 @@ TEST_F(PluginHost, CapabilitiesAndOutputPins) {
 }
 
 // The render-quality call switches only while suspended, and each switch reports its delay.
-TEST_F(PluginHost, RenderQualityCallSwitchesOnlyWhileSuspended) {
+TEST_F(HostedPlugin, RenderQualityCallSwitchesOnlyWhileSuspended) {
     const auto quality = [&](vst::intptr value) {
         return dispatch(effect, vst::kEffVendorSpecific, kRenderQualityCall, value);
     };
@@ -281,7 +283,7 @@ TEST_F(PluginHost, RenderQualityCallSwitchesOnlyWhileSuspended) {
 }
 
 // The editor path, reached as the panel will: a write to a parameter's ValuePort.
-TEST_F(PluginHost, EditorWriteReachesTheHostExactlyOnce) {
+TEST_F(HostedPlugin, EditorWriteReachesTheHostExactlyOnce) {
     auto* plugin = static_cast<PluginBase*>(static_cast<AudioEffect*>(effect->object));
     ParameterBinding* binding = plugin->getParameterSet()->binding(kF1Reso);
     ASSERT_NE(binding, nullptr);

@@ -1,14 +1,16 @@
-// Loads a built plug-in library and creates instances through its entry point, with a host
-// callback that records what the plug-in asks of it.
+// Instances of a built plug-in made through its entry point by the shared PluginHost, with a
+// recorder of everything the plug-in asks of the host. The tests work on the raw effect record.
 #pragma once
 
-#include <dlfcn.h>
-
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "frame/vst/VstAbi.h"
+#include "host/HostError.h"
+#include "host/HostListener.h"
+#include "host/PluginHost.h"
 
 struct RecordedCall {
     std::int32_t opcode;
@@ -16,50 +18,29 @@ struct RecordedCall {
     float opt;
 };
 
-class TestHost {
+// Records every host call of the instances it creates (single-threaded use).
+class TestHost : public HostListener {
 public:
-    TestHost() { current = this; }
-    ~TestHost() { current = nullptr; }
     int count(std::int32_t opcode) const {
         int n = 0;
         for (const RecordedCall& c : calls) n += c.opcode == opcode;
         return n;
     }
-    static vst::intptr VSTCALL callback(vst::AEffect*, std::int32_t opcode, std::int32_t index,
-                                        vst::intptr, void*, float opt) {
-        if (!current) return 0;
-        current->calls.push_back({opcode, index, opt});
-        return opcode == vst::kHostVersion ? current->version : 0;
+    void hostCalled(std::int32_t opcode, std::int32_t index, vst::intptr, void*, float opt) override {
+        calls.push_back({opcode, index, opt});
+    }
+    // A new instance through the entry point (null: VSTPluginMain, the name Linux hosts look up
+    // first), created but not yet opened; closed when released. Throws HostError.
+    std::unique_ptr<PluginHost> create(const char* path, const char* entryName = nullptr) {
+        HostOptions options;
+        options.entryName = entryName;
+        options.open = false;
+        options.hostVersion = version;
+        options.listener = this;
+        return std::make_unique<PluginHost>(path, options);
     }
     std::vector<RecordedCall> calls;
     vst::intptr version = 2400;
-    static inline TestHost* current = nullptr;
-};
-
-class PluginLibrary {
-public:
-    explicit PluginLibrary(const char* path) : handle(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {
-        if (!handle) error = dlerror();
-    }
-    ~PluginLibrary() {
-        if (handle) dlclose(handle);
-    }
-    PluginLibrary(const PluginLibrary&) = delete;
-    PluginLibrary& operator=(const PluginLibrary&) = delete;
-
-    bool loaded() const { return handle != nullptr; }
-    vst::EntryProc entry(const char* name) const {
-        return handle ? reinterpret_cast<vst::EntryProc>(dlsym(handle, name)) : nullptr;
-    }
-    // A new instance through VSTPluginMain, the name Linux hosts look up first.
-    vst::AEffect* create() const {
-        vst::EntryProc main = entry("VSTPluginMain");
-        return main ? main(&TestHost::callback) : nullptr;
-    }
-    std::string error;
-
-private:
-    void* handle;
 };
 
 // Dispatcher shorthands.
