@@ -241,6 +241,18 @@ bool PluginHost::requestQuality(bool high) {
     return dispatch(vst::kEffVendorSpecific, kRenderQualityCall, high ? kQualityHigh : kQualityLive) == 1;
 }
 
+bool PluginHost::editorSize(int& width, int& height) {
+    vst::ERect* rect = nullptr;
+    dispatch(vst::kEffEditGetRect, 0, 0, &rect);
+    width = rect ? rect->right - rect->left : 0;
+    height = rect ? rect->bottom - rect->top : 0;
+    return width > 0 && height > 0;
+}
+
+bool PluginHost::openEditor(void* parentWindow) { return dispatch(vst::kEffEditOpen, 0, 0, parentWindow) != 0; }
+void PluginHost::idleEditor() { dispatch(vst::kEffEditIdle); }
+void PluginHost::closeEditor() { dispatch(vst::kEffEditClose); }
+
 void PluginHost::resume() {
     if (running) return;
     dispatch(vst::kEffMainsChanged, 0, 1);

@@ -82,6 +82,14 @@ public:
     // Quorvelan's render-quality call, before resume: true when the plug-in took it.
     bool requestQuality(bool high);
 
+    // The editor (plug-ins with the editor flag): its size in pixels, false when it has none;
+    // opened into the host's window (HWND, X11 Window, NSView*), idled from the host's GUI
+    // thread, closed. openEditor returns false when the plug-in refuses.
+    bool editorSize(int& width, int& height);
+    bool openEditor(void* parentWindow);
+    void idleEditor();
+    void closeEditor();
+
     void resume();   // turns the effect on and starts processing
     void suspend();  // the reverse; harmless when not resumed
 

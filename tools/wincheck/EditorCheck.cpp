@@ -11,10 +11,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "frame/vst/VstAbi.h"
+#include "host/HostError.h"
+#include "host/HostListener.h"
+#include "host/PluginHost.h"
 
 namespace {
 
@@ -25,31 +29,34 @@ constexpr POINT kGlide{442, 150};  // Glide knob centre
 constexpr POINT kPlayMode{417, 245};  // PlayMode list selector, 4 entries
 constexpr POINT kBackground{820, 480};
 
-// The cross compiler's thread model may lack std::mutex: a critical section guards the log.
-CRITICAL_SECTION logLock;
-std::vector<std::pair<std::int32_t, float>> automation;
-
-vst::intptr VSTCALL hostCallback(vst::AEffect*, std::int32_t opcode, std::int32_t index, vst::intptr, void*, float opt) {
-    if (opcode == vst::kHostAutomate) {
-        EnterCriticalSection(&logLock);
-        automation.emplace_back(index, opt);
-        LeaveCriticalSection(&logLock);
+// Every automation call, written on the host's GUI thread and read by the person's. The cross
+// compiler's thread model may lack std::mutex: a critical section guards the log.
+class AutomationLog : public HostListener {
+public:
+    AutomationLog() { InitializeCriticalSection(&lock); }
+    ~AutomationLog() override { DeleteCriticalSection(&lock); }
+    void hostCalled(std::int32_t opcode, std::int32_t index, vst::intptr, void*, float opt) override {
+        if (opcode != vst::kHostAutomate) return;
+        EnterCriticalSection(&lock);
+        calls.emplace_back(index, opt);
+        LeaveCriticalSection(&lock);
     }
-    return opcode == vst::kHostVersion ? 2400 : 0;
-}
-size_t automationCount() {
-    EnterCriticalSection(&logLock);
-    const size_t n = automation.size();
-    LeaveCriticalSection(&logLock);
-    return n;
-}
+    size_t count() {
+        EnterCriticalSection(&lock);
+        const size_t n = calls.size();
+        LeaveCriticalSection(&lock);
+        return n;
+    }
 
-vst::intptr dispatch(vst::AEffect* e, std::int32_t opcode, std::int32_t index = 0, vst::intptr value = 0,
-                     void* ptr = nullptr, float opt = 0.0f) {
-    return e->dispatcher(e, opcode, index, value, ptr, opt);
-}
+private:
+    CRITICAL_SECTION lock;
+    std::vector<std::pair<std::int32_t, float>> calls;
+};
+
+AutomationLog automation;
 
 struct Session {
+    PluginHost* host = nullptr;
     vst::AEffect* effect = nullptr;
     HWND editor = nullptr;
     std::atomic<bool> finished{false};
@@ -137,11 +144,9 @@ void check(Session& s, bool ok, const char* what) {
     if (!ok) s.failures += std::string(s.failures.empty() ? "" : ", ") + what;
 }
 
-std::int32_t parameter(vst::AEffect* e, const char* name) {
-    for (std::int32_t i = 0; i < e->numParams; ++i) {
-        char text[64] = {};
-        dispatch(e, vst::kEffGetParamName, i, 0, text);
-        if (std::strcmp(text, name) == 0) return i;
+std::int32_t parameter(PluginHost& host, const char* name) {
+    for (std::int32_t i = 0; i < host.numParams(); ++i) {
+        if (host.parameterName(i) == name) return i;
     }
     return -1;
 }
@@ -152,8 +157,8 @@ DWORD WINAPI person(void* context) {
     char line[256];
 
     // 1. Press on the F1Cutoff knob, move 6 pixels, release, then move away over the panel.
-    const std::int32_t cutoff = parameter(e, "F1Cutoff");
-    const std::int32_t glideIndex = parameter(e, "Glide");
+    const std::int32_t cutoff = parameter(*s.host, "F1Cutoff");
+    const std::int32_t glideIndex = parameter(*s.host, "Glide");
     const float before = e->getParameter(e, cutoff);
     const float glideBefore = e->getParameter(e, glideIndex);
     const int dy = before > 0.5f ? 6 : -6;
@@ -164,13 +169,13 @@ DWORD WINAPI person(void* context) {
     glide(s, kCutoff, POINT{kCutoff.x, kCutoff.y + dy}, 3);
     leftButton(false);
     const float released = e->getParameter(e, cutoff);
-    const size_t mark = automationCount();
+    const size_t mark = automation.count();
     glide(s, POINT{kCutoff.x, kCutoff.y + dy}, POINT{kCutoff.x, 500});
     glide(s, POINT{kCutoff.x, 500}, kGlide);
     glide(s, kGlide, kBackground);
     glide(s, kBackground, POINT{kCutoff.x, 5});
     const float after = e->getParameter(e, cutoff);
-    const size_t later = automationCount() - mark;
+    const size_t later = automation.count() - mark;
     std::snprintf(line, sizeof line, "drag-release-move: F1Cutoff %.4f -> %.4f at the release, %.4f after moving away, "
                   "%u automation calls after the release", before, released, after, static_cast<unsigned>(later));
     s.lines.push_back(line);
@@ -179,7 +184,7 @@ DWORD WINAPI person(void* context) {
     check(s, e->getParameter(e, glideIndex) == glideBefore, "Glide changed while the pointer passed over it");
 
     // 2. A menu choice by keys: click the PlayMode selector, Down twice (entry 1), Return.
-    const std::int32_t playMode = parameter(e, "PlayMode");
+    const std::int32_t playMode = parameter(*s.host, "PlayMode");
     const float modeBefore = e->getParameter(e, playMode);
     const int choice = std::lround(modeBefore * 3.0f) == 1 ? 2 : 1;
     moveTo(s, kPlayMode);
@@ -225,21 +230,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: editorcheck <plug-in.dll>\n");
         return 2;
     }
-    InitializeCriticalSection(&logLock);
-    HMODULE library = LoadLibraryA(argv[1]);
-    FARPROC proc = library ? GetProcAddress(library, "VSTPluginMain") : nullptr;
-    if (!proc && library) proc = GetProcAddress(library, "main");
-    if (!proc) {
-        std::fprintf(stderr, "editorcheck: cannot load %s or find its entry point\n", argv[1]);
+    HostOptions options;
+    options.listener = &automation;
+    std::unique_ptr<PluginHost> plugin;
+    try {
+        plugin = std::make_unique<PluginHost>(argv[1], options);
+    } catch (const HostError& error) {
+        std::fprintf(stderr, "editorcheck: %s\n", error.what());
         return 2;
     }
-    auto entry = reinterpret_cast<vst::EntryProc>(reinterpret_cast<void*>(proc));
     Session s;
-    s.effect = entry(&hostCallback);
-    if (!s.effect || s.effect->magic != vst::kEffectMagic) return 2;
-    vst::AEffect* e = s.effect;
-    dispatch(e, vst::kEffOpen);
-    dispatch(e, vst::kEffSetProgram, 0, kProgram);
+    s.host = plugin.get();
+    s.effect = plugin->rawEffect();
+    plugin->setProgram(kProgram);
 
     WNDCLASSA host{};
     host.lpfnWndProc = &hostProcedure;
@@ -253,11 +256,10 @@ int main(int argc, char** argv) {
                                     host.hInstance, nullptr);
     if (!hostWindow) {
         std::printf("editorcheck: skipped: no window can be shown here\n");
-        dispatch(e, vst::kEffClose);
         return 77;
     }
     SetForegroundWindow(hostWindow);
-    if (dispatch(e, vst::kEffEditOpen, 0, 0, hostWindow) != 1) {
+    if (s.effect->dispatcher(s.effect, vst::kEffEditOpen, 0, 0, hostWindow, 0.0f) != 1) {
         std::printf("editorcheck: effEditOpen failed: FAILED\n");
         return 1;
     }
@@ -285,10 +287,10 @@ int main(int argc, char** argv) {
     WaitForSingleObject(thread, 5000);
     CloseHandle(thread);
 
-    dispatch(e, vst::kEffEditClose);
+    plugin->closeEditor();
     DestroyWindow(hostWindow);
-    dispatch(e, vst::kEffClose);
-    FreeLibrary(library);
+    plugin->close();
+    plugin->library().close();
     for (const std::string& l : s.lines) std::printf("editorcheck: %s\n", l.c_str());
     if (!s.finished) s.failures += std::string(s.failures.empty() ? "" : ", ") + "timed out";
     std::printf("editorcheck: %s\n", s.failures.empty() ? "ok" : ("FAILED (" + s.failures + ")").c_str());

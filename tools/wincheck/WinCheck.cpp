@@ -20,10 +20,14 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "frame/vst/VstAbi.h"
+#include "host/HostError.h"
+#include "host/HostListener.h"
+#include "host/PluginHost.h"
 
 namespace {
 
@@ -37,43 +41,21 @@ constexpr std::int32_t kExpectedPrograms = 128;
 // a different figure means a record laid out differently (e.g. a 32-bit long on Win64).
 constexpr vst::intptr kExpectedBankChunk = 152084;
 
-// What the plug-in told the host through its callback: the last automated value per parameter.
-int automationCalls = 0;
-std::int32_t lastAutomatedIndex = -1;
-float automatedValue[256];
-bool automated[256];
-
-vst::intptr VSTCALL hostCallback(vst::AEffect*, std::int32_t opcode, std::int32_t index, vst::intptr,
-                                 void*, float opt) {
-    switch (opcode) {
-        case vst::kHostAutomate:
-            ++automationCalls;
-            lastAutomatedIndex = index;
-            if (index >= 0 && index < 256) {
-                automated[index] = true;
-                automatedValue[index] = opt;
-            }
-            return 0;
-        case vst::kHostVersion: return 2400;
-        case vst::kHostGetSampleRate: return static_cast<vst::intptr>(kSampleRate);
-        case vst::kHostGetBlockSize: return kBlockSize;
-        default: return 0;
+// What the plug-in told the host: the last automated value per parameter. Written on the
+// editor's thread, which is the host's own here.
+class AutomationRecord : public HostListener {
+public:
+    void hostCalled(std::int32_t opcode, std::int32_t index, vst::intptr, void*, float opt) override {
+        if (opcode != vst::kHostAutomate || index < 0 || index >= 256) return;
+        automated[index] = true;
+        value[index] = opt;
     }
-}
+    void clear() { std::fill(std::begin(automated), std::end(automated), false); }
+    bool automated[256] = {};
+    float value[256] = {};
+};
 
-vst::intptr dispatch(vst::AEffect* e, std::int32_t opcode, std::int32_t index = 0,
-                     vst::intptr value = 0, void* ptr = nullptr, float opt = 0.0f) {
-    return e->dispatcher(e, opcode, index, value, ptr, opt);
-}
-
-std::string idText(std::int32_t id) {
-    std::string s;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        const char c = static_cast<char>((id >> shift) & 0xff);
-        s += (c >= 32 && c < 127) ? c : '?';
-    }
-    return s;
-}
+AutomationRecord automation;
 
 // Fundamental from rising zero crossings, each placed between samples by linear interpolation.
 // A gentle low-pass first keeps upper harmonics from adding crossings of their own.
@@ -100,54 +82,34 @@ double pitchOf(const std::vector<float>& x) {
     return (crossings - 1) * kSampleRate / (last - first);
 }
 
-struct Library {
-    HMODULE module = nullptr;
-    vst::AEffect* effect = nullptr;
-    const char* entryName = "";
-};
-
-// Loads the DLL and calls its entry point. The 32-bit DLL exports only "main"; the 64-bit one
-// exports "VSTPluginMain" (and "main").
-bool load(const char* path, Library& lib, std::string& error) {
-    lib.module = LoadLibraryA(path);
-    if (!lib.module) {
-        error = "cannot load (error " + std::to_string(GetLastError()) + ")";
-        return false;
+// Loads the DLL, creates and opens the effect. The 32-bit DLL exports only "main"; the 64-bit
+// one exports "VSTPluginMain" (and "main").
+std::unique_ptr<PluginHost> load(const char* path, std::string& error) {
+    HostOptions options;
+    options.listener = &automation;
+    std::unique_ptr<PluginHost> host;
+    try {
+        host = std::make_unique<PluginHost>(path, options);
+    } catch (const HostError& e) {
+        error = e.what();
+        return nullptr;
     }
-    FARPROC proc = GetProcAddress(lib.module, "VSTPluginMain");
-    lib.entryName = "VSTPluginMain";
-    if (sizeof(void*) == 4 && proc) {
+    if (sizeof(void*) == 4 && std::strcmp(host->entryName(), "VSTPluginMain") == 0) {
         error = "the 32-bit DLL exports VSTPluginMain";
-        return false;
+        return nullptr;
     }
-    if (!proc) {
-        lib.entryName = "main";
-        proc = GetProcAddress(lib.module, "main");
-    }
-    if (!proc) {
-        error = "exports neither VSTPluginMain nor main";
-        return false;
-    }
-    auto entry = reinterpret_cast<vst::EntryProc>(reinterpret_cast<void*>(proc));
-    lib.effect = entry(&hostCallback);
-    if (!lib.effect || lib.effect->magic != vst::kEffectMagic) {
-        error = std::string("entry point ") + lib.entryName + " returned no effect";
-        return false;
-    }
-    return true;
+    return host;
 }
 
-std::int32_t findParameter(vst::AEffect* e, const char* wanted) {
-    for (std::int32_t i = 0; i < e->numParams; ++i) {
-        char name[64] = {};
-        dispatch(e, vst::kEffGetParamName, i, 0, name);
-        if (std::strcmp(name, wanted) == 0) return i;
+std::int32_t findParameter(PluginHost& host, const char* wanted) {
+    for (std::int32_t i = 0; i < host.numParams(); ++i) {
+        if (host.parameterName(i) == wanted) return i;
     }
     return -1;
 }
 
 // Runs the message loop for a while, with the idle calls a host makes.
-void pump(vst::AEffect* e, DWORD milliseconds) {
+void pump(PluginHost* host, DWORD milliseconds) {
     const DWORD until = GetTickCount() + milliseconds;
     do {
         MSG msg;
@@ -155,7 +117,7 @@ void pump(vst::AEffect* e, DWORD milliseconds) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
-        if (e) dispatch(e, vst::kEffEditIdle);
+        if (host) host->idleEditor();
         Sleep(5);
     } while (static_cast<LONG>(until - GetTickCount()) > 0);
 }
@@ -231,19 +193,15 @@ std::string editorSession(const char* path, const std::string& outDir, bool writ
     };
     const DWORD thread = GetCurrentThreadId();
     const int windowsBefore = countWindows(thread);
-    Library lib;
     std::string error;
-    if (!load(path, lib, error)) return "editor: " + error;
-    vst::AEffect* e = lib.effect;
-    dispatch(e, vst::kEffOpen);
-    dispatch(e, vst::kEffSetSampleRate, 0, 0, nullptr, static_cast<float>(kSampleRate));
-    dispatch(e, vst::kEffSetProgram, 0, 0);
+    std::unique_ptr<PluginHost> plugin = load(path, error);
+    if (!plugin) return "editor: " + error;
+    vst::AEffect* e = plugin->rawEffect();
+    plugin->setSampleRate(kSampleRate);
+    plugin->setProgram(0);
 
-    vst::ERect* rect = nullptr;
-    dispatch(e, vst::kEffEditGetRect, 0, 0, &rect);
-    const int width = rect ? rect->right - rect->left : 0;
-    const int height = rect ? rect->bottom - rect->top : 0;
-    expect(width > 0 && height > 0, "editor size");
+    int width = 0, height = 0;
+    expect(plugin->editorSize(width, height), "editor size");
 
     RECT frame{0, 0, width, height};
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
@@ -256,8 +214,8 @@ std::string editorSession(const char* path, const std::string& outDir, bool writ
     SetForegroundWindow(host);
     SetFocus(host);
 
-    expect(dispatch(e, vst::kEffEditOpen, 0, 0, host) != 0, "editor open");
-    pump(e, 600);
+    expect(plugin->openEditor(host), "editor open");
+    pump(plugin.get(), 600);
     HWND child = host ? GetWindow(host, GW_CHILD) : nullptr;
     char className[64] = {};
     if (child) GetClassNameA(child, className, sizeof className);
@@ -269,12 +227,12 @@ std::string editorSession(const char* path, const std::string& outDir, bool writ
         for (std::uint32_t v : before) painted = painted || (v != before.front());
         expect(painted, "editor painted");
         // A host-side change reaches the panel through the editor's timer.
-        const std::int32_t cutoff = findParameter(e, "F1Cutoff");
+        const std::int32_t cutoff = findParameter(*plugin, "F1Cutoff");
         expect(cutoff >= 0, "F1Cutoff parameter");
         if (cutoff >= 0) {
             const float old = e->getParameter(e, cutoff);
             e->setParameter(e, cutoff, old < 0.5f ? 0.95f : 0.05f);
-            pump(e, 400);
+            pump(plugin.get(), 400);
             const std::vector<std::uint32_t> after = capture(child, width, height);
             expect(after != before, "timer shows the host's parameter change");
             if (writeShots) {
@@ -282,12 +240,14 @@ std::string editorSession(const char* path, const std::string& outDir, bool writ
                 expect(writePpm(outDir + "/editor-changed.ppm", after, width, height), "writing editor-changed.ppm");
             }
             e->setParameter(e, cutoff, old);
-            pump(e, 200);
+            pump(plugin.get(), 200);
         }
     }
     if (child && interact) {
-        const std::int32_t mode = findParameter(e, "F1Mode"), reso = findParameter(e, "F1Reso");
-        std::fill(std::begin(automated), std::end(automated), false);
+        const std::int32_t mode = findParameter(*plugin, "F1Mode"), reso = findParameter(*plugin, "F1Reso");
+        automation.clear();
+        const bool* automated = automation.automated;
+        const float* automatedValue = automation.value;
         const float modeBefore = mode >= 0 ? e->getParameter(e, mode) : 0.0f;
         const float resoBefore = reso >= 0 ? e->getParameter(e, reso) : 0.0f;
         POINT origin{0, 0};
@@ -297,8 +257,8 @@ std::string editorSession(const char* path, const std::string& outDir, bool writ
             std::fclose(f);
         }
         const DWORD until = GetTickCount() + 180000;
-        while (!fileExists(outDir + "/done") && static_cast<LONG>(until - GetTickCount()) > 0) pump(e, 50);
-        pump(e, 200);
+        while (!fileExists(outDir + "/done") && static_cast<LONG>(until - GetTickCount()) > 0) pump(plugin.get(), 50);
+        pump(plugin.get(), 200);
         const bool modeAutomated = mode >= 0 && automated[mode] && automatedValue[mode] != modeBefore;
         const bool resoAutomated = reso >= 0 && automated[reso] && automatedValue[reso] > resoBefore;
         std::printf("wincheck: interaction: F1Mode %.3f -> %.9g (%s), F1Reso %.3f -> %.3f (%s)\n", modeBefore,
@@ -312,14 +272,15 @@ std::string editorSession(const char* path, const std::string& outDir, bool writ
                "knob drag reaches the host");
     }
 
-    dispatch(e, vst::kEffEditClose);
+    plugin->closeEditor();
     pump(nullptr, 100);
     expect(!host || GetWindow(host, GW_CHILD) == nullptr, "editor window gone after effEditClose");
-    dispatch(e, vst::kEffClose);
+    plugin->close();
     WNDCLASSEXA info{};
     info.cbSize = sizeof info;
-    expect(!GetClassInfoExA(lib.module, kEditorClass, &info), "editor window class unregistered after effClose");
-    FreeLibrary(lib.module);
+    const auto module = static_cast<HMODULE>(plugin->library().nativeHandle());
+    expect(!GetClassInfoExA(module, kEditorClass, &info), "editor window class unregistered after effClose");
+    plugin->library().close();
     // Nothing may hold the DLL: otherwise what it left behind would go unnoticed below.
     expect(GetModuleHandleA(path) == nullptr, "DLL unloaded by FreeLibrary");
     if (host) DestroyWindow(host);
@@ -334,57 +295,50 @@ std::string editorSession(const char* path, const std::string& outDir, bool writ
 
 // Identity, factory bank, chunk round trip and one rendered note. Returns the failures.
 int checkPlugin(const char* path, const std::string& wantedId, const std::string& rawDir) {
-    Library lib;
     std::string error;
-    if (!load(path, lib, error)) {
+    std::unique_ptr<PluginHost> plugin = load(path, error);
+    if (!plugin) {
         std::printf("wincheck: %s: %s\n", path, error.c_str());
         return 2;
     }
-    vst::AEffect* e = lib.effect;
+    vst::AEffect* e = plugin->rawEffect();
     std::string failures;
     auto expect = [&](bool ok, const char* what) {
         if (!ok) failures += std::string(failures.empty() ? "" : ", ") + what;
     };
     expect(e->numParams == kExpectedParams, "parameter count");
     expect(e->numPrograms == kExpectedPrograms, "program count");
-    expect(idText(e->uniqueID) == wantedId, "unique ID");
+    expect(plugin->uniqueIdText() == wantedId, "unique ID");
     expect((e->flags & vst::kFlagCanReplacing) && e->processReplacing, "processReplacing");
 
-    dispatch(e, vst::kEffOpen);
-    dispatch(e, vst::kEffSetSampleRate, 0, 0, nullptr, static_cast<float>(kSampleRate));
-    dispatch(e, vst::kEffSetBlockSize, 0, kBlockSize);
+    plugin->setSampleRate(kSampleRate);
+    plugin->setBlockSize(kBlockSize);
 
     // Program 0 of the factory bank, read from the DLL's embedded resources; without them every
     // program keeps its "Init n" placeholder name.
-    char programName[256] = {};
-    dispatch(e, vst::kEffGetProgramName, 0, 0, programName);
+    const std::string programName = plugin->programName();
     int placeholder = 0;
     char rest = 0;
-    const bool isPlaceholder = std::sscanf(programName, "Init %d%c", &placeholder, &rest) == 1;
-    expect(programName[0] != '\0' && !isPlaceholder, "factory program name");
+    const bool isPlaceholder = std::sscanf(programName.c_str(), "Init %d%c", &placeholder, &rest) == 1;
+    expect(!programName.empty() && !isPlaceholder, "factory program name");
 
-    void* chunk = nullptr;
-    const vst::intptr chunkSize = dispatch(e, vst::kEffGetChunk, 0, 0, &chunk);
-    expect(chunk != nullptr && chunkSize == kExpectedBankChunk, "bank chunk size");
+    const std::vector<std::uint8_t> saved = plugin->getChunk(false);
+    const auto chunkSize = static_cast<vst::intptr>(saved.size());
+    expect(chunkSize == kExpectedBankChunk, "bank chunk size");
     // Round trip: a changed program is restored by setting the saved bank back.
-    if (chunk && chunkSize > 0) {
-        const std::vector<char> saved(static_cast<char*>(chunk), static_cast<char*>(chunk) + chunkSize);
-        const float first = e->getParameter(e, 0);
-        e->setParameter(e, 0, first < 0.5f ? 0.9f : 0.1f);
-        dispatch(e, vst::kEffSetChunk, 0, static_cast<vst::intptr>(saved.size()), const_cast<char*>(saved.data()));
-        void* again = nullptr;
-        const vst::intptr againSize = dispatch(e, vst::kEffGetChunk, 0, 0, &again);
-        expect(againSize == chunkSize && again &&
-                   std::memcmp(again, saved.data(), saved.size()) == 0 && e->getParameter(e, 0) == first,
-               "bank chunk round trip");
+    if (chunkSize > 0) {
+        const float first = plugin->getParameter(0);
+        plugin->setParameter(0, first < 0.5f ? 0.9f : 0.1f);
+        plugin->setChunk(saved, false);
+        expect(plugin->getChunk(false) == saved && plugin->getParameter(0) == first, "bank chunk round trip");
     }
-    dispatch(e, vst::kEffSetProgram, 0, 0);
+    plugin->setProgram(0);
 
     // Analog adds deliberate pitch drift per voice: switch it off for an exact pitch.
-    const std::int32_t analog = findParameter(e, "Analog");
-    if (analog >= 0) e->setParameter(e, analog, 0.0f);
+    const std::int32_t analog = findParameter(*plugin, "Analog");
+    if (analog >= 0) plugin->setParameter(analog, 0.0f);
 
-    dispatch(e, vst::kEffMainsChanged, 0, 1);
+    plugin->resume();
 
     const int outputs = e->numOutputs > 0 ? e->numOutputs : 0;
     const int inputs = e->numInputs > 0 ? e->numInputs : 0;
@@ -394,15 +348,11 @@ int checkPlugin(const char* path, const std::string& wantedId, const std::string
     for (int c = 0; c < outputs; ++c) outPtr[c] = outBuf[c].data();
     for (int c = 0; c < inputs; ++c) inPtr[c] = inBuf[c].data();
 
-    vst::VstMidiEvent noteOn = {};
-    noteOn.type = vst::kEventMidi;
-    noteOn.byteSize = sizeof noteOn;
-    noteOn.midiData[0] = static_cast<char>(0x90);
-    noteOn.midiData[1] = kNote;
-    noteOn.midiData[2] = 100;
-    vst::VstEvents events = {};
-    events.numEvents = 1;
-    events.events[0] = reinterpret_cast<vst::VstEvent*>(&noteOn);
+    BlockMidiEvent noteOn;
+    noteOn.bytes[0] = 0x90;
+    noteOn.bytes[1] = kNote;
+    noteOn.bytes[2] = 100;
+    std::vector<BlockMidiEvent> events{noteOn};
 
     const int totalFrames = static_cast<int>(kSampleRate);
     std::vector<float> left;
@@ -410,9 +360,9 @@ int checkPlugin(const char* path, const std::string& wantedId, const std::string
     LARGE_INTEGER ticksPerSecond, started, finished;
     QueryPerformanceFrequency(&ticksPerSecond);
     QueryPerformanceCounter(&started);
-    dispatch(e, vst::kEffProcessEvents, 0, 0, &events);
     while (static_cast<int>(left.size()) < totalFrames) {
-        if (e->processReplacing) e->processReplacing(e, inPtr.data(), outPtr.data(), kBlockSize);
+        plugin->processBlock(events, inPtr.data(), outPtr.data(), kBlockSize);
+        events.clear();
         if (outputs > 0) left.insert(left.end(), outBuf[0].begin(), outBuf[0].end());
         else left.resize(left.size() + kBlockSize, 0.0f);
     }
@@ -443,23 +393,13 @@ int checkPlugin(const char* path, const std::string& wantedId, const std::string
     expect(rmsDb > -40.0, "level");
 
     // Twelve keys at once: the voice bank's widest vectors (on this processor) run in the DLL.
-    std::vector<vst::VstMidiEvent> chord(12);
-    vst::VstEvents chordEvents = {};
-    for (int i = 0; i < 12; ++i) {
-        chord[i] = noteOn;
-        chord[i].midiData[1] = static_cast<char>(40 + 3 * i);
-    }
-    // VstEvents holds two pointers inline; hand over the chord two keys per call.
+    std::vector<BlockMidiEvent> chord(12, noteOn);
+    for (int i = 0; i < 12; ++i) chord[i].bytes[1] = static_cast<std::uint8_t>(40 + 3 * i);
     bool chordFinite = true;
     double chordSum = 0.0;
-    for (int i = 0; i < 12; i += 2) {
-        chordEvents.numEvents = 2;
-        chordEvents.events[0] = reinterpret_cast<vst::VstEvent*>(&chord[i]);
-        chordEvents.events[1] = reinterpret_cast<vst::VstEvent*>(&chord[i + 1]);
-        dispatch(e, vst::kEffProcessEvents, 0, 0, &chordEvents);
-    }
     for (int b = 0; b < static_cast<int>(kSampleRate) / 2 / kBlockSize; ++b) {
-        if (e->processReplacing) e->processReplacing(e, inPtr.data(), outPtr.data(), kBlockSize);
+        plugin->processBlock(chord, inPtr.data(), outPtr.data(), kBlockSize);
+        chord.clear();
         for (int c = 0; c < outputs; ++c)
             for (float v : outBuf[c]) {
                 chordFinite = chordFinite && std::isfinite(v);
@@ -469,15 +409,15 @@ int checkPlugin(const char* path, const std::string& wantedId, const std::string
     expect(chordFinite && chordSum > 0.0, "twelve-key chord");
 
     // The effect is gone after effClose: keep what the summary shows.
-    const std::string id = idText(e->uniqueID);
+    const std::string id = plugin->uniqueIdText();
     const int params = e->numParams, programs = e->numPrograms;
-    dispatch(e, vst::kEffMainsChanged, 0, 0);
-    dispatch(e, vst::kEffClose);
-    FreeLibrary(lib.module);
+    const std::string entryName = plugin->entryName();
+    plugin->close();  // suspends first
+    plugin->library().close();
 
     std::printf("wincheck: %s via %s, id %s, %d params, %d programs, program 0 \"%s\", "
                 "bank chunk %lld bytes, note %d: %.2f Hz, RMS %.1f dBFS, 1 s rendered in %.1f ms: %s\n",
-                path, lib.entryName, id.c_str(), params, programs, programName,
+                path, entryName.c_str(), id.c_str(), params, programs, programName.c_str(),
                 static_cast<long long>(chunkSize), kNote, hz, rmsDb, renderMs,
                 failures.empty() ? "ok" : ("FAILED (" + failures + ")").c_str());
     return failures.empty() ? 0 : 1;
@@ -508,7 +448,12 @@ int main(int argc, char** argv) {
     }
     int worst = 0, failed = 0;
     for (const auto& [path, id] : plugins) {
-        const int rc = checkPlugin(path, id, rawDir);
+        int rc = 2;
+        try {
+            rc = checkPlugin(path, id, rawDir);
+        } catch (const HostError& e) {  // an answer no plug-in should give
+            std::printf("wincheck: %s: %s\n", path, e.what());
+        }
         worst = rc > worst ? rc : worst;
         failed += rc != 0;
     }
