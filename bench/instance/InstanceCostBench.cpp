@@ -6,8 +6,8 @@
 // Every plug-in is measured in a child process of its own (a fresh heap and no libraries of the
 // others), so the figures do not leak into each other. In the child: resident memory from
 // /proc/self/statm before the library is loaded; then the library is loaded and N instances are
-// created one after the other, each with the host's usual sequence (entry point, open, sample
-// rate 44100, block size 512, resume, one processed block of 512 frames), and resident memory is
+// created one after the other by the shared PluginHost, each with the host's usual sequence
+// (entry point, open, sample rate 44100, block size 512, resume, one processed block of 512 frames), and resident memory is
 // read after every instance. "first" is the growth up to and including the first instance (so it
 // includes loading the library), "each further" the mean growth per instance after that, and the
 // creation time the median over the further instances of one such sequence, in wall time and in
@@ -18,7 +18,6 @@
 // Instances are never closed and libraries never unloaded: peers may have started threads.
 // --in-process measures only the first plug-in, in this process, printing the raw result line
 // (for running under massif or heaptrack).
-#include <dlfcn.h>
 #include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,10 +32,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "frame/vst/VstAbi.h"
+#include "host/HostError.h"
+#include "host/PluginHost.h"
+#include "host/SharedLibrary.h"
 
 namespace {
 
@@ -77,17 +80,6 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-vst::intptr VSTCALL hostCallback(vst::AEffect*, std::int32_t opcode, std::int32_t, vst::intptr,
-                                 void*, float) {
-    switch (opcode) {
-    case vst::kHostVersion: return 2400;
-    case vst::kHostWantMidi: return 1;
-    case vst::kHostGetSampleRate: return static_cast<vst::intptr>(kRate);
-    case vst::kHostGetBlockSize: return kBlock;
-    default: return 0;
-    }
-}
-
 // Audio buffers are the host's: shared by all instances, allocated before the first reading.
 struct Buffers {
     std::vector<float> storage = std::vector<float>(8 * kBlock, 0.0f);
@@ -101,22 +93,26 @@ struct Buffers {
     }
 };
 
-vst::AEffect* createInstance(vst::EntryProc entry, Buffers& buffers) {
-    vst::AEffect* e = entry(hostCallback);
-    if (!e || e->magic != vst::kEffectMagic) return nullptr;
-    e->dispatcher(e, vst::kEffOpen, 0, 0, nullptr, 0.0f);
-    e->dispatcher(e, vst::kEffSetSampleRate, 0, 0, nullptr, kRate);
-    e->dispatcher(e, vst::kEffSetBlockSize, 0, kBlock, nullptr, 0.0f);
-    e->dispatcher(e, vst::kEffMainsChanged, 0, 1, nullptr, 0.0f);
-    if (e->numInputs > 4 || e->numOutputs > 4) return e;  // not processed; never the case here
-    e->processReplacing(e, buffers.in, buffers.out, kBlock);
-    return e;
+std::unique_ptr<PluginHost> createInstance(const std::string& path, Buffers& buffers) {
+    std::unique_ptr<PluginHost> host;
+    try {
+        host = std::make_unique<PluginHost>(path);
+    } catch (const HostError&) {
+        return nullptr;
+    }
+    host->setSampleRate(kRate);
+    host->setBlockSize(kBlock);
+    host->resume();
+    const vst::AEffect& e = host->effect();
+    if (e.numInputs > 4 || e.numOutputs > 4) return host;  // not processed; never the case here
+    host->processBlock({}, buffers.in, buffers.out, kBlock);
+    return host;
 }
 
 #if defined(QV_BENCH_X11)
-// Opens the editors of `effects` into child windows of one top-level window, pumps their idle
+// Opens the editors of `hosts` into child windows of one top-level window, pumps their idle
 // calls for a second so that they paint, and reports the resident growth.
-void measureEditors(const std::vector<vst::AEffect*>& effects) {
+void measureEditors(const std::vector<std::unique_ptr<PluginHost>>& hosts) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::printf("editor: no X display\n");
@@ -126,29 +122,29 @@ void measureEditors(const std::vector<vst::AEffect*>& effects) {
     auto openSome = [&](std::size_t count) {
         const double before = residentMb();
         std::vector<Window> parents;
-        std::vector<vst::AEffect*> opened;
-        for (std::size_t i = 0; i < count && i < effects.size(); ++i) {
-            vst::AEffect* e = effects[i];
-            if (!(e->flags & vst::kFlagHasEditor)) continue;
+        std::vector<PluginHost*> opened;
+        for (std::size_t i = 0; i < count && i < hosts.size(); ++i) {
+            PluginHost* host = hosts[i].get();
+            if (!(host->effect().flags & vst::kFlagHasEditor)) continue;
             Window parent = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 900, 540,
                                                 0, 0, 0);
             XMapWindow(display, parent);
             XSync(display, False);
-            if (e->dispatcher(e, vst::kEffEditOpen, 0, 0, reinterpret_cast<void*>(parent), 0.0f) == 0) {
+            if (!host->openEditor(reinterpret_cast<void*>(parent))) {
                 XDestroyWindow(display, parent);
                 continue;
             }
             parents.push_back(parent);
-            opened.push_back(e);
+            opened.push_back(host);
         }
         for (int tick = 0; tick < 20; ++tick) {
-            for (vst::AEffect* e : opened) e->dispatcher(e, vst::kEffEditIdle, 0, 0, nullptr, 0.0f);
+            for (PluginHost* host : opened) host->idleEditor();
             usleep(50 * 1000);
         }
         const double after = residentMb();
         std::printf("editor open on %zu instance(s): %zu opened, resident +%.1f MB\n", count,
                     opened.size(), after - before);
-        for (vst::AEffect* e : opened) e->dispatcher(e, vst::kEffEditClose, 0, 0, nullptr, 0.0f);
+        for (PluginHost* host : opened) host->closeEditor();
         for (Window w : parents) XDestroyWindow(display, w);
         XSync(display, False);
     };
@@ -164,34 +160,34 @@ int measure(const std::string& label, const std::string& path, const Options& op
     Buffers buffers;
     const double base = residentMb();
     const double loadStart = nowMs();
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        std::printf("ERROR %s: %s\n", label.c_str(), dlerror());
+    // Loaded here to time the loader alone; every PluginHost below takes its own reference.
+    SharedLibrary library;
+    std::string error;
+    if (!library.open(path, error)) {
+        std::printf("ERROR %s: %s\n", label.c_str(), error.c_str());
         return 1;
     }
-    auto entry = reinterpret_cast<vst::EntryProc>(dlsym(library, "VSTPluginMain"));
-    if (!entry) entry = reinterpret_cast<vst::EntryProc>(dlsym(library, "main"));
-    if (!entry) {
+    if (!library.symbol("VSTPluginMain") && !library.symbol("main")) {
         std::printf("ERROR %s: no entry point\n", label.c_str());
         return 1;
     }
     const double loadMs = nowMs() - loadStart;
 
-    std::vector<vst::AEffect*> effects;
+    std::vector<std::unique_ptr<PluginHost>> hosts;
     std::vector<double> resident{base};
     std::vector<double> createMs;
     std::vector<double> createCpuMs;
     for (int i = 0; i < options.instances; ++i) {
         const double start = nowMs();
         const double cpuStart = threadCpuMs();
-        vst::AEffect* e = createInstance(entry, buffers);
+        std::unique_ptr<PluginHost> host = createInstance(path, buffers);
         const double took = nowMs() - start;
         if (i > 0) createCpuMs.push_back(threadCpuMs() - cpuStart);
-        if (!e) {
+        if (!host) {
             std::printf("ERROR %s: instance %d was not created\n", label.c_str(), i + 1);
             return 1;
         }
-        effects.push_back(e);
+        hosts.push_back(std::move(host));
         createMs.push_back(took);
         resident.push_back(residentMb());
     }
@@ -203,7 +199,7 @@ int measure(const std::string& label, const std::string& path, const Options& op
                 median(createCpuMs), createMs[0], loadMs);
     std::fflush(stdout);
 #if defined(QV_BENCH_X11)
-    if (options.editor) measureEditors(effects);
+    if (options.editor) measureEditors(hosts);
 #else
     if (options.editor) std::printf("editor: built without X11\n");
 #endif

@@ -105,18 +105,18 @@ std::string userInterfaceThread(const ValidateOptions& o) {
             const auto now = std::chrono::steady_clock::now();
             if (useEditor && now - editorToggle > std::chrono::milliseconds(editorOpen ? 1500 : 300)) {
                 if (editorOpen) {
-                    rig.dispatch(vst::kEffEditClose);
+                    host.closeEditor();
                 } else {
-                    vst::ERect* rect = nullptr;
-                    rig.dispatch(vst::kEffEditGetRect, 0, 0, &rect);
-                    rig.dispatch(vst::kEffEditOpen, 0, 0, window.handle());
+                    int width = 0, height = 0;
+                    host.editorSize(width, height);
+                    host.openEditor(window.handle());
                     ++editorOpens;
                 }
                 editorOpen = !editorOpen;
                 editorToggle = now;
             }
             if (now - lastIdle > std::chrono::milliseconds(20)) {
-                if (editorOpen) rig.dispatch(vst::kEffEditIdle);
+                if (editorOpen) host.idleEditor();
                 rig.dispatch(vst::kEffIdle);
                 window.pump();
                 ++idles;
@@ -172,7 +172,7 @@ std::string userInterfaceThread(const ValidateOptions& o) {
     }
     stop = true;
     audioThread.join();
-    if (editorOpen) rig.dispatch(vst::kEffEditClose);
+    if (editorOpen) host.closeEditor();
     window.pump();
     if (!audio.error.empty()) throw CheckFailure("audio thread: " + audio.error);
     std::string editorNote = useEditor ? std::to_string(editorOpens) + " editor opens, " + std::to_string(idles) + " idles; "
