@@ -8,7 +8,7 @@
 #include "host/HostError.h"
 
 #include "frame/SynthParameterSet.h"
-#include "frame/plugin/RenderQualityCall.h"
+#include "plugin/RenderQualityCall.h"
 
 namespace {
 
