@@ -298,6 +298,30 @@ TEST_F(HostedPlugin, EditorWriteReachesTheHostExactlyOnce) {
     EXPECT_EQ(host.count(vst::kHostAutomate), before + 1);
 }
 
+// Instances side by side in one process: every call reaches the host of the instance that made
+// it, also those made inside the entry point, before the host has the effect record.
+TEST(PluginEntry, EachInstanceCallsItsOwnHost) {
+    TestHost firstHost, secondHost;
+    std::unique_ptr<PluginHost> first, second;
+    ASSERT_NO_THROW(first = firstHost.create(QV_PLUGIN_PATH));
+    ASSERT_NO_THROW(second = secondHost.create(QV_PLUGIN_PATH));
+    EXPECT_GE(firstHost.count(vst::kHostVersion), 1);
+    EXPECT_GE(secondHost.count(vst::kHostVersion), 1);
+    const auto editorWrite = [](PluginHost& host, float value) {
+        vst::AEffect* e = host.rawEffect();
+        auto* plugin = static_cast<PluginBase*>(static_cast<AudioEffect*>(e->object));
+        plugin->getParameterSet()->binding(kF1Reso)->valuePort().setValue(value);
+    };
+    editorWrite(*second, 0.25f);
+    EXPECT_EQ(firstHost.count(vst::kHostAutomate), 0);
+    ASSERT_EQ(secondHost.count(vst::kHostAutomate), 1);
+    EXPECT_EQ(secondHost.calls.back().opt, 0.25f);
+    editorWrite(*first, 0.75f);
+    ASSERT_EQ(firstHost.count(vst::kHostAutomate), 1);
+    EXPECT_EQ(firstHost.calls.back().opt, 0.75f);
+    EXPECT_EQ(secondHost.count(vst::kHostAutomate), 1);
+}
+
 TEST(PluginExports, OnlyTheTwoEntryPoints) {
     for (const char* path : {QV_PLUGIN_PATH, QV_PLUGIN_K4Z9_PATH}) {
         SCOPED_TRACE(path);
