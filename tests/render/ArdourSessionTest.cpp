@@ -1,7 +1,8 @@
 // tests/render/ArdourSessionTest.cpp: the README's Ardour steps, done for real by Ardour 7's
 // headless Lua session tool: a MIDI track, Quorvelan inserted on it as a plug-in from the Linux
-// VST folder, strict I/O turned off, notes written into a region, the session exported to WAV,
-// and the pitch of every note measured in the export. Ardour 7.3's export is unreliable on its own (it can crash at
+// VST folder, strict I/O turned off (or, for the LV2 build, made the track's instrument from
+// ~/.lv2), notes written into a region, the session exported to WAV, and the pitch of every
+// note measured in the export. Ardour 7.3's export is unreliable on its own (it can crash at
 // teardown, rarely corrupt samples), so a failed run is retried a few times before the
 // plug-in is judged. Skipped where ardour7-lua is missing.
 #include "RenderTestSupport.h"
@@ -62,39 +63,24 @@ int runCommand(const std::string& command, std::string& output) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-std::string luaScript(const fs::path& pluginDir, const fs::path& plugin, const fs::path& session, const fs::path& exportDir) {
+// The session around one track: the engine set up (plus setup, run before the session is
+// made), the session created, track set up by trackSetup (which defines the local track),
+// notes written into a region and the session exported.
+std::string sessionScript(const std::string& setup, const fs::path& session, const std::string& trackSetup,
+                          const fs::path& exportDir) {
     std::ostringstream notes;
     for (const Note& n : kNotes) {
         notes << "cmd:add(ARDOUR.LuaAPI.new_noteptr(0, Temporal.Beats(" << static_cast<int>(n.start * 2.0)
               << ", 0), Temporal.Beats(1, 0), " << n.number << ", 100))\n";
     }
-    // Shared pointers handed to Ardour must not be nil (7.3 crashes): empty ones stand in.
     return "io.stdout:setvbuf('no')\n"
            "local RATE = 44100\n"
            "AudioEngine:set_backend('None (Dummy)', '', '')\n"
            "AudioEngine:set_sample_rate(RATE)\n"
-           "AudioEngine:set_buffer_size(1024)\n"
-           "ARDOUR.config():set_plugin_path_lxvst('" + pluginDir.string() + "')\n"
-           "create_session('" + session.string() + "', 'quorvelan', RATE)\n"
-           "for p in ARDOUR.LuaAPI.list_plugins():iter() do\n"
-           "  if p.path == '" + plugin.string() + "' then print('listed: ' .. p.name .. ', category ' .. p.category) end\n"
-           "end\n"
-           // A new track as the dialog makes it: strict I/O, Ardour's default.
-           "local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType('midi'), 1),\n"
-           "  ARDOUR.ChanCount(ARDOUR.DataType('audio'), 2), ARDOUR.config():get_strict_io(), ARDOUR.PluginInfo(),\n"
-           "  ARDOUR.PresetRecord(), nil, 1,\n"
-           "  'Synth', ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)\n"
-           "local track = tracks:front()\n"
-           "local plugin = ARDOUR.LuaAPI.new_plugin(Session, 'Quorvelan', ARDOUR.PluginType.LXVST, '')\n"
-           "if plugin:isnil() then print('no plug-in') os.exit(3, false) end\n"
-           "track:add_processor_by_index(plugin, 0, nil, true)\n"
-           "print('instrument: ' .. (track:the_instrument():isnil() and 'none' or track:the_instrument():display_name()))\n"
-           "print('plug-in: ' .. track:nth_plugin(0):display_name())\n"
-           "local insert = track:nth_plugin(0):to_insert()\n"
-           "print('strict I/O: ' .. tostring(track:strict_io()) .. ', audio outputs ' .. insert:output_streams():n_audio())\n"
-           // With strict I/O a MIDI track gives the plug-in no audio outputs; the README says to turn it off.
-           "track:set_strict_io(false)\n"
-           "print('flexible I/O: audio outputs ' .. insert:output_streams():n_audio())\n"
+           "AudioEngine:set_buffer_size(1024)\n" +
+           setup +
+           "create_session('" + session.string() + "', 'quorvelan', RATE)\n" +
+           trackSetup +
            "local length = math.floor(" + std::to_string(kSessionSeconds) + " * RATE)\n"
            "local progress = ARDOUR.InterThreadInfo()\n"
            "local region = track:bounce_range(0, length, progress, ARDOUR.LuaAPI.nil_proc(), false, 'notes')\n"
@@ -109,8 +95,38 @@ std::string luaScript(const fs::path& pluginDir, const fs::path& plugin, const f
            "export:set_folder('" + exportDir.string() + "')\n"
            "export:set_range(0, length)\n"
            "print('exported: ' .. tostring(export:check_outputs() and export:run_export()))\n"
-           // 7.3's teardown after an export can abort: the file is complete, so leave at once.
+           // 7.3's teardown after an export can abort: the file is complete, so leave at once,
+           // but with the engine stopped: its process thread would otherwise go on running the
+           // plug-ins while the exit tears down what they use (lilv's world, the tempo map).
+           "AudioEngine:stop(false)\n"
            "os.exit(0, false)\n";
+}
+
+// The VST 2 build inserted on a MIDI track as a plug-in.
+std::string luaScript(const fs::path& pluginDir, const fs::path& plugin, const fs::path& session, const fs::path& exportDir) {
+    // Shared pointers handed to Ardour must not be nil (7.3 crashes): empty ones stand in.
+    return sessionScript(
+        "ARDOUR.config():set_plugin_path_lxvst('" + pluginDir.string() + "')\n", session,
+        "for p in ARDOUR.LuaAPI.list_plugins():iter() do\n"
+        "  if p.path == '" + plugin.string() + "' then print('listed: ' .. p.name .. ', category ' .. p.category) end\n"
+        "end\n"
+        // A new track as the dialog makes it: strict I/O, Ardour's default.
+        "local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType('midi'), 1),\n"
+        "  ARDOUR.ChanCount(ARDOUR.DataType('audio'), 2), ARDOUR.config():get_strict_io(), ARDOUR.PluginInfo(),\n"
+        "  ARDOUR.PresetRecord(), nil, 1,\n"
+        "  'Synth', ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)\n"
+        "local track = tracks:front()\n"
+        "local plugin = ARDOUR.LuaAPI.new_plugin(Session, 'Quorvelan', ARDOUR.PluginType.LXVST, '')\n"
+        "if plugin:isnil() then print('no plug-in') os.exit(3, false) end\n"
+        "track:add_processor_by_index(plugin, 0, nil, true)\n"
+        "print('instrument: ' .. (track:the_instrument():isnil() and 'none' or track:the_instrument():display_name()))\n"
+        "print('plug-in: ' .. track:nth_plugin(0):display_name())\n"
+        "local insert = track:nth_plugin(0):to_insert()\n"
+        "print('strict I/O: ' .. tostring(track:strict_io()) .. ', audio outputs ' .. insert:output_streams():n_audio())\n"
+        // With strict I/O a MIDI track gives the plug-in no audio outputs; the README says to turn it off.
+        "track:set_strict_io(false)\n"
+        "print('flexible I/O: audio outputs ' .. insert:output_streams():n_audio())\n",
+        exportDir);
 }
 
 double rms(const std::vector<float>& x, std::size_t from, std::size_t count) {
@@ -171,6 +187,39 @@ std::string judgeExport(const fs::path& wav) {
     return problems.str();
 }
 
+std::string scratchEnvironment(const fs::path& home) {
+    return "HOME=" + quoted(home.string()) + " XDG_CACHE_HOME=" + quoted((home / ".cache").string()) +
+           " XDG_CONFIG_HOME=" + quoted((home / ".config").string()) +
+           " XDG_DATA_HOME=" + quoted((home / ".local/share").string()) + " ";
+}
+
+// Runs the session script made for each attempt until an export sounds right, at most
+// kAttempts times. check sees every run's output (what Ardour makes of the plug-in does not
+// depend on a lucky run) and answers false to give up. Returns "" on success, else what failed.
+template <typename MakeScript, typename Check>
+std::string exportUntilItSounds(const std::string& env, const fs::path& lua, const fs::path& scratch,
+                                MakeScript makeScript, Check check) {
+    const fs::path script = scratch / "session.lua";
+    std::string failures, output;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        const fs::path session = scratch / ("session" + std::to_string(attempt));
+        const fs::path exportDir = scratch / ("export" + std::to_string(attempt));
+        fs::create_directories(exportDir);
+        std::ofstream(script) << makeScript(session, exportDir);
+        const int status = runCommand(env + "timeout 180 " + quoted(lua.string()) + " " + quoted(script.string()), output);
+        if (!check(output)) return "attempt " + std::to_string(attempt) + ": Ardour did not take the plug-in\n" + output;
+        const std::string problems = status == 0 && output.find("exported: true") != std::string::npos
+                                         ? judgeExport(exportDir / "export.wav")
+                                         : "ardour7-lua ended with status " + std::to_string(status);
+        if (problems.empty()) {
+            if (attempt > 1) std::printf("Ardour needed %d runs:\n%s", attempt, failures.c_str());
+            return "";
+        }
+        failures += "attempt " + std::to_string(attempt) + ": " + problems + "\n" + output + "\n";
+    }
+    return failures;
+}
+
 TEST(ArdourSession, PlaysNotesThroughThePluginOnAMidiTrack) {
     const fs::path lua = onPath("ardour7-lua");
     const fs::path scanner = "/usr/lib/ardour7/ardour-vst-scanner";
@@ -188,41 +237,72 @@ TEST(ArdourSession, PlaysNotesThroughThePluginOnAMidiTrack) {
     fs::copy_file(QV_QUORVELAN_PLUGIN, plugin, fs::copy_options::overwrite_existing);
     // Ardour trusts its scan cache only when it is newer than the library in whole seconds.
     fs::last_write_time(plugin, fs::last_write_time(plugin) - std::chrono::seconds(5));
-    const std::string env = "HOME=" + quoted(home.string()) + " XDG_CACHE_HOME=" + quoted((home / ".cache").string()) +
-                            " XDG_CONFIG_HOME=" + quoted((home / ".config").string()) +
-                            " XDG_DATA_HOME=" + quoted((home / ".local/share").string()) + " ";
+    const std::string env = scratchEnvironment(home);
     std::string output;
     runCommand(env + "LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 120 " + quoted(scanner.string()) + " -f " +
                    quoted(plugin.string()), output);
     ASSERT_NE(output.find("Found Plugin"), std::string::npos) << output;
 
-    const fs::path script = scratch / "session.lua";
-    std::string failures;
-    bool passed = false;
-    for (int attempt = 1; attempt <= kAttempts && !passed; ++attempt) {
-        const fs::path session = scratch / ("session" + std::to_string(attempt));
-        const fs::path exportDir = scratch / ("export" + std::to_string(attempt));
-        fs::create_directories(exportDir);
-        std::ofstream(script) << luaScript(pluginDir, plugin, session, exportDir);
-        const int status = runCommand(env + "timeout 180 " + quoted(lua.string()) + " " + quoted(script.string()), output);
-        // What Ardour makes of the plug-in does not depend on a lucky run.
-        ASSERT_NE(output.find("listed: Quorvelan"), std::string::npos) << output;
-        ASSERT_NE(output.find("plug-in: Quorvelan"), std::string::npos) << output;
-        EXPECT_NE(output.find("notes: 3"), std::string::npos) << output;
+    const auto script = [&](const fs::path& session, const fs::path& exportDir) {
+        return luaScript(pluginDir, plugin, session, exportDir);
+    };
+    const auto check = [](const std::string& out) {
+        EXPECT_NE(out.find("notes: 3"), std::string::npos) << out;
         // Filed as an effect: the synth flag is clear and there are two audio inputs. On a MIDI
         // track with strict I/O (a new track's default) it is silent: no audio outputs.
-        EXPECT_NE(output.find("instrument: none"), std::string::npos) << output;
-        EXPECT_NE(output.find("strict I/O: true, audio outputs 0"), std::string::npos) << output;
-        EXPECT_NE(output.find("flexible I/O: audio outputs 2"), std::string::npos) << output;
-        std::string problems = status == 0 && output.find("exported: true") != std::string::npos
-                                   ? judgeExport(exportDir / "export.wav")
-                                   : "ardour7-lua ended with status " + std::to_string(status);
-        passed = problems.empty();
-        if (!passed) failures += "attempt " + std::to_string(attempt) + ": " + problems + "\n" + output + "\n";
-        else if (attempt > 1) std::printf("Ardour needed %d runs:\n%s", attempt, failures.c_str());
-    }
-    EXPECT_TRUE(passed) << failures;
+        EXPECT_NE(out.find("instrument: none"), std::string::npos) << out;
+        EXPECT_NE(out.find("strict I/O: true, audio outputs 0"), std::string::npos) << out;
+        EXPECT_NE(out.find("flexible I/O: audio outputs 2"), std::string::npos) << out;
+        return out.find("listed: Quorvelan") != std::string::npos && out.find("plug-in: Quorvelan") != std::string::npos;
+    };
+    const std::string failures = exportUntilItSounds(env, lua, scratch, script, check);
+    EXPECT_EQ(failures, "");
 }
+
+#ifdef QV_LV2_BUNDLE_DIR
+// The LV2 build from ~/.lv2, where the README puts it: Ardour lists it as an instrument, makes
+// it a new MIDI track's instrument with the track's default (strict) I/O, and it plays.
+TEST(ArdourSession, PlaysTheLv2BuildAsAMidiTracksInstrument) {
+    const fs::path lua = onPath("ardour7-lua");
+    if (lua.empty()) GTEST_SKIP() << "Ardour 7 (ardour7-lua, Debian package ardour) is not installed";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer build's library cannot load into an uninstrumented host";
+#endif
+    const fs::path scratch = scratchDir();
+    const fs::path home = scratch / ".home";
+    const fs::path bundle = home / ".lv2" / "Quorvelan.lv2";
+    fs::create_directories(bundle.parent_path());
+    fs::copy(QV_LV2_BUNDLE_DIR, bundle, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const auto script = [&](const fs::path& session, const fs::path& exportDir) {
+        return sessionScript(
+            "", session,
+            "local info = nil\n"
+            "for p in ARDOUR.LuaAPI.list_plugins():iter() do\n"
+            "  if p.unique_id == 'urn:quorvelan:synth' then\n"
+            "    info = p\n"
+            "    print('listed: ' .. p.name .. ', instrument ' .. tostring(p:is_instrument()))\n"
+            "  end\n"
+            "end\n"
+            "if not info then print('not listed') os.exit(3, false) end\n"
+            "local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType('midi'), 1),\n"
+            "  ARDOUR.ChanCount(ARDOUR.DataType('audio'), 2), ARDOUR.config():get_strict_io(), info,\n"
+            "  nil, nil, 1, 'Synth', ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)\n"
+            "local track = tracks:front()\n"
+            "if track:the_instrument():isnil() then print('instrument: none') os.exit(3, false) end\n"
+            "print('instrument: ' .. track:the_instrument():display_name())\n"
+            "local insert = track:the_instrument():to_insert()\n"
+            "print('strict I/O: ' .. tostring(track:strict_io()) .. ', audio outputs ' .. insert:output_streams():n_audio())\n",
+            exportDir);
+    };
+    const auto check = [](const std::string& out) {
+        EXPECT_NE(out.find("notes: 3"), std::string::npos) << out;
+        EXPECT_NE(out.find("strict I/O: true, audio outputs 2"), std::string::npos) << out;
+        return out.find("listed: Quorvelan, instrument true") != std::string::npos &&
+               out.find("instrument: Quorvelan") != std::string::npos;
+    };
+    EXPECT_EQ(exportUntilItSounds(scratchEnvironment(home), lua, scratch, script, check), "");
+}
+#endif  // QV_LV2_BUNDLE_DIR
 
 }  // namespace
 
