@@ -45,10 +45,10 @@ std::int32_t blockFromOptions(const LV2_Options_Option* options, LV2_URID_Map* m
 
 }  // namespace
 
-Lv2Adapter::Lv2Adapter(PluginBase* p, std::int32_t block, LV2_URID midiEvent, LV2_URID chunk,
-                       LV2_URID key)
-    : plugin(p),
-      portMap(*p->getParameterSet()),
+Lv2Adapter::Lv2Adapter(std::unique_ptr<PluginBase>&& p, std::int32_t block, LV2_URID midiEvent,
+                       LV2_URID chunk, LV2_URID key)
+    : plugin(std::move(p)),
+      portMap(*plugin->getParameterSet()),
       maxBlock(block),
       midiEventType(midiEvent),
       chunkType(chunk),
@@ -105,16 +105,12 @@ LV2_Handle Lv2Adapter::instantiate(Factory factory, double rateHz, const char* s
     const std::int32_t block = blockFromOptions(options, map);
     Lv2Adapter* adapter = nullptr;
     try {
-        PluginBase* plugin = factory(&hostCallback);
-        if (!plugin) return nullptr;
-        if (!plugin->getParameterSet()) {
-            delete plugin;
-            return nullptr;
-        }
-        adapter = new Lv2Adapter(plugin, block, map->map(map->handle, LV2_MIDI__MidiEvent),
+        std::unique_ptr<PluginBase> plugin(factory(&hostCallback));
+        if (!plugin || !plugin->getParameterSet()) return nullptr;
+        adapter = new Lv2Adapter(std::move(plugin), block, map->map(map->handle, LV2_MIDI__MidiEvent),
                                  map->map(map->handle, LV2_ATOM__Chunk), map->map(map->handle, stateKeyUri));
     } catch (...) {
-        return nullptr;  // out of memory
+        return nullptr;  // out of memory; the plug-in object, if made, is gone with its owner
     }
     adapter->plugin->setSampleRate(static_cast<float>(rateHz));
     adapter->plugin->setBlockSize(block);

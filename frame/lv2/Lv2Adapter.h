@@ -49,8 +49,9 @@ public:
     static float normalizedValue(float minimum, float maximum, float portValue);
 
 private:
-    Lv2Adapter(PluginBase* plugin, std::int32_t maxBlock, LV2_URID midiEvent, LV2_URID chunkType,
-               LV2_URID stateKey);
+    // Takes the plug-in over only once the adapter's memory is there.
+    Lv2Adapter(std::unique_ptr<PluginBase>&& plugin, std::int32_t maxBlock, LV2_URID midiEvent,
+               LV2_URID chunkType, LV2_URID stateKey);
 
     // Audio thread: writes to the plug-in the control ports that changed since the last read.
     void applyControls();
