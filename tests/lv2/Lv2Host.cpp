@@ -98,6 +98,7 @@ Lv2Host::Lv2Host(double rateHz, int block) : features(new Features), maxBlock(bl
                             intType, &features->block};
     features->options[2] = {LV2_OPTIONS_INSTANCE, 0, urid(LV2_PARAMETERS__sampleRate), sizeof(float), floatType,
                             &features->rate};
+    if (block <= 0) features->list[2] = nullptr;  // the map and unmap only
     instance = lilv_plugin_instantiate(p, rateHz, features->list);
     if (!instance) return;
     const std::uint32_t ports = lilv_plugin_get_num_ports(p);

@@ -15,8 +15,9 @@
 
 class Lv2Host {
 public:
-    // Instantiates the plug-in at rateHz, announcing maxBlock as the longest run, connects every
-    // port (controls at their defaults, the optional inputs left out) and activates it.
+    // Instantiates the plug-in at rateHz, announcing maxBlock as the longest run (0: offering
+    // no options at all, as some hosts do), connects every port (controls at their defaults,
+    // the optional inputs left out) and activates it.
     explicit Lv2Host(double rateHz = 44100.0, int maxBlock = 512);
     ~Lv2Host();
     Lv2Host(const Lv2Host&) = delete;

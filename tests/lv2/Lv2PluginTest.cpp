@@ -95,6 +95,32 @@ TEST(Lv2Plugin, PlaysTheSameSamplesAsTheVst2Build) {
     }
 }
 
+// What hosts leave out or get wrong: no URID map or an unusable rate refuse the instance; no
+// block length announced renders long runs in pieces of the default length; a NaN in a control
+// port moves nothing.
+TEST(Lv2Plugin, HostOmissionsAndBadValuesGetASoundResult) {
+    const LilvPlugin* plugin = Lv2Host::plugin();
+    ASSERT_NE(plugin, nullptr);
+    const LV2_Feature* nothing[] = {nullptr};
+    EXPECT_EQ(lilv_plugin_instantiate(plugin, kRate, nothing), nullptr);
+    LV2_Feature mapFeature{LV2_URID__map, Lv2Host::map()};
+    const LV2_Feature* mapOnly[] = {&mapFeature, nullptr};
+    for (double rate : {0.0, -44100.0, std::nan("")}) {
+        EXPECT_EQ(lilv_plugin_instantiate(plugin, rate, mapOnly), nullptr) << rate;
+    }
+
+    Lv2Host unannounced(kRate, 0);
+    Lv2Host reference(kRate, 4096);  // the adapter's default block
+    ASSERT_TRUE(unannounced.loaded() && reference.loaded());
+    playPhrase(unannounced, false);
+    playPhrase(reference, false);
+    *unannounced.control("F1Cutoff") = std::nanf("");
+    const StereoAudio longRuns = unannounced.render(24000, std::vector<int>{10000});
+    const StereoAudio pieces = reference.render(24000, std::vector<int>{4096, 4096, 1808});
+    EXPECT_FALSE(silent(longRuns));
+    EXPECT_EQ(firstDifference(longRuns, pieces), "");
+}
+
 // A host's port moves reach the plug-in as the parameter's plain value; the plug-in's own
 // changes (a MIDI program change) stand until the host moves a port again.
 TEST(Lv2Plugin, ControlPortsSetParametersOnlyWhenMoved) {
