@@ -284,6 +284,7 @@ TEST(ArdourSession, PlaysTheLv2BuildAsAMidiTracksInstrument) {
             "  end\n"
             "end\n"
             "if not info then print('not listed') os.exit(3, false) end\n"
+            // No preset (nil): an empty record makes Ardour look one up without a URI.
             "local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType('midi'), 1),\n"
             "  ARDOUR.ChanCount(ARDOUR.DataType('audio'), 2), ARDOUR.config():get_strict_io(), info,\n"
             "  nil, nil, 1, 'Synth', ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)\n"
