@@ -12,7 +12,7 @@ packages=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   xvfb xauth amsynth ardour wine wine64 wine32:i386 wine32-preloader:i386
   clang-14 libclang-rt-14-dev zynaddsubfx-vst
-  lv2-dev liblilv-dev lilv-utils
+  lv2-dev liblilv-dev lilv-utils sordi
 )
 
 # 32-bit Wine comes from the i386 architecture.

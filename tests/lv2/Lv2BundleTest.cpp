@@ -1,6 +1,6 @@
-// tests/lv2/Lv2BundleTest.cpp: the built bundle as lilv's own tool and a lilv host read it:
-// lv2info prints the plug-in, all its ports and presets without a warning, and the ports
-// describe the parameter table.
+// tests/lv2/Lv2BundleTest.cpp: the built bundle as lilv's own tool, the LV2 validator and a
+// lilv host read it: lv2info prints the plug-in, all its ports and presets without a warning,
+// the validator finds no error, and the ports describe the parameter table.
 #include <gtest/gtest.h>
 
 #include <lilv/lilv.h>
@@ -74,6 +74,22 @@ TEST(Lv2Bundle, Lv2infoPrintsEveryPortAndPresetWithoutAWarning) {
     int presets = -1;  // the heading line itself
     while (std::getline(lines, line)) presets += line.find_first_not_of(" \t") != std::string::npos ? 1 : 0;
     EXPECT_EQ(presets, 128);
+}
+
+// The description, manifest and presets checked against the LV2 vocabularies' own rules
+// (types, domains and ranges of every property), as lv2-dev's validator does.
+TEST(Lv2Bundle, PassesTheLv2Validator) {
+    if (std::system("command -v lv2_validate >/dev/null 2>&1 && command -v sord_validate >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "lv2_validate with sord_validate (Debian packages lv2-dev and sordi) is not installed";
+    const fs::path bundle = QV_LV2_BUNDLE_DIR;
+    const fs::path out = fs::temp_directory_path() / ("qv-lv2validate-" + std::to_string(getpid()));
+    std::string command = "lv2_validate";
+    for (const char* file : {"manifest.ttl", "quorvelan.ttl", "presets.ttl"}) command += " '" + (bundle / file).string() + "'";
+    const int status = std::system((command + " >'" + out.string() + "' 2>&1").c_str());
+    const std::string report = readFile(out);
+    fs::remove(out);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << report;
+    EXPECT_NE(report.find("Found 0 errors"), std::string::npos) << report;
 }
 
 // Each control port carries its parameter's range; stepped parameters are integer ports, and

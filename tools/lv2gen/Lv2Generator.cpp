@@ -38,8 +38,8 @@ struct UnitRow {
     const char* unit;
 };
 const UnitRow kUnits[] = {
-    {"Tune", "units:semitone12TET"}, {"Fine", "units:cent"},     {"Mix", "units:pct"},
-    {"VCAAmount", "units:pct"},       {"PW", "units:pct"},
+    {"Tune", "units:semitone12TET"}, {"Fine", "units:cent"},     {"Mix", "units:pc"},
+    {"VCAAmount", "units:pc"},       {"PW", "units:pc"},
 };
 
 struct Program {
@@ -278,7 +278,7 @@ void writeDescription(std::ostream& out, const ParameterSet& set, const Program&
            "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
            "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
     out << "<" << kPluginUri << ">\n"
-        << "    a lv2:Plugin , lv2:InstrumentPlugin ;\n"
+        << "    a lv2:Plugin , lv2:InstrumentPlugin , doap:Project ;\n"
         << "    doap:name " << quoted(kName) << " ;\n"
         << "    doap:license <" << kLicense << "> ;\n"
         << "    doap:maintainer [ foaf:name " << quoted(kMaintainer) << " ] ;\n"
