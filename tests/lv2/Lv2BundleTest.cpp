@@ -37,15 +37,15 @@ TEST(Lv2Bundle, Lv2infoPrintsEveryPortAndPresetWithoutAWarning) {
     // The build's bundles, and beside them the LV2 vocabularies the description uses, so that
     // lilv knows the instrument class; no other plug-in joins in.
     const fs::path scratch = fs::temp_directory_path() / ("qv-lv2info-" + std::to_string(getpid()));
-    const fs::path specs = scratch / "specs";
+    const fs::path vocabularies = scratch / "vocabularies";
     fs::remove_all(scratch);
-    fs::create_directories(specs);
-    for (const char* spec : {"core", "atom", "midi", "units", "options", "buf-size", "state", "presets", "ui",
+    fs::create_directories(vocabularies);
+    for (const char* vocabulary : {"core", "atom", "midi", "units", "options", "buf-size", "state", "presets", "ui",
                              "urid", "port-props"}) {
-        const fs::path bundle = fs::path("/usr/lib/lv2") / (std::string(spec) + ".lv2");
-        if (fs::exists(bundle)) fs::create_directory_symlink(bundle, specs / bundle.filename());
+        const fs::path bundle = fs::path("/usr/lib/lv2") / (std::string(vocabulary) + ".lv2");
+        if (fs::exists(bundle)) fs::create_directory_symlink(bundle, vocabularies / bundle.filename());
     }
-    const std::string command = "LV2_PATH='" + std::string(QV_LV2_DIR) + ":" + specs.string() +
+    const std::string command = "LV2_PATH='" + std::string(QV_LV2_DIR) + ":" + vocabularies.string() +
                                 "' lv2info urn:quorvelan:synth >'" + (scratch / "out").string() + "' 2>'" +
                                 (scratch / "err").string() + "'";
     const int status = std::system(command.c_str());
