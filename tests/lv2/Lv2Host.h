@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "PluginHost.h"  // StereoAudio, TimedMidi
+#include "TimelineHost.h"  // StereoAudio, TimedMidi
 
 class Lv2Host {
 public:

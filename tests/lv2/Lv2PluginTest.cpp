@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Lv2Host.h"
-#include "PluginHost.h"
+#include "TimelineHost.h"
 #include "frame/SynthParameterSet.h"
 
 namespace {
@@ -56,7 +56,7 @@ void playPhrase(Host& host, bool programChange) {
     host.noteOff(20000, 67);
 }
 
-void selectVstProgram(PluginHost& vst, int program) {
+void selectVstProgram(TimelineHost& vst, int program) {
     vst.aeffect()->dispatcher(vst.aeffect(), vst::kEffSetProgram, 0, program, nullptr, 0.0f);
 }
 
@@ -80,7 +80,7 @@ TEST(Lv2Plugin, PlaysTheSameSamplesAsTheVst2Build) {
     for (const RunCase& c : kRunCases) {
         SCOPED_TRACE(c.what);
         Lv2Host lv2(kRate, c.announced);
-        PluginHost vst(kRate, c.announced);
+        TimelineHost vst(kRate, c.announced);
         ASSERT_TRUE(lv2.loaded());
         ASSERT_TRUE(vst.loaded());
         ASSERT_TRUE(lv2.applyPreset(c.program));
@@ -125,7 +125,7 @@ TEST(Lv2Plugin, HostOmissionsAndBadValuesGetASoundResult) {
 // changes (a MIDI program change) stand until the host moves a port again.
 TEST(Lv2Plugin, ControlPortsSetParametersOnlyWhenMoved) {
     Lv2Host lv2(kRate, 256);
-    PluginHost vst(kRate, 256);
+    TimelineHost vst(kRate, 256);
     ASSERT_TRUE(lv2.loaded() && vst.loaded());
     float* cutoff = lv2.control("F1Cutoff");
     float* wave = lv2.control("Wave1");
@@ -153,7 +153,7 @@ TEST(Lv2Plugin, ControlPortsSetParametersOnlyWhenMoved) {
     EXPECT_EQ(firstDifference(fromLv2, fromVst), "");
 }
 
-std::vector<char> vstChunk(PluginHost& vst) {
+std::vector<char> vstChunk(TimelineHost& vst) {
     void* data = nullptr;
     const auto size = vst.aeffect()->dispatcher(vst.aeffect(), vst::kEffGetChunk, 0, 0, &data, 0.0f);
     const char* bytes = static_cast<const char*>(data);
@@ -174,7 +174,7 @@ StereoAudio playChord(Host& host) {
 // session: also what only the chunk holds, a program chosen by MIDI, comes back.
 TEST(Lv2Plugin, RestoredStatePlaysLikeTheVst2BuildRestoredFromItsChunk) {
     Lv2Host original(kRate, 512);
-    PluginHost vstOriginal(kRate, 512);
+    TimelineHost vstOriginal(kRate, 512);
     ASSERT_TRUE(original.loaded() && vstOriginal.loaded());
     original.midi(0, 0xC0, 42, 0);
     vstOriginal.midi(0, 0xC0, 42, 0);
@@ -193,7 +193,7 @@ TEST(Lv2Plugin, RestoredStatePlaysLikeTheVst2BuildRestoredFromItsChunk) {
     ASSERT_FALSE(chunk.empty());
 
     Lv2Host restored(kRate, 512);
-    PluginHost vstRestored(kRate, 512);
+    TimelineHost vstRestored(kRate, 512);
     ASSERT_TRUE(restored.loaded() && vstRestored.loaded());
     ASSERT_TRUE(restored.restoreState(state));
     vstRestored.aeffect()->dispatcher(vstRestored.aeffect(), vst::kEffSetChunk, 0,
@@ -211,7 +211,7 @@ TEST(Lv2Plugin, EveryPresetSoundsLikeTheVst2Program) {
     for (int program = 0; program < 128; ++program) {
         SCOPED_TRACE("program " + std::to_string(program));
         Lv2Host lv2(kRate, 512);
-        PluginHost vst(kRate, 512);
+        TimelineHost vst(kRate, 512);
         ASSERT_TRUE(lv2.loaded() && vst.loaded());
         ASSERT_TRUE(lv2.applyPreset(program));
         selectVstProgram(vst, program);
