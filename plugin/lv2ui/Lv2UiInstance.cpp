@@ -1,0 +1,69 @@
+// plugin/lv2ui/Lv2UiInstance.cpp: building, feeding and tearing down one LV2 editor.
+#include "plugin/lv2ui/Lv2UiInstance.h"
+
+#include <new>
+
+#include "frame/plugin/PluginLibrary.h"
+#include "frame/plugin/SynthPlugin.h"
+#include "gui/EditorBinding.h"
+#include "gui/platform/PlatformWindow.h"
+
+namespace {
+void refreshFromTimer(void* plugin) { SynthPlugin::refreshChangedParameters(static_cast<SynthPlugin*>(plugin)); }
+}  // namespace
+
+void Lv2UiInstance::PluginRelease::operator()(SynthPlugin* p) const { delete p; }
+
+Lv2UiInstance* Lv2UiInstance::create(void* parent, Lv2UiBridge::WriteFunction write, void* controller) {
+    if (!parent || !isLibraryReady()) return nullptr;
+    std::unique_ptr<Lv2UiInstance> instance(new (std::nothrow) Lv2UiInstance);
+    if (!instance) return nullptr;
+    try {
+        // The plug-in object owns the binding from its constructor on, also when that throws.
+        auto* binding = new EditorBinding(kWidth, kHeight, createPlatformWindow());
+        instance->plugin.reset(new SynthPlugin(binding, &hostCallback));
+        instance->editor = binding;
+        instance->bridge = std::make_unique<Lv2UiBridge>(*instance->plugin, instance->plugin->getSynthParameters(),
+                                                         write, controller);
+    } catch (...) {
+        return nullptr;
+    }
+    instance->plugin->getAeffect()->user = instance.get();
+    instance->editor->setIdleCallback(&refreshFromTimer, instance->plugin.get());
+    if (!instance->editor->open(parent)) return nullptr;
+    // The window reaches the server now, before the host asks for it.
+    instance->editor->idle();
+    return instance.release();
+}
+
+Lv2UiInstance::~Lv2UiInstance() {
+    if (editor) editor->close();
+    if (plugin) plugin->getAeffect()->user = nullptr;
+    plugin.reset();
+}
+
+void* Lv2UiInstance::widget() const { return editor->nativeWindow(); }
+
+void Lv2UiInstance::portEvent(std::uint32_t port, std::uint32_t bufferSize, std::uint32_t format,
+                              const void* buffer) {
+    bridge->portEvent(port, bufferSize, format, buffer);
+}
+
+void Lv2UiInstance::idle() { editor->idle(); }
+
+vst::intptr VSTCALL Lv2UiInstance::hostCallback(vst::AEffect* effect, std::int32_t opcode, std::int32_t index,
+                                                vst::intptr, void*, float opt) {
+    // Null while the plug-in object is being built: it asks for MIDI then, which means nothing here.
+    auto* instance = effect ? static_cast<Lv2UiInstance*>(effect->user) : nullptr;
+    switch (opcode) {
+        case vst::kHostVersion: return 2400;
+        case vst::kHostAutomate:
+            if (instance && instance->bridge) instance->bridge->parameterEdited(index, opt);
+            return 1;
+        case vst::kHostUpdateDisplay:
+            // Many values changed at once (a program change): the plug-in follows them all.
+            if (instance && instance->bridge) instance->bridge->writeAllPorts();
+            return 1;
+        default: return 0;
+    }
+}

@@ -1,0 +1,49 @@
+// plugin/lv2ui/Lv2UiInstance.h: one open LV2 editor: a plug-in object that only holds the
+// parameters and the panel (it never renders), its editor window inside the host's parent
+// window, and the bridge to the host's control ports.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "frame/lv2/Lv2UiBridge.h"
+#include "frame/vst/VstAbi.h"
+
+class EditorBinding;
+class SynthPlugin;
+
+// UI thread only.
+class Lv2UiInstance {
+public:
+    static constexpr std::int32_t kWidth = 868;
+    static constexpr std::int32_t kHeight = 507;
+
+    // Null when the library is not ready, memory is short or no window could be opened in
+    // parent (an X11 Window id).
+    static Lv2UiInstance* create(void* parent, Lv2UiBridge::WriteFunction write, void* controller);
+    ~Lv2UiInstance();
+    Lv2UiInstance(const Lv2UiInstance&) = delete;
+    Lv2UiInstance& operator=(const Lv2UiInstance&) = delete;
+
+    // The editor's own window (an X11 Window id), a child of the parent.
+    void* widget() const;
+    void portEvent(std::uint32_t port, std::uint32_t bufferSize, std::uint32_t format, const void* buffer);
+    // The host's idle call: window events, the editor's timer, painting.
+    void idle();
+
+    SynthPlugin& getPlugin() { return *plugin; }
+
+private:
+    Lv2UiInstance() = default;
+
+    // The plug-in object's host: what the editor tells "the host" goes to the ports.
+    static vst::intptr VSTCALL hostCallback(vst::AEffect* effect, std::int32_t opcode, std::int32_t index,
+                                            vst::intptr value, void* ptr, float opt);
+
+    struct PluginRelease {
+        void operator()(SynthPlugin* plugin) const;
+    };
+    std::unique_ptr<SynthPlugin, PluginRelease> plugin;
+    EditorBinding* editor = nullptr;  // owned by the plug-in object
+    std::unique_ptr<Lv2UiBridge> bridge;
+};
