@@ -37,7 +37,7 @@ float Lv2UiBridge::normalizedValue(const Parameter& parameter, float portValue) 
 }
 
 void Lv2UiBridge::parameterEdited(std::int32_t parameter, float normalized) {
-    if (applyingPortEvent || !set.isValidIndex(parameter)) return;
+    if (!set.isValidIndex(parameter)) return;
     const std::int32_t port = ports.portForParameter(parameter);
     if (port < 0) return;
     write(static_cast<std::uint32_t>(port), portValue(set.parameter(parameter), normalized));
@@ -57,9 +57,7 @@ void Lv2UiBridge::portEvent(std::uint32_t port, std::uint32_t bufferSize, std::u
     // again would move a control under the pointer by the rounding of the round trip.
     if (value == known[port]) return;
     known[port] = value;
-    applyingPortEvent = true;
     plugin.setParameter(index, normalized);
-    applyingPortEvent = false;
 }
 
 void Lv2UiBridge::writeAllPorts() {

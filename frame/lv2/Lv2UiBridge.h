@@ -23,10 +23,10 @@ public:
     Lv2UiBridge(AudioEffect& plugin, ParameterSet& set, WriteFunction write, void* controller);
 
     // The editor changed a parameter (normalized value): its control port gets the real value.
-    // Ignored while a port event is being applied, so that the host never hears its own value back.
     void parameterEdited(std::int32_t parameter, float normalized);
     // The host reports a port value. Only control ports in the float format (0, four bytes)
-    // are taken; the value last written to or taken from the port changes nothing.
+    // are taken; the value last written to or taken from the port changes nothing. Nothing is
+    // written back: the host knows the value already.
     void portEvent(std::uint32_t port, std::uint32_t bufferSize, std::uint32_t format, const void* buffer);
     // Writes every control port from the current parameters (after the editor replaced many at
     // once, e.g. a program change).
@@ -48,5 +48,4 @@ private:
     WriteFunction writeFunction;
     void* controller;
     std::vector<float> known;  // per port: the value last written or taken; NaN before that
-    bool applyingPortEvent = false;
 };
