@@ -261,4 +261,77 @@ TEST_F(Lv2UiHost, APortEventMovesItsKnobOnlyAndWritesNothingBack) {
     EXPECT_TRUE(writes.empty());
 }
 
+// The knob's drag from press to release: each step written to the knob's own port, inside its
+// range, and nothing once the button is up, wherever the pointer goes then.
+TEST_F(Lv2UiHost, DraggingAKnobWritesItsPortUntilTheRelease) {
+    open();
+    const uint32_t port = portOf(kF1Cutoff);
+    const float start = referencePortValue(kF1Cutoff);
+    const int dy = start > 6.0f ? 8 : -8;  // down lowers the knob, up raises it: toward the far end
+    moveTo(kCutoffX, kCutoffY);
+    button(true);
+    glideTo(kCutoffX, kCutoffY, kCutoffX, kCutoffY + dy, 4);
+    button(false);
+    ASSERT_FALSE(writes.empty()) << "the drag wrote nothing";
+    for (const PortWrite& w : writes) {
+        EXPECT_EQ(w.port, port);
+        EXPECT_EQ(w.size, sizeof(float));
+        EXPECT_EQ(w.format, 0u);
+        EXPECT_GE(w.value, 0.0f);
+        EXPECT_LE(w.value, 12.0f);
+    }
+    if (dy > 0) {
+        EXPECT_LT(writes.back().value, start);
+    } else {
+        EXPECT_GT(writes.back().value, start);
+    }
+    const size_t released = writes.size();
+    glideTo(kCutoffX, kCutoffY + dy, kCutoffX, 20, 4);  // up over the panel
+    glideTo(kCutoffX, 20, kBackgroundX, kBackgroundY, 4);
+    EXPECT_EQ(writes.size(), released) << "writes after the release";
+}
+
+int xErrors = 0;
+int countError(Display*, XErrorEvent*) {
+    ++xErrors;
+    return 0;
+}
+
+TEST_F(Lv2UiHost, CleanupTakesTheWindowAwayAlsoWhenTheHostDestroyedTheParentFirst) {
+    XErrorHandler previous = XSetErrorHandler(&countError);
+    xErrors = 0;
+    for (int round = 0; round < 2; ++round) {  // a host closes the UI and opens it again
+        SCOPED_TRACE(round);
+        open();
+        ASSERT_EQ(childrenOf(parent).size(), 1u);
+        descriptor->cleanup(ui);
+        ui = nullptr;
+        XSync(display, False);
+        EXPECT_TRUE(childrenOf(parent).empty());
+    }
+    // The host's window goes first, the UI's with it; the idle call and the cleanup cope.
+    open();
+    XDestroyWindow(display, parent);
+    parent = 0;
+    pump(60);
+    descriptor->cleanup(ui);
+    ui = nullptr;
+    XSync(display, False);
+    EXPECT_EQ(xErrors, 0);
+    XSetErrorHandler(previous);
+}
+
+TEST_F(Lv2UiHost, RefusesWithoutAUsableParentOrForAnotherPlugin) {
+    parent = makeHostWindow();
+    EXPECT_EQ(instantiate(parent, kPluginUri, false), nullptr) << "no parent feature";
+    EXPECT_EQ(instantiate(parent, "urn:example:other"), nullptr);
+    EXPECT_EQ(instantiate(0), nullptr);
+    EXPECT_EQ(instantiate(0x7FFFFFF0), nullptr) << "a window id that does not exist";
+    XSync(display, False);
+    EXPECT_TRUE(childrenOf(parent).empty());
+    auto entry = reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(uiLibrary, "lv2ui_descriptor"));
+    EXPECT_EQ(entry(1), nullptr);
+    EXPECT_EQ(descriptor->extension_data("urn:example:nothing"), nullptr);
+}
+
 }  // namespace
