@@ -18,15 +18,31 @@ Lv2UiInstance* Lv2UiInstance::create(void* parent, Lv2UiBridge::WriteFunction wr
     if (!parent || !isLibraryReady()) return nullptr;
     std::unique_ptr<Lv2UiInstance> instance(new (std::nothrow) Lv2UiInstance);
     if (!instance) return nullptr;
+    EditorBinding* binding = nullptr;
     try {
-        // The plug-in object owns the binding from its constructor on, also when that throws.
-        auto* binding = new EditorBinding(kWidth, kHeight, createPlatformWindow());
-        instance->plugin.reset(new SynthPlugin(binding, &hostCallback));
-        instance->editor = binding;
+        binding = new EditorBinding(kWidth, kHeight, createPlatformWindow());
+    } catch (...) {
+        return nullptr;
+    }
+    // The object's memory first: without it the binding is still ours to delete. Once the
+    // constructor runs it owns the binding, and deletes it itself should it fail.
+    void* memory = ::operator new(sizeof(SynthPlugin), std::nothrow);
+    if (!memory) {
+        delete binding;
+        return nullptr;
+    }
+    try {
+        instance->plugin.reset(new (memory) SynthPlugin(binding, &hostCallback));
+    } catch (...) {
+        ::operator delete(memory);
+        return nullptr;
+    }
+    instance->editor = binding;
+    try {
         instance->bridge = std::make_unique<Lv2UiBridge>(*instance->plugin, instance->plugin->getSynthParameters(),
                                                          write, controller);
     } catch (...) {
-        return nullptr;
+        return nullptr;  // the instance takes the plug-in object with it
     }
     instance->plugin->getAeffect()->user = instance.get();
     instance->editor->setIdleCallback(&refreshFromTimer, instance->plugin.get());
