@@ -13,7 +13,8 @@ namespace {
 constexpr std::uint32_t kFloatFormat = 0;  // a control port's value: one float
 }
 
-Lv2UiBridge::Lv2UiBridge(AudioEffect& plugin, ParameterSet& set, WriteFunction write, void* controller)
+Lv2UiBridge::Lv2UiBridge(AudioEffect& plugin, ParameterSet& set, WriteFunction write,
+                         void* controller)
     : plugin(plugin),
       set(set),
       ports(set),

@@ -27,7 +27,8 @@ public:
     // The host reports a port value. Only control ports in the float format (0, four bytes)
     // are taken; the value last written to or taken from the port changes nothing. Nothing is
     // written back: the host knows the value already.
-    void portEvent(std::uint32_t port, std::uint32_t bufferSize, std::uint32_t format, const void* buffer);
+    void portEvent(std::uint32_t port, std::uint32_t bufferSize, std::uint32_t format,
+                   const void* buffer);
     // Writes every control port from the current parameters (after the editor replaced many at
     // once, e.g. a program change).
     void writeAllPorts();

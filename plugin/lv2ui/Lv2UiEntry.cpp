@@ -16,8 +16,9 @@ const void* findFeature(const LV2_Feature* const* features, const char* uri) {
     return nullptr;
 }
 
-LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const char*, LV2UI_Write_Function write,
-                         LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features) {
+LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const char*,
+                         LV2UI_Write_Function write, LV2UI_Controller controller,
+                         LV2UI_Widget* widget, const LV2_Feature* const* features) {
     if (!pluginUri || std::strcmp(pluginUri, kPluginUri) != 0 || !widget) return nullptr;
     // X11 embedding only: the editor lives inside the host's window.
     void* parent = const_cast<void*>(findFeature(features, LV2_UI__parent));
@@ -25,14 +26,16 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     Lv2UiInstance* instance = Lv2UiInstance::create(parent, write, controller);
     if (!instance) return nullptr;
     *widget = instance->widget();
-    if (const auto* resize = static_cast<const LV2UI_Resize*>(findFeature(features, LV2_UI__resize)))
-        if (resize->ui_resize) resize->ui_resize(resize->handle, Lv2UiInstance::kWidth, Lv2UiInstance::kHeight);
+    const auto* resize = static_cast<const LV2UI_Resize*>(findFeature(features, LV2_UI__resize));
+    if (resize && resize->ui_resize)
+        resize->ui_resize(resize->handle, Lv2UiInstance::kWidth, Lv2UiInstance::kHeight);
     return instance;
 }
 
 void cleanup(LV2UI_Handle handle) { delete static_cast<Lv2UiInstance*>(handle); }
 
-void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t bufferSize, uint32_t format, const void* buffer) {
+void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t bufferSize, uint32_t format,
+               const void* buffer) {
     static_cast<Lv2UiInstance*>(handle)->portEvent(port, bufferSize, format, buffer);
 }
 

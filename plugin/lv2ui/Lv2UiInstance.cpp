@@ -3,18 +3,21 @@
 
 #include <new>
 
-#include "frame/plugin/PluginLibrary.h"
-#include "frame/plugin/SynthPlugin.h"
+#include "plugin/PluginLibrary.h"
+#include "plugin/SynthPlugin.h"
 #include "gui/EditorBinding.h"
 #include "gui/platform/PlatformWindow.h"
 
 namespace {
-void refreshFromTimer(void* plugin) { SynthPlugin::refreshChangedParameters(static_cast<SynthPlugin*>(plugin)); }
+void refreshFromTimer(void* plugin) {
+    SynthPlugin::refreshChangedParameters(static_cast<SynthPlugin*>(plugin));
+}
 }  // namespace
 
 void Lv2UiInstance::PluginRelease::operator()(SynthPlugin* p) const { delete p; }
 
-Lv2UiInstance* Lv2UiInstance::create(void* parent, Lv2UiBridge::WriteFunction write, void* controller) {
+Lv2UiInstance* Lv2UiInstance::create(void* parent, Lv2UiBridge::WriteFunction write,
+                                     void* controller) {
     if (!parent || !isLibraryReady()) return nullptr;
     std::unique_ptr<Lv2UiInstance> instance(new (std::nothrow) Lv2UiInstance);
     if (!instance) return nullptr;
@@ -39,8 +42,8 @@ Lv2UiInstance* Lv2UiInstance::create(void* parent, Lv2UiBridge::WriteFunction wr
     }
     instance->editor = binding;
     try {
-        instance->bridge = std::make_unique<Lv2UiBridge>(*instance->plugin, instance->plugin->getSynthParameters(),
-                                                         write, controller);
+        instance->bridge = std::make_unique<Lv2UiBridge>(
+            *instance->plugin, instance->plugin->getSynthParameters(), write, controller);
     } catch (...) {
         return nullptr;  // the instance takes the plug-in object with it
     }
@@ -67,9 +70,9 @@ void Lv2UiInstance::portEvent(std::uint32_t port, std::uint32_t bufferSize, std:
 
 void Lv2UiInstance::idle() { editor->idle(); }
 
-vst::intptr VSTCALL Lv2UiInstance::hostCallback(vst::AEffect* effect, std::int32_t opcode, std::int32_t index,
-                                                vst::intptr, void*, float opt) {
-    // Null while the plug-in object is being built: it asks for MIDI then, which means nothing here.
+vst::intptr VSTCALL Lv2UiInstance::hostCallback(vst::AEffect* effect, std::int32_t opcode,
+                                                std::int32_t index, vst::intptr, void*, float opt) {
+    // Null while the plug-in object is being built: it asks for MIDI then, meaningless here.
     auto* instance = effect ? static_cast<Lv2UiInstance*>(effect->user) : nullptr;
     switch (opcode) {
         case vst::kHostVersion: return 2400;

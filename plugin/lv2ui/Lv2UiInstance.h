@@ -27,7 +27,8 @@ public:
 
     // The editor's own window (an X11 Window id), a child of the parent.
     void* widget() const;
-    void portEvent(std::uint32_t port, std::uint32_t bufferSize, std::uint32_t format, const void* buffer);
+    void portEvent(std::uint32_t port, std::uint32_t bufferSize, std::uint32_t format,
+                   const void* buffer);
     // The host's idle call: window events, the editor's timer, painting.
     void idle();
 
@@ -37,8 +38,9 @@ private:
     Lv2UiInstance() = default;
 
     // The plug-in object's host: what the editor tells "the host" goes to the ports.
-    static vst::intptr VSTCALL hostCallback(vst::AEffect* effect, std::int32_t opcode, std::int32_t index,
-                                            vst::intptr value, void* ptr, float opt);
+    static vst::intptr VSTCALL hostCallback(vst::AEffect* effect, std::int32_t opcode,
+                                            std::int32_t index, vst::intptr value, void* ptr,
+                                            float opt);
 
     struct PluginRelease {
         void operator()(SynthPlugin* plugin) const;
