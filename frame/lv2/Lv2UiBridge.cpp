@@ -23,15 +23,21 @@ Lv2UiBridge::Lv2UiBridge(AudioEffect& plugin, ParameterSet& set, WriteFunction w
       known(ports.portCount(), std::numeric_limits<float>::quiet_NaN()) {}
 
 float Lv2UiBridge::portValue(const Parameter& parameter, float normalized) {
-    if (parameter.isStepped()) return static_cast<float>(parameter.rounded(normalized));
+    // A stepped control may stand between two steps; the port gets the step the parameter
+    // keeps (its own quantization, not plain rounding), as a whole number.
+    if (parameter.isStepped()) {
+        const float clamped = normalized > 0.0f ? (normalized < 1.0f ? normalized : 1.0f) : 0.0f;
+        return static_cast<float>(parameter.rounded(parameter.quantize(clamped)));
+    }
     return parameter.plain(normalized);
 }
 
 float Lv2UiBridge::normalizedValue(const Parameter& parameter, float portValue) {
+    // The plug-in's adapter takes port values with the same arithmetic, and the parameter
+    // quantizes a stepped one on its way in: the panel shows the step the plug-in plays.
     if (std::isnan(portValue)) return -1.0f;
     const float minimum = parameter.getMinimum();
     const float maximum = parameter.getMaximum();
-    if (parameter.isStepped()) portValue = std::floor(portValue + 0.5f);
     if (portValue <= minimum) return 0.0f;
     if (portValue >= maximum) return 1.0f;
     return (portValue - minimum) / (maximum - minimum);

@@ -35,7 +35,8 @@ public:
 
     const Lv2PortMap& portMap() const { return ports; }
 
-    // A port's value: the parameter's real value, a whole number for a stepped parameter.
+    // A port's value: the parameter's real value; for a stepped parameter the whole number of
+    // the step it keeps.
     static float portValue(const Parameter& parameter, float normalized);
     // The normalized value of a port value, clamped to the range; NaN gives -1 (not a value).
     static float normalizedValue(const Parameter& parameter, float portValue);

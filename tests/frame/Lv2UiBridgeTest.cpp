@@ -59,7 +59,12 @@ TEST_F(Lv2UiBridgeTest, EditorChangesLeaveAsRealValuesOnTheParametersPort) {
         {kGlide, 0.0f, -3.0f},                                 // continuous -3..1, lower end
         {kGlide, 1.0f, 1.0f},                                  // upper end
         {kTune1, 0.5f, 0.0f},                                  // stepped -24..24: whole numbers
-        {kTune1, 31.2f / 48.0f, 7.0f}, {kF1Mode, 1.0f, 5.0f},  // stepped 0..5
+        {kTune1, 31.2f / 48.0f, 7.0f},
+        // Between two steps the parameter keeps the lower one until 0.6 of the way: so does
+        // the port, or the plug-in would play a step the panel does not show.
+        {kTune1, 31.55f / 48.0f, 7.0f},
+        {kTune1, 31.65f / 48.0f, 8.0f},
+        {kF1Mode, 1.0f, 5.0f},  // stepped 0..5
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(plugin.set.parameter(c.parameter).getName());
@@ -87,7 +92,9 @@ TEST_F(Lv2UiBridgeTest, PortValuesBecomeParameterValuesWithoutWritingBack) {
     const Case cases[] = {
         {kF1Cutoff, 3.0f, 0.25f},      {kF1Cutoff, 40.0f, 1.0f},  // outside the range: clamped
         {kGlide, -1.0f, 0.5f},         {kGlide, -9.0f, 0.0f},    {kTune1, 7.0f, 31.0f / 48.0f},
-        {kTune1, 7.4f, 31.0f / 48.0f},  // a stepped port takes the nearest whole number
+        {kTune1, 7.4f, 31.0f / 48.0f},  // a stepped port takes the step the parameter keeps
+        {kTune1, 7.55f, 31.0f / 48.0f},
+        {kTune1, 7.65f, 32.0f / 48.0f},
         {kTune1, -30.0f, 0.0f},        {kF1Mode, 2.0f, 0.4f},
     };
     for (const Case& c : cases) {
