@@ -1,11 +1,7 @@
 // plugin/PluginEntry.cpp: the library's exported entry points, VSTPluginMain and main.
-#include <new>
-
 #include "plugin/PluginLibrary.h"
 #include "plugin/SynthPlugin.h"
 #include "frame/vst/VstAbi.h"
-#include "gui/EditorBinding.h"
-#include "gui/platform/PlatformWindow.h"
 
 #if defined(_WIN32)
 #define QV_EXPORT  // exports are listed in platform/exports.def
@@ -14,36 +10,11 @@
 #endif
 
 namespace {
-constexpr int32_t kEditorWidth = 868;
-constexpr int32_t kEditorHeight = 507;
-
-void refreshFromTimer(void* plugin) { SynthPlugin::refreshChangedParameters(static_cast<SynthPlugin*>(plugin)); }
-
 vst::AEffect* createInstance(vst::HostCallback host) {
     if (!host || !isLibraryReady()) return nullptr;
     if (host(nullptr, vst::kHostVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-    EditorBinding* editor = nullptr;
-    try {
-        editor = new EditorBinding(kEditorWidth, kEditorHeight, createPlatformWindow());
-    } catch (...) {
-        return nullptr;
-    }
-    // The object's memory first: without it the window is still ours to destroy. Once the
-    // constructor runs it owns the window, and cleans it up itself should it fail.
-    void* memory = ::operator new(sizeof(SynthPlugin), std::nothrow);
-    if (!memory) {
-        delete editor;
-        return nullptr;
-    }
-    SynthPlugin* plugin = nullptr;
-    try {
-        plugin = new (memory) SynthPlugin(editor, host);
-    } catch (...) {
-        ::operator delete(memory);
-        return nullptr;  // out of memory while building the instance
-    }
-    editor->setIdleCallback(&refreshFromTimer, plugin);
-    return plugin->getAeffect();
+    SynthPlugin* plugin = SynthPlugin::createWithEditor(host);
+    return plugin ? plugin->getAeffect() : nullptr;
 }
 }  // namespace
 

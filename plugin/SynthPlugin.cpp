@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "base/Resources.h"
 #include "editor/SynthPanel.h"
@@ -11,6 +12,7 @@
 #include "frame/vst/AEffEditor.h"
 #include "frame/vst/HostText.h"
 #include "gui/EditorBinding.h"
+#include "gui/platform/PlatformWindow.h"
 #include "plugin/RenderQualityCall.h"
 
 namespace {
@@ -112,6 +114,33 @@ bool SynthPlugin::getVendorString(char* text) {
 
 void SynthPlugin::renderBlock(float** inputs, float** outputs, std::int32_t frames) {
     engine->renderBlock(inputs, outputs, frames);
+}
+
+SynthPlugin* SynthPlugin::createWithEditor(vst::HostCallback audioMaster, EditorBinding** editor) {
+    EditorBinding* binding = nullptr;
+    try {
+        binding = new EditorBinding(kEditorWidth, kEditorHeight, createPlatformWindow());
+    } catch (...) {
+        return nullptr;
+    }
+    // The object's memory first: without it the window is still ours to destroy. Once the
+    // constructor runs it owns the window, and cleans it up itself should it fail.
+    void* memory = ::operator new(sizeof(SynthPlugin), std::nothrow);
+    if (!memory) {
+        delete binding;
+        return nullptr;
+    }
+    SynthPlugin* plugin = nullptr;
+    try {
+        plugin = new (memory) SynthPlugin(binding, audioMaster);
+    } catch (...) {
+        ::operator delete(memory);
+        return nullptr;  // out of memory while building the instance
+    }
+    binding->setIdleCallback(
+        [](void* context) { refreshChangedParameters(static_cast<SynthPlugin*>(context)); }, plugin);
+    if (editor) *editor = binding;
+    return plugin;
 }
 
 void SynthPlugin::refreshChangedParameters(SynthPlugin* plugin) {

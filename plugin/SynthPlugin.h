@@ -22,6 +22,15 @@ class SynthPlugin : public PluginBase {
 public:
     static constexpr std::int32_t kProgramCount = 128;
     static constexpr std::int32_t kLiveDelay = 24;  // initial delay reported for the live path
+    static constexpr std::int32_t kEditorWidth = 868;
+    static constexpr std::int32_t kEditorHeight = 507;
+
+    // UI thread. The plug-in object with its editor window (a native child window of the
+    // platform's kind, opened later by the host), the window's timer showing changes made
+    // outside the editor. Null when memory is short or the object cannot be built; nothing is
+    // left behind then. editor, when given, receives the window, owned by the plug-in object.
+    static SynthPlugin* createWithEditor(vst::HostCallback audioMaster,
+                                         EditorBinding** editor = nullptr);
 
     // editorWindow may be null (no editor); the synth panel owns it from here on.
     SynthPlugin(EditorBinding* editorWindow, vst::HostCallback audioMaster);

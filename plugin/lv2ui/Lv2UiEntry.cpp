@@ -4,6 +4,7 @@
 
 #include <lv2/ui/ui.h>
 
+#include "plugin/SynthPlugin.h"
 #include "plugin/lv2ui/Lv2UiInstance.h"
 
 namespace {
@@ -28,7 +29,7 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     *widget = instance->widget();
     const auto* resize = static_cast<const LV2UI_Resize*>(findFeature(features, LV2_UI__resize));
     if (resize && resize->ui_resize)
-        resize->ui_resize(resize->handle, Lv2UiInstance::kWidth, Lv2UiInstance::kHeight);
+        resize->ui_resize(resize->handle, SynthPlugin::kEditorWidth, SynthPlugin::kEditorHeight);
     return instance;
 }
 

@@ -6,13 +6,6 @@
 #include "plugin/PluginLibrary.h"
 #include "plugin/SynthPlugin.h"
 #include "gui/EditorBinding.h"
-#include "gui/platform/PlatformWindow.h"
-
-namespace {
-void refreshFromTimer(void* plugin) {
-    SynthPlugin::refreshChangedParameters(static_cast<SynthPlugin*>(plugin));
-}
-}  // namespace
 
 void Lv2UiInstance::PluginRelease::operator()(SynthPlugin* p) const { delete p; }
 
@@ -22,24 +15,8 @@ Lv2UiInstance* Lv2UiInstance::create(void* parent, Lv2UiBridge::WriteFunction wr
     std::unique_ptr<Lv2UiInstance> instance(new (std::nothrow) Lv2UiInstance);
     if (!instance) return nullptr;
     EditorBinding* binding = nullptr;
-    try {
-        binding = new EditorBinding(kWidth, kHeight, createPlatformWindow());
-    } catch (...) {
-        return nullptr;
-    }
-    // The object's memory first: without it the binding is still ours to delete. Once the
-    // constructor runs it owns the binding, and deletes it itself should it fail.
-    void* memory = ::operator new(sizeof(SynthPlugin), std::nothrow);
-    if (!memory) {
-        delete binding;
-        return nullptr;
-    }
-    try {
-        instance->plugin.reset(new (memory) SynthPlugin(binding, &hostCallback));
-    } catch (...) {
-        ::operator delete(memory);
-        return nullptr;
-    }
+    instance->plugin.reset(SynthPlugin::createWithEditor(&hostCallback, &binding));
+    if (!instance->plugin) return nullptr;
     instance->editor = binding;
     try {
         instance->bridge = std::make_unique<Lv2UiBridge>(
@@ -48,7 +25,6 @@ Lv2UiInstance* Lv2UiInstance::create(void* parent, Lv2UiBridge::WriteFunction wr
         return nullptr;  // the instance takes the plug-in object with it
     }
     instance->plugin->getAeffect()->user = instance.get();
-    instance->editor->setIdleCallback(&refreshFromTimer, instance->plugin.get());
     if (!instance->editor->open(parent)) return nullptr;
     // The window reaches the server now, before the host asks for it.
     instance->editor->idle();

@@ -15,9 +15,6 @@ class SynthPlugin;
 // UI thread only.
 class Lv2UiInstance {
 public:
-    static constexpr std::int32_t kWidth = 868;
-    static constexpr std::int32_t kHeight = 507;
-
     // Null when the library is not ready, memory is short or no window could be opened in
     // parent (an X11 Window id).
     static Lv2UiInstance* create(void* parent, Lv2UiBridge::WriteFunction write, void* controller);
