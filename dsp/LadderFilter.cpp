@@ -163,9 +163,16 @@ void LadderFilter::setCutoffNow(float octaves) {
 }
 
 void LadderFilter::setCutoffTarget(float octaves) {
-    const Coefficients k = coefficientsFor(octaves, sampleRate);
-    cutoffCoefTarget = k.cutoffCoef;
-    resoCompTarget = k.resoComp;
+    // A cutoff that stands still (held notes, settled envelopes) asks for the same coefficients
+    // block after block; NaN never compares equal and recomputes.
+    if (!(targetMemo.valid && targetMemo.octaves == octaves && targetMemo.rate == sampleRate)) {
+        targetMemo.coefficients = coefficientsFor(octaves, sampleRate);
+        targetMemo.octaves = octaves;
+        targetMemo.rate = sampleRate;
+        targetMemo.valid = true;
+    }
+    cutoffCoefTarget = targetMemo.coefficients.cutoffCoef;
+    resoCompTarget = targetMemo.coefficients.resoComp;
 }
 
 void LadderFilter::processBlock(float* buffer, int count) noexcept {

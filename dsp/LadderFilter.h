@@ -76,6 +76,13 @@ private:
         resoComp = resoCompTarget;
     }
 
+    struct CoefficientMemo {
+        float octaves = 0.0f;
+        std::int32_t rate = 0;
+        Coefficients coefficients{};
+        bool valid = false;
+    };
+    CoefficientMemo targetMemo;  // the last setCutoffTarget's input and result
     FilterNoiseSeed* sharedSeed = nullptr;
     FilterNoiseSeed ownSeed;
 };

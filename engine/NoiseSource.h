@@ -26,6 +26,12 @@ public:
         }
     }
 
+    // Audio thread. Leaves the n samples out (nobody hears them) but moves the instance's
+    // sequence on as render would, so every later sample is the same.
+    void skip(int n) noexcept {
+        if (n > 0) random->skipNoise(2u * static_cast<std::uint32_t>(n));
+    }
+
 private:
     int rate = 88200;
     float level = 1.4f;

@@ -78,20 +78,29 @@ std::uint32_t Oscillator::phaseIncrement() const noexcept {
     return incrementFor(hz, phaseScale);
 }
 
-void Oscillator::render(float* buffer, int n) noexcept {
+void Oscillator::render(float* buffer, int n, bool heard) noexcept {
     if (n < 0) n = 0;
-    std::memcpy(buffer, tail, sizeof tail);
-    std::memset(buffer + kTail, 0, sizeof(float) * static_cast<size_t>(n));
     const std::uint32_t startPhase = phase;
     const std::uint32_t d = phaseIncrement();
+    // Sample i's corrections reach buffer[i + 15] at most, so the next block's tail comes from
+    // the last kTail samples alone; the free-running waves can start there (their phase moves
+    // by d per sample). The hard-synced ones restart at the master's wraps: always in full.
+    const bool freeRunning = wave == kSaw || wave == kPulse || wave == kTriangle || wave == kSine;
+    const int first = !heard && freeRunning && n > kTail ? n - kTail : 0;
+    if (first == 0) {
+        std::memcpy(buffer, tail, sizeof tail);
+        std::fill_n(buffer + kTail, n, 0.0f);
+    } else {
+        std::fill_n(buffer + first, 2 * kTail, 0.0f);
+    }
 
     switch (wave) {
-    case kSaw: renderSaw(buffer, n, d); break;
-    case kPulse: renderPulse(buffer, n, d, false); break;
-    case kTriangle: renderTriangle(buffer, n, d); break;
-    case kSine: renderSine(buffer, n, d); break;
+    case kSaw: renderSaw(buffer, first, n, d); break;
+    case kPulse: renderPulse(buffer, first, n, d, false); break;
+    case kTriangle: renderTriangle(buffer, first, n, d); break;
+    case kSine: renderSine(buffer, first, n, d); break;
     case kSyncSaw: renderSyncSaw(buffer, n, d); break;
-    case kSyncPulse: renderPulse(buffer, n, d, true); break;
+    case kSyncPulse: renderPulse(buffer, 0, n, d, true); break;
     default: break;  // silence; the tail still drains
     }
 
@@ -103,10 +112,10 @@ void Oscillator::render(float* buffer, int n) noexcept {
 }
 
 // Falling ramp +0.5 .. -0.5 that jumps up by one at each wrap.
-void Oscillator::renderSaw(float* buffer, int n, std::uint32_t d) noexcept {
-    std::uint32_t p = phase;
+void Oscillator::renderSaw(float* buffer, int first, int n, std::uint32_t d) noexcept {
+    std::uint32_t p = phase + static_cast<std::uint32_t>(first) * d;
     const float scale = kTwoPowMinus32 * level;
-    for (int i = 0; i < n; ++i) {
+    for (int i = first; i < n; ++i) {
         p += d;
         if (p < d) {
             const int r = fraction128(p, d);
@@ -145,11 +154,13 @@ inline std::int64_t edgeCrossing(std::uint32_t p, std::uint32_t edge, std::uint3
 // Low for the first pulseWidth of the cycle, high for the rest; the edge moves linearly from
 // the previous block's width to the new one across the block. Synced: oscillator 1's wraps
 // restart the cycle.
-void Oscillator::renderPulse(float* buffer, int n, std::uint32_t d, bool synced) noexcept {
+void Oscillator::renderPulse(float* buffer, int first, int n, std::uint32_t d, bool synced) noexcept {
     const std::int32_t edgeStep = static_cast<std::int32_t>(
         static_cast<double>(pulseWidth - prevPulseWidth) / n * kTwoPow32);
-    std::uint32_t edge = static_cast<std::uint32_t>(static_cast<double>(prevPulseWidth) * kTwoPow32);
-    std::uint32_t p = phase;
+    const auto skipped = static_cast<std::uint32_t>(first);  // free running only
+    std::uint32_t edge = static_cast<std::uint32_t>(static_cast<double>(prevPulseWidth) * kTwoPow32) +
+                         skipped * static_cast<std::uint32_t>(edgeStep);
+    std::uint32_t p = phase + skipped * d;
     const float half = 0.5f * level;
 
     std::uint32_t m = 0, c = 0;
@@ -158,7 +169,7 @@ void Oscillator::renderPulse(float* buffer, int n, std::uint32_t d, bool synced)
         c = master ? incrementFor(master->frequency, phaseScale) : 0;
     }
 
-    for (int i = 0; i < n; ++i) {
+    for (int i = first; i < n; ++i) {
         const std::uint32_t lastPhase = p, lastEdge = edge;
         p += d;
         edge += static_cast<std::uint32_t>(edgeStep);
@@ -199,13 +210,13 @@ void Oscillator::renderPulse(float* buffer, int n, std::uint32_t d, bool synced)
 }
 
 // -0.5 at phase 0, +0.5 at half cycle; the slope turns at both points.
-void Oscillator::renderTriangle(float* buffer, int n, std::uint32_t d) noexcept {
+void Oscillator::renderTriangle(float* buffer, int first, int n, std::uint32_t d) noexcept {
     // The slope turns by 4 level per cycle at each corner; taken from the increment actually
     // used, so it matches the naive wave even when the frequency was clamped.
     const float g = 4.0f * level * static_cast<float>(d) * kTwoPowMinus32;
     const float scale = level * (1.0f / 2147483648.0f);
-    std::uint32_t p = phase;
-    for (int i = 0; i < n; ++i) {
+    std::uint32_t p = phase + static_cast<std::uint32_t>(first) * d;
+    for (int i = first; i < n; ++i) {
         p += d;
         if (p < d) addRamp(buffer + i, fraction128(p, d), g);
         const std::uint32_t sinceHalf = p - kHalfCycle;
@@ -216,10 +227,10 @@ void Oscillator::renderTriangle(float* buffer, int n, std::uint32_t d) noexcept 
     phase = p;
 }
 
-void Oscillator::renderSine(float* buffer, int n, std::uint32_t d) noexcept {
+void Oscillator::renderSine(float* buffer, int first, int n, std::uint32_t d) noexcept {
     const float half = 0.5f * level;
-    std::uint32_t p = phase;
-    for (int i = 0; i < n; ++i) {
+    std::uint32_t p = phase + static_cast<std::uint32_t>(first) * d;
+    for (int i = first; i < n; ++i) {
         p += d;
         buffer[i + 8] += half * OscSineTable::interpolate(p);
     }

@@ -25,8 +25,11 @@ public:
     void resetPhase() noexcept { phase = 0; blockStartPhase = 0; }
 
     // Audio thread. Writes n samples to buffer[0..n-1]; buffer must hold n + kTail floats.
-    // A master renders before its slaves in every block.
-    void render(float* buffer, int n) noexcept;
+    // A master renders before its slaves in every block. heard = false: nobody listens to this
+    // block (its mixer gain and the ring are 0), so only what spills into the next block is
+    // worked out (the last kTail samples' corrections) and the buffer holds no output; the
+    // next blocks come out exactly as after a full render.
+    void render(float* buffer, int n, bool heard = true) noexcept;
 
     // The per-sample phase step the next render uses (frequency plus analog deviation).
     std::uint32_t phaseIncrement() const noexcept;
@@ -36,10 +39,10 @@ public:
 
 private:
     static std::uint32_t incrementFor(double hz, double scale) noexcept;
-    void renderSaw(float* buffer, int n, std::uint32_t d) noexcept;
-    void renderPulse(float* buffer, int n, std::uint32_t d, bool synced) noexcept;
-    void renderTriangle(float* buffer, int n, std::uint32_t d) noexcept;
-    void renderSine(float* buffer, int n, std::uint32_t d) noexcept;
+    void renderSaw(float* buffer, int first, int n, std::uint32_t d) noexcept;
+    void renderPulse(float* buffer, int first, int n, std::uint32_t d, bool synced) noexcept;
+    void renderTriangle(float* buffer, int first, int n, std::uint32_t d) noexcept;
+    void renderSine(float* buffer, int first, int n, std::uint32_t d) noexcept;
     void renderSyncSaw(float* buffer, int n, std::uint32_t d) noexcept;
 
     int rate = 88200;

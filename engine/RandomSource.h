@@ -27,6 +27,22 @@ public:
         return noiseState;
     }
 
+    // Advances the noise sequence as `steps` calls of nextNoise would, in log2(steps) steps:
+    // the composition of x -> a x + c with itself is again of that form.
+    void skipNoise(std::uint32_t steps) noexcept {
+        std::uint32_t a = 196314165u, c = 907633515u;  // one step
+        std::uint32_t totalA = 1u, totalC = 0u;         // none yet
+        for (; steps != 0; steps >>= 1) {
+            if (steps & 1u) {
+                totalA *= a;
+                totalC = totalC * a + c;
+            }
+            c = c * (a + 1u);
+            a *= a;
+        }
+        noiseState = noiseState * totalA + totalC;
+    }
+
 private:
     std::uint32_t state;
     std::uint32_t noiseState = kNoiseSeed;

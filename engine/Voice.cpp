@@ -27,12 +27,24 @@ float blockCoefficient(float rateHz, float seconds) {
     return blockCoefficient(static_cast<double>(rateHz) * seconds / kControlBlock);
 }
 
-void updateEnvelopeCoefficients(EnvelopeCoefficients& c, const EnvelopeTimes& t) {
+bool sameTimes(const EnvelopeTimes& a, const EnvelopeTimes& b) {
+    return a.attack == b.attack && a.decay == b.decay && a.sustain == b.sustain && a.release == b.release;
+}
+
+// Recomputes c only when the times, the rate or the step changed since `from` was taken (the
+// same inputs give the same coefficients; NaN times never compare equal, so they recompute).
+void updateEnvelopeCoefficients(EnvelopeCoefficients& c, const EnvelopeTimes& t, Voice::EnvelopeMemo& from) {
+    if (from.valid && sameTimes(from.times, t) && from.rate == c.rate && from.step == c.step) {
+        c.attack = from.attack, c.decay = from.decay, c.release = from.release;
+        c.sustain = t.sustain;
+        return;
+    }
     const double blocksPerSecond = static_cast<double>(c.rate) * c.step;
     c.attack = blockCoefficient(blocksPerSecond * std::pow(10.0, t.attack));
     c.decay = blockCoefficient(blocksPerSecond * std::pow(10.0, t.decay));
     c.release = blockCoefficient(blocksPerSecond * std::pow(10.0, t.release));
     c.sustain = t.sustain;
+    from = {t, c.rate, c.step, c.attack, c.decay, c.release, true};
 }
 
 float noteToHz(float semitones) { return 440.0f * std::exp2((semitones - 69.0f) / 12.0f); }
@@ -148,13 +160,13 @@ void Voice::idleTick() {
 // Shared work of the control block, done once on voice 0 for all voices.
 void Voice::blockUpdate() {
     VoiceParams& p = *params;
-    updateEnvelopeCoefficients(p.ampEnvCoef, p.ampEnvTimes);
-    updateEnvelopeCoefficients(p.filterEnvCoef, p.filterEnvTimes);
-    updateEnvelopeCoefficients(p.modEnvCoef, p.modEnvTimes);
-    vibratoLfo->setFrequency(5.0f * std::pow(10.0f, p.vibRate));
+    updateEnvelopeCoefficients(p.ampEnvCoef, p.ampEnvTimes, envelopeMemo[0]);
+    updateEnvelopeCoefficients(p.filterEnvCoef, p.filterEnvTimes, envelopeMemo[1]);
+    updateEnvelopeCoefficients(p.modEnvCoef, p.modEnvTimes, envelopeMemo[2]);
+    vibratoLfo->setFrequency(vibratoHz.of(p.vibRate, [](float r) { return 5.0f * std::pow(10.0f, r); }));
     vibratoLfo->setWave(Lfo::kTriangle);
     vibratoLfo->tick();
-    mainLfo->setFrequency(5.0f * std::pow(10.0f, p.lfoRate));
+    mainLfo->setFrequency(lfoHz.of(p.lfoRate, [](float r) { return 5.0f * std::pow(10.0f, r); }));
     mainLfo->setWave(p.lfoWave);
     mainLfo->tick();
 }
@@ -191,7 +203,7 @@ void Voice::controlUpdate() noexcept {
     MixChannel* oscMix[3] = {&mixOsc1, &mixOsc2, &mixOsc3};
     for (int j = 0; j < 3; ++j) {
         const float s = base + static_cast<float>(p.tune[j]) + 0.01f * p.fine[j] + extra[j];
-        osc[j]->setFrequency(noteToHz(s));
+        osc[j]->setFrequency(oscHz[j].of(s, noteToHz));
         osc[j]->setPulseWidth(clampDuty(vib * p.pwmDepth[j] + p.pulseWidth[j] + em * p.modPwm));
         osc[j]->setWave(p.wave[j]);
         osc[j]->setAnalog(j == 0 ? p.analog * p.analog : p.analog);
@@ -220,27 +232,34 @@ void Voice::controlUpdate() noexcept {
 }
 
 void Voice::MixChannel::mixInto(float* mix, const float* in, int n) noexcept {
-    if (current == 0.0f && target == 0.0f) return;  // silent channel
+    if (!audible()) return;
     const float slope = (target - current) * step;
     for (int k = 0; k < n; ++k) mix[k] += in[k] * (current + static_cast<float>(k) * slope);
     current = target;
 }
 
 void Voice::renderSources(int n, const float* ext) noexcept {
-    std::memset(mixBuffer, 0, sizeof(float) * static_cast<size_t>(n));
-    osc1.render(workA, n);
+    std::fill_n(mixBuffer, n, 0.0f);
+    // A source nobody hears this block (gain 0 at both ends of its ramp) only keeps its state
+    // moving, so the blocks after it sound exactly as if it had rendered.
+    const bool ring = ringStart != 0.0f || ringTarget != 0.0f;
+    osc1.render(workA, n, mixOsc1.audible());
     mixOsc1.mixInto(mixBuffer, workA, n);
-    osc2.render(workA, n);
+    osc2.render(workA, n, ring || mixOsc2.audible());
     mixOsc2.mixInto(mixBuffer, workA, n);
-    osc3.render(workB, n);
+    osc3.render(workB, n, ring || mixOsc3.audible());
     mixOsc3.mixInto(mixBuffer, workB, n);
-    if (ringStart != 0.0f || ringTarget != 0.0f) {
+    if (ring) {
         const float slope = (ringTarget - ringStart) / static_cast<float>(n);
         for (int k = 0; k < n; ++k)
             mixBuffer[k] += (ringStart + static_cast<float>(k) * slope) * workA[k] * workB[k];
     }
-    noise.render(workA, n);
-    mixNoise.mixInto(mixBuffer, workA, n);
+    if (mixNoise.audible()) {
+        noise.render(workA, n);
+        mixNoise.mixInto(mixBuffer, workA, n);
+    } else {
+        noise.skip(n);
+    }
     if (ext && (mixExt.current != 0.0f || mixExt.target != 0.0f)) {
         // Every voice hears the same input; a non-finite host sample must not reach the
         // filters' state, so it counts as silence.

@@ -53,13 +53,37 @@ public:
     const Envelope& envelope(int j) const { return j == 0 ? ampEnv : (j == 1 ? filterEnv : modEnv); }
     float amplifierTarget() const { return ampTarget; }
 
+    // The envelope coefficients computed last (voice 0's block update) and what from.
+    struct EnvelopeMemo {
+        EnvelopeTimes times;
+        std::int32_t rate = 0;
+        float step = 0.0f;
+        float attack = 0.0f, decay = 0.0f, release = 0.0f;
+        bool valid = false;
+    };
+
 private:
-    friend class VoiceBank;  // runs the filter/shaper stage of many voices at once
+    friend class VoiceBank;
+
+    // The last result of a costly function of one float (exp, pow) and its argument: held
+    // notes and settings that stand still ask for the same value block after block.
+    struct FloatMemo {
+        float from = 0.0f, to = 0.0f;
+        bool valid = false;
+        template <typename F>
+        float of(float x, F f) noexcept {
+            if (!(valid && x == from)) {
+                from = x, to = f(x), valid = true;
+            }
+            return to;
+        }
+    };  // runs the filter/shaper stage of many voices at once
 
     // A mixer input's gain, ramped linearly over each block.
     struct MixChannel {
         float current = 0.0f, target = 0.0f, step = 1.0f / 32.0f;
         void mixInto(float* mix, const float* in, int n) noexcept;
+        bool audible() const noexcept { return current != 0.0f || target != 0.0f; }
     };
 
     void controlUpdate() noexcept;
@@ -87,6 +111,8 @@ private:
     Lfo* mainLfo;
     Shaper shaper;
     std::uint8_t vectorUnit = 0;
+    EnvelopeMemo envelopeMemo[3];
+    FloatMemo vibratoHz, lfoHz, oscHz[3];
     alignas(16) float mixBuffer[kBufferSize] = {};
     alignas(16) float workA[kBufferSize] = {};
     alignas(16) float workB[kBufferSize] = {};

@@ -45,4 +45,21 @@ TEST(NoiseSource, VoicesOfOneInstanceShareOneSequence) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(z[i], expected[i], 1e-6) << i;
 }
 
+// A voice that skips the samples nobody hears moves the shared sequence on exactly as if it
+// had rendered them, so the samples after the skip are the same.
+TEST(NoiseSource, SkippingMovesTheSequenceAsRenderingDoes) {
+    for (int n : {0, 1, 2, 31, 32, 33, 1000}) {
+        SCOPED_TRACE(n);
+        RandomSource skipped, rendered;
+        NoiseSource a(88200, skipped), b(88200, rendered);
+        std::vector<float> lost(static_cast<size_t>(n) + 1);
+        a.skip(n);
+        b.render(lost.data(), n);
+        float x[8], y[8];
+        a.render(x, 8);
+        b.render(y, 8);
+        for (int i = 0; i < 8; ++i) ASSERT_EQ(x[i], y[i]) << i;
+    }
+}
+
 }  // namespace

@@ -213,6 +213,40 @@ TEST_F(OscillatorTest, BlockSizeDoesNotChangeTheOutput) {
     }
 }
 
+// A block rendered unheard (its mixer gain is 0) leaves the oscillator exactly where a full
+// render would: the following blocks, with the corrections that spill into them, are the same
+// bit for bit, for every wave, with the frequency and the pulse width moving between blocks.
+TEST_F(OscillatorTest, UnheardBlocksLeaveTheSameStateAsFullOnes) {
+    for (int wave = 0; wave <= 6; ++wave) {
+        SCOPED_TRACE(wave);
+        RandomSource r1, r2;
+        Oscillator m1(kRate, nullptr, r1), full(kRate, &m1, r1);
+        Oscillator m2(kRate, nullptr, r2), skipping(kRate, &m2, r2);
+        for (Oscillator* o : {&full, &skipping}) {
+            o->setWave(wave);
+            o->setAnalog(0.5f);
+        }
+        std::vector<float> a(32 + Oscillator::kTail), b(a.size()), master(a.size());
+        for (int block = 0; block < 200; ++block) {
+            const bool heard = block % 3 == 2;
+            const float hz = 2500.0f + 900.0f * std::sin(0.1f * static_cast<float>(block));  // wraps often
+            for (Oscillator* o : {&m1, &m2}) {
+                o->setFrequency(0.37f * hz);
+                o->render(master.data(), 32);
+            }
+            for (Oscillator* o : {&full, &skipping}) {
+                o->setFrequency(hz);
+                o->setPulseWidth(0.3f + 0.002f * static_cast<float>(block));
+            }
+            full.render(a.data(), 32);
+            skipping.render(b.data(), 32, heard);
+            if (!heard) continue;
+            for (int i = 0; i < 32; ++i) ASSERT_EQ(a[static_cast<size_t>(i)], b[static_cast<size_t>(i)]) << block << ' ' << i;
+        }
+        EXPECT_EQ(full.currentPhase(), skipping.currentPhase());
+    }
+}
+
 // Frequencies beyond what 32 bits of phase can step, or nonsense, give bounded output.
 TEST_F(OscillatorTest, OutOfRangeFrequenciesStayBounded) {
     const struct { const char* name; float hz; std::uint32_t increment; } cases[] = {
