@@ -83,39 +83,64 @@ void Oscillator::render(float* buffer, int n, bool heard) noexcept {
     const std::uint32_t startPhase = phase;
     const std::uint32_t d = phaseIncrement();
     // Sample i's corrections reach buffer[i + 15] at most, so the next block's tail comes from
-    // the last kTail samples alone; the free-running waves can start there (their phase moves
-    // by d per sample). The hard-synced ones restart at the master's wraps: always in full.
+    // the last kTail samples of this one alone, and only a heard block needs it. An unheard
+    // block of a free-running wave (its phase moves by d per sample) only steps the phase and
+    // notes what its tail needs; the tail is worked out when a block is heard again. The
+    // hard-synced waves restart at the master's wraps and always render in full.
     const bool freeRunning = wave == kSaw || wave == kPulse || wave == kTriangle || wave == kSine;
-    const int first = !heard && freeRunning && n > kTail ? n - kTail : 0;
-    if (first == 0) {
+    if (!heard && freeRunning && n >= kTail) {
+        unheard = {startPhase, d, n, wave, prevPulseWidth, pulseWidth, true};
+        phase = startPhase + static_cast<std::uint32_t>(n) * d;
+    } else {
+        if (unheard.pending) settleTail();
         std::memcpy(buffer, tail, sizeof tail);
         std::fill_n(buffer + kTail, n, 0.0f);
-    } else {
-        std::fill_n(buffer + first, 2 * kTail, 0.0f);
+        switch (wave) {
+        case kSaw: renderSaw(buffer, 0, n, d); break;
+        case kPulse: renderPulse(buffer, 0, n, d, false); break;
+        case kTriangle: renderTriangle(buffer, 0, n, d); break;
+        case kSine: renderSine(buffer, 0, n, d); break;
+        case kSyncSaw: renderSyncSaw(buffer, n, d); break;
+        case kSyncPulse: renderPulse(buffer, 0, n, d, true); break;
+        default: break;  // silence; the tail still drains
+        }
+        std::memcpy(tail, buffer + n, sizeof tail);
     }
-
-    switch (wave) {
-    case kSaw: renderSaw(buffer, first, n, d); break;
-    case kPulse: renderPulse(buffer, first, n, d, false); break;
-    case kTriangle: renderTriangle(buffer, first, n, d); break;
-    case kSine: renderSine(buffer, first, n, d); break;
-    case kSyncSaw: renderSyncSaw(buffer, n, d); break;
-    case kSyncPulse: renderPulse(buffer, 0, n, d, true); break;
-    default: break;  // silence; the tail still drains
-    }
-
-    std::memcpy(tail, buffer + n, sizeof tail);
     blockStartPhase = startPhase;
     prevPhase = phase;
     prevPulseWidth = pulseWidth;
     edgePhase = static_cast<std::uint32_t>(static_cast<double>(pulseWidth) * kTwoPow32);
 }
 
+// The tail the last unheard block would have left: its last kTail samples, rendered into
+// scratch as they were (phase, increment, wave and pulse widths of that block).
+void Oscillator::settleTail() noexcept {
+    const Unheard b = unheard;
+    unheard.pending = false;
+    const std::uint32_t nowPhase = phase;
+    const float nowFrom = prevPulseWidth, nowTo = pulseWidth;
+    phase = b.startPhase;
+    prevPulseWidth = b.widthFrom;
+    pulseWidth = b.widthTo;
+    float scratch[2 * kTail] = {};
+    const int first = b.n - kTail;
+    switch (b.wave) {
+    case kSaw: renderSaw(scratch, first, b.n, b.d); break;
+    case kPulse: renderPulse(scratch, first, b.n, b.d, false); break;
+    case kTriangle: renderTriangle(scratch, first, b.n, b.d); break;
+    default: renderSine(scratch, first, b.n, b.d); break;
+    }
+    std::memcpy(tail, scratch + kTail, sizeof tail);
+    phase = nowPhase;
+    prevPulseWidth = nowFrom;
+    pulseWidth = nowTo;
+}
+
 // Falling ramp +0.5 .. -0.5 that jumps up by one at each wrap.
 void Oscillator::renderSaw(float* buffer, int first, int n, std::uint32_t d) noexcept {
     std::uint32_t p = phase + static_cast<std::uint32_t>(first) * d;
     const float scale = kTwoPowMinus32 * level;
-    for (int i = first; i < n; ++i) {
+    for (int i = 0; i < n - first; ++i) {
         p += d;
         if (p < d) {
             const int r = fraction128(p, d);
@@ -169,7 +194,7 @@ void Oscillator::renderPulse(float* buffer, int first, int n, std::uint32_t d, b
         c = master ? incrementFor(master->frequency, phaseScale) : 0;
     }
 
-    for (int i = first; i < n; ++i) {
+    for (int i = 0; i < n - first; ++i) {
         const std::uint32_t lastPhase = p, lastEdge = edge;
         p += d;
         edge += static_cast<std::uint32_t>(edgeStep);
@@ -216,7 +241,7 @@ void Oscillator::renderTriangle(float* buffer, int first, int n, std::uint32_t d
     const float g = 4.0f * level * static_cast<float>(d) * kTwoPowMinus32;
     const float scale = level * (1.0f / 2147483648.0f);
     std::uint32_t p = phase + static_cast<std::uint32_t>(first) * d;
-    for (int i = first; i < n; ++i) {
+    for (int i = 0; i < n - first; ++i) {
         p += d;
         if (p < d) addRamp(buffer + i, fraction128(p, d), g);
         const std::uint32_t sinceHalf = p - kHalfCycle;
@@ -230,7 +255,7 @@ void Oscillator::renderTriangle(float* buffer, int first, int n, std::uint32_t d
 void Oscillator::renderSine(float* buffer, int first, int n, std::uint32_t d) noexcept {
     const float half = 0.5f * level;
     std::uint32_t p = phase + static_cast<std::uint32_t>(first) * d;
-    for (int i = first; i < n; ++i) {
+    for (int i = 0; i < n - first; ++i) {
         p += d;
         buffer[i + 8] += half * OscSineTable::interpolate(p);
     }

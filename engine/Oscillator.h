@@ -26,9 +26,8 @@ public:
 
     // Audio thread. Writes n samples to buffer[0..n-1]; buffer must hold n + kTail floats.
     // A master renders before its slaves in every block. heard = false: nobody listens to this
-    // block (its mixer gain and the ring are 0), so only what spills into the next block is
-    // worked out (the last kTail samples' corrections) and the buffer holds no output; the
-    // next blocks come out exactly as after a full render.
+    // block (its mixer gain and the ring are 0): the buffer may hold anything, and the next
+    // heard blocks come out exactly as after full renders.
     void render(float* buffer, int n, bool heard = true) noexcept;
 
     // The per-sample phase step the next render uses (frequency plus analog deviation).
@@ -39,6 +38,9 @@ public:
 
 private:
     static std::uint32_t incrementFor(double hz, double scale) noexcept;
+    void settleTail() noexcept;
+    // The render functions write sample i (first <= i < n) at buffer[i - first + 8] and its
+    // corrections from buffer[i - first] on.
     void renderSaw(float* buffer, int first, int n, std::uint32_t d) noexcept;
     void renderPulse(float* buffer, int first, int n, std::uint32_t d, bool synced) noexcept;
     void renderTriangle(float* buffer, int first, int n, std::uint32_t d) noexcept;
@@ -58,6 +60,13 @@ private:
     float level = 1.0f;
     const Oscillator* master = nullptr;
     float tail[kTail] = {};
+    // The last block left unheard, whose tail is still to be worked out (when pending).
+    struct Unheard {
+        std::uint32_t startPhase = 0, d = 0;
+        int n = 0, wave = kSaw;
+        float widthFrom = 0.5f, widthTo = 0.5f;
+        bool pending = false;
+    } unheard;
     float analogOffsetHz = 0.0f;  // Hz per unit of analog amount
     float analogRatio = 0.0f;     // relative deviation per unit of analog amount
     float analogAmount = 0.0f;

@@ -66,13 +66,17 @@ inline float warmCurve(float x) noexcept {
     return t[i] + (t[i + 1] - t[i]) * (p - static_cast<float>(i));
 }
 
-// Four interpolated reads of the transistor table at integer parts i and fractions f.
+// Four interpolated reads of the transistor table at integer parts i and fractions f: one
+// load per lane brings an entry and the one after it, two shuffles sort them.
 inline __m128 gatherWarm(__m128i i, __m128 f) noexcept {
     alignas(16) std::int32_t index[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(index), i);
     const float* t = TransistorTable::values;
-    const __m128 base = _mm_setr_ps(t[index[0]], t[index[1]], t[index[2]], t[index[3]]);
-    const __m128 next = _mm_setr_ps(t[index[0] + 1], t[index[1] + 1], t[index[2] + 1], t[index[3] + 1]);
+    auto pairAt = [t](std::int32_t k) { return reinterpret_cast<const __m64*>(t + k); };
+    const __m128 lo = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pairAt(index[0])), pairAt(index[1]));
+    const __m128 hi = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pairAt(index[2])), pairAt(index[3]));
+    const __m128 base = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 next = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
     return _mm_add_ps(base, _mm_mul_ps(_mm_sub_ps(next, base), f));
 }
 

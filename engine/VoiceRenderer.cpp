@@ -138,8 +138,8 @@ void VoiceRenderer::addVoice(const AbstractVoice& v, const float* samples, int p
     const float b = (p + 1.0f) * 0.5f;
     const float gainL = std::sqrt(1.0f - b);
     const float gainR = std::sqrt(b);
-    float* left = accL.data() + pos;
-    float* right = accR.data() + pos;
+    float* __restrict left = accL.data() + pos;  // distinct buffers: the loop vectorises
+    float* __restrict right = accR.data() + pos;
     for (int k = 0; k < kControlBlock; ++k) {
         left[k] += gainL * samples[k];
         right[k] += gainR * samples[k];
