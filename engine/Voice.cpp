@@ -235,7 +235,7 @@ void Voice::controlUpdate() noexcept {
     shaper.drive = p.shaperDrive;
 }
 
-void Voice::MixChannel::mixInto(float* mix, const float* in, int n) noexcept {
+void Voice::MixChannel::mixInto(float* __restrict mix, const float* __restrict in, int n) noexcept {
     if (!audible()) return;
     const float slope = (target - current) * step;
     for (int k = 0; k < n; ++k) mix[k] += in[k] * (current + static_cast<float>(k) * slope);
@@ -255,8 +255,10 @@ void Voice::renderSources(int n, const float* ext) noexcept {
     mixOsc3.mixInto(mixBuffer, workB, n);
     if (ring) {
         const float slope = (ringTarget - ringStart) / static_cast<float>(n);
-        for (int k = 0; k < n; ++k)
-            mixBuffer[k] += (ringStart + static_cast<float>(k) * slope) * workA[k] * workB[k];
+        float* __restrict mix = mixBuffer;
+        const float* a = workA;
+        const float* b = workB;
+        for (int k = 0; k < n; ++k) mix[k] += (ringStart + static_cast<float>(k) * slope) * a[k] * b[k];
     }
     if (mixNoise.audible()) {
         noise.render(workA, n);

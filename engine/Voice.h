@@ -82,7 +82,7 @@ private:
     // A mixer input's gain, ramped linearly over each block.
     struct MixChannel {
         float current = 0.0f, target = 0.0f, step = 1.0f / 32.0f;
-        void mixInto(float* mix, const float* in, int n) noexcept;
+        void mixInto(float* __restrict mix, const float* __restrict in, int n) noexcept;
         bool audible() const noexcept { return current != 0.0f || target != 0.0f; }
     };
 
