@@ -36,4 +36,12 @@ void runChain(VectorUnit::Level level, ChainJob& job) noexcept {
     }
 }
 
+void runAmp(VectorUnit::Level level, AmpJob& job) noexcept {
+    switch (level) {
+    case VectorUnit::kAvx512: detail::ampAvx512(job); break;
+    case VectorUnit::kAvx2: detail::ampAvx2(job); break;
+    default: detail::ampSse2(job); break;
+    }
+}
+
 }  // namespace LaneKernels

@@ -54,6 +54,18 @@ struct ChainJob {
     LadderLanes a, b;
 };
 
+// The amplifier over interleaved samples, in place: lane j's gain starts at start[j] and moves
+// by step[j] per sample, the warm one after the transistor curve. The gain runs as the voice's
+// own four-sample loop runs it (four ramps stepped by 4 x step), so the samples are the same.
+struct AmpJob {
+    float* data = nullptr;  // 64-byte aligned
+    int stride = 0;
+    int count = 0;
+    bool warm = false;
+    alignas(64) float start[kMaxLanes] = {};
+    alignas(64) float step[kMaxLanes] = {};
+};
+
 // How the kernels read the tanh segments of 8 or 16 lanes: one load per lane (default) or the
 // processor's gather instruction. The benchmark compares them. Not for the audio thread.
 void useHardwareGather(bool on);
@@ -65,6 +77,7 @@ int vectorsFor(VectorUnit::Level level, int voices);
 // Audio thread. level >= kSse2; job.stride = lanes(level) x vectorsFor(level, voices).
 void runLadder(VectorUnit::Level level, LadderJob& job) noexcept;
 void runChain(VectorUnit::Level level, ChainJob& job) noexcept;
+void runAmp(VectorUnit::Level level, AmpJob& job) noexcept;
 
 namespace detail {
 void ladderSse2(LadderJob& job, bool gather) noexcept;
@@ -73,6 +86,9 @@ void ladderAvx512(LadderJob& job, bool gather) noexcept;
 void chainSse2(ChainJob& job, bool gather) noexcept;
 void chainAvx2(ChainJob& job, bool gather) noexcept;
 void chainAvx512(ChainJob& job, bool gather) noexcept;
+void ampSse2(AmpJob& job) noexcept;
+void ampAvx2(AmpJob& job) noexcept;
+void ampAvx512(AmpJob& job) noexcept;
 }  // namespace detail
 
 }  // namespace LaneKernels

@@ -81,6 +81,7 @@ struct Lanes {
 
 void LaneKernels::detail::ladderAvx512(LadderJob& job, bool gather) noexcept { ladderEntry(job, gather); }
 void LaneKernels::detail::chainAvx512(ChainJob& job, bool gather) noexcept { chainEntry(job, gather); }
+void LaneKernels::detail::ampAvx512(AmpJob& job) noexcept { ampEntry(job); }
 
 #if defined(__clang__)
 #pragma clang attribute pop

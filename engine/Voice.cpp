@@ -274,11 +274,16 @@ void Voice::renderSources(int n, const float* ext) noexcept {
     }
 }
 
+void Voice::amplifierRamp(int n, float& start, float& step) const noexcept {
+    step = (ampTarget - ampStart) / static_cast<float>(n);
+    start = params->ampWarm != 0 ? ampStart : std::min(ampStart, 1.0f);
+}
+
 void Voice::amplify(float* out, int n) noexcept {
     if (n <= 0) return;
-    const float d = (ampTarget - ampStart) / static_cast<float>(n);
     const bool warmAmp = params->ampWarm != 0;
-    const float s0 = warmAmp ? ampStart : std::min(ampStart, 1.0f);
+    float s0, d;
+    amplifierRamp(n, s0, d);
     const float* x = mixBuffer;
 
     int k = 0;

@@ -89,6 +89,8 @@ private:
     void controlUpdate() noexcept;
     void renderSources(int n, const float* ext) noexcept;  // mixer: oscillators to external input
     void amplify(float* out, int n) noexcept;
+    // The amplifier's gain at the block's first sample and its step per sample (n > 0).
+    void amplifierRamp(int n, float& start, float& step) const noexcept;
     void finishBlock() noexcept;
     static int clampBlock(float* out, int n) noexcept;
 
