@@ -17,7 +17,7 @@
 namespace {
 
 struct Chord {
-    explicit Chord(int count) {
+    explicit Chord(int count, bool secondFilter = true) {
         buildStaticTables();
         params.wave[0] = 0;
         params.wave[1] = 1;
@@ -27,6 +27,7 @@ struct Chord {
         params.cutoff[0] = 7.0f;
         params.cutoff[1] = 9.0f;
         params.resonance[0] = 0.5f;
+        if (!secondFilter) params.filterMode[1] = 5;  // off
         params.shaperMode = 1;
         params.ampWarm = 1;
         params.analog = 1.0f;
@@ -53,7 +54,8 @@ void report(benchmark::State& state, int voices) {
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// range(0): voices; range(1): instruction set (0 = each voice alone, the scalar reference).
+// range(0): voices; range(1): instruction set (0 = each voice alone, the scalar reference);
+// range(2): filters on (2, or 1: filter B off).
 void BM_VoiceBank(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const auto level = static_cast<VectorUnit::Level>(state.range(1));
@@ -61,7 +63,7 @@ void BM_VoiceBank(benchmark::State& state) {
         state.SkipWithError("instruction set not available");
         return;
     }
-    Chord c(count);
+    Chord c(count, state.range(2) != 1);
     VoiceBank bank(level);
     for (auto _ : state) {
         c.voices[0]->blockUpdate();
@@ -70,6 +72,6 @@ void BM_VoiceBank(benchmark::State& state) {
     }
     report(state, count);
 }
-BENCHMARK(BM_VoiceBank)->ArgsProduct({{1, 2, 4, 8, 12}, {0, 1, 2, 3}})->ArgNames({"voices", "isa"});
+BENCHMARK(BM_VoiceBank)->ArgsProduct({{1, 2, 4, 8, 12}, {0, 1, 2, 3}, {2, 1}})->ArgNames({"voices", "isa", "filters"});
 
 }  // namespace

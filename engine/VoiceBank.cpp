@@ -9,11 +9,14 @@ VoiceBank::VoiceBank() : VoiceBank(VectorUnit::level()) {}
 
 VoiceBank::VoiceBank(VectorUnit::Level level) : isa(level) {}
 
-VoiceBank::Plan VoiceBank::planFor(VectorUnit::Level level, int voices) {
+VoiceBank::Plan VoiceBank::planFor(VectorUnit::Level level, int voices, bool oneFilter) {
     // The filters are bound by the latency of their table reads, not by arithmetic, so what
     // counts is the sample loops a group needs. Measured (bench/FilterBench, voice-samples per
     // second): up to eight voices, one or two four-lane vectors beat one wider vector with idle
     // lanes; above eight, sixteen AVX-512 lanes beat two AVX2 vectors, which beat three SSE2.
+    // With one filter on, two vectors let the chain step them interleaved, as it steps two
+    // filters (quorvelan-cpubench, "Init Saw" at twelve voices): two AVX2 vectors then win.
+    if (oneFilter && voices > 8 && level >= VectorUnit::kAvx2) return {VectorUnit::kAvx2, 2};
     if (voices > 8 && level >= VectorUnit::kAvx2) return {level, LaneKernels::vectorsFor(level, voices)};
     return {VectorUnit::kSse2, LaneKernels::vectorsFor(VectorUnit::kSse2, voices)};
 }
@@ -46,7 +49,10 @@ void VoiceBank::render(Voice* const* voices, int count, float* const* outs, int 
 }
 
 void VoiceBank::renderGroup(Voice* const* voices, int count, float* const* outs, int n, const float* ext) noexcept {
-    const Plan plan = planFor(isa, count);
+    const VoiceParams& p = *voices[0]->params;
+    auto off = [&](int j) { return std::clamp<std::int32_t>(p.filterMode[j], LadderFilter::kLp24, LadderFilter::kOff) == LadderFilter::kOff; };
+    const bool offA = off(0), offB = off(1);
+    const Plan plan = planFor(isa, count, offA != offB);
     const int stride = VectorUnit::lanes(plan.level) * plan.vectors;
     LadderFilter* filtersA[LaneKernels::kMaxLanes];
     LadderFilter* filtersB[LaneKernels::kMaxLanes];

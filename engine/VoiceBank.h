@@ -25,12 +25,12 @@ public:
     VectorUnit::Level level() const { return isa; }
 
     // The instruction set (at most `level`) and the vectors stepped together for a group of
-    // `voices` voices.
+    // `voices` voices; oneFilter: exactly one of the two filters is on.
     struct Plan {
         VectorUnit::Level level;
         int vectors;
     };
-    static Plan planFor(VectorUnit::Level level, int voices);
+    static Plan planFor(VectorUnit::Level level, int voices, bool oneFilter = false);
 
 private:
     void renderGroup(Voice* const* voices, int count, float* const* outs, int n, const float* ext) noexcept;
