@@ -55,6 +55,24 @@ float mixOf(TestPlugin& plugin, int i) {
 constexpr size_t kEntry = 1188;
 constexpr size_t entryAt(int i) { return 20 + kEntry * static_cast<size_t>(i); }
 
+// The audio thread of a host sending MIDI program changes, program after program (each stride
+// further), until done is set.
+std::thread programChangesUntil(TestPlugin& plugin, std::atomic<bool>& done, int stride) {
+    return std::thread([&plugin, &done, stride] {
+        vst::VstMidiEvent change{};
+        change.type = vst::kEventMidi;
+        change.byteSize = sizeof change;
+        change.midiData[0] = static_cast<char>(0xC0);
+        vst::VstEvents list{};
+        list.numEvents = 1;
+        list.events[0] = reinterpret_cast<vst::VstEvent*>(&change);
+        for (int k = 0; !done.load(); k = (k + stride) % 128) {
+            change.midiData[1] = static_cast<char>(k);
+            plugin.processEvents(&list);
+        }
+    });
+}
+
 }  // namespace
 
 TEST(ProgramBlob, RecordsLoadInAnyOrderAndUnknownOnesAreSkipped) {
@@ -240,19 +258,7 @@ TEST(BankChunk, ProgramChangesDuringABankSaveNeverMixPrograms) {
     constexpr size_t kMix1Value = 32 + 8 + 32 + 8 + 12 * kMix1 + 8;  // within an entry
 
     std::atomic<bool> done{false};
-    std::thread audio([&] {
-        vst::VstMidiEvent change{};
-        change.type = vst::kEventMidi;
-        change.byteSize = sizeof change;
-        change.midiData[0] = static_cast<char>(0xC0);
-        vst::VstEvents list{};
-        list.numEvents = 1;
-        list.events[0] = reinterpret_cast<vst::VstEvent*>(&change);
-        for (int k = 0; !done.load(); k = (k + 37) % 128) {
-            change.midiData[1] = static_cast<char>(k);
-            plugin.processEvents(&list);
-        }
-    });
+    std::thread audio = programChangesUntil(plugin, done, 37);
     int mixed = 0;
     for (int round = 0; round < 200 && mixed == 0; ++round) {
         const Bytes saved = chunkOf(plugin, false);
@@ -281,19 +287,7 @@ TEST(ProgramNames, ReadsDuringMidiProgramChangesSeeWholeNames) {
     Bytes bank = distinctBank();
     plugin.setChunk(bank.data(), static_cast<std::int32_t>(bank.size()), false);
     std::atomic<bool> done{false};
-    std::thread audio([&] {
-        vst::VstMidiEvent change{};
-        change.type = vst::kEventMidi;
-        change.byteSize = sizeof change;
-        change.midiData[0] = static_cast<char>(0xC0);
-        vst::VstEvents list{};
-        list.numEvents = 1;
-        list.events[0] = reinterpret_cast<vst::VstEvent*>(&change);
-        for (int k = 0; !done.load(); k = (k + 91) % 128) {
-            change.midiData[1] = static_cast<char>(k);
-            plugin.processEvents(&list);
-        }
-    });
+    std::thread audio = programChangesUntil(plugin, done, 91);
     int torn = 0;
     for (int round = 0; round < 20000; ++round) {
         char text[256] = {};
