@@ -3,6 +3,7 @@
 // first so that their inline functions stay built for the baseline.
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "dsp/LaneKernels.h"
@@ -57,8 +58,8 @@ struct Lanes {
             alignas(32) std::int32_t index[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(index), i);
             auto pair = [table](std::int32_t x, std::int32_t y) __attribute__((always_inline)) {
-                const __m128 lo = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(table + kScale * x));
-                return _mm_loadh_pi(lo, reinterpret_cast<const __m64*>(table + kScale * y));
+                const __m128 lo = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(table + kScale * static_cast<std::ptrdiff_t>(x))));
+                return _mm_loadh_pi(lo, reinterpret_cast<const __m64*>(table + kScale * static_cast<std::ptrdiff_t>(y)));
             };
             a = _mm256_set_m128(pair(index[4], index[5]), pair(index[0], index[1]));
             c = _mm256_set_m128(pair(index[6], index[7]), pair(index[2], index[3]));

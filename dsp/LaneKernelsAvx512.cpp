@@ -3,6 +3,7 @@
 // come first so that their inline functions stay built for the baseline.
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "dsp/LaneKernels.h"
@@ -56,8 +57,8 @@ struct Lanes {
             alignas(64) std::int32_t index[16];
             _mm512_store_si512(index, i);
             auto pair = [table](std::int32_t x, std::int32_t y) __attribute__((always_inline)) {
-                const __m128 lo = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(table + kScale * x));
-                return _mm_loadh_pi(lo, reinterpret_cast<const __m64*>(table + kScale * y));
+                const __m128 lo = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(table + kScale * static_cast<std::ptrdiff_t>(x))));
+                return _mm_loadh_pi(lo, reinterpret_cast<const __m64*>(table + kScale * static_cast<std::ptrdiff_t>(y)));
             };
             auto four = [&](int from) __attribute__((always_inline)) {
                 __m512 v = _mm512_castps128_ps512(pair(index[from], index[from + 1]));

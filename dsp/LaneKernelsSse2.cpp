@@ -1,6 +1,7 @@
 // dsp/LaneKernelsSse2.cpp: the lane kernels on four-lane SSE2 vectors.
 #include <emmintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "dsp/LaneKernels.h"
@@ -35,12 +36,24 @@ struct Lanes {
     // pair of lanes, deinterleaved by two shuffles.
     template <bool gather, int kScale>
     QV_LANE_INLINE void fetch(const float* table, I i, V& first, V& second) {
+#if defined(__x86_64__)
+        // The indices leave the vector through general registers, two at a time: shorter
+        // than a store and four reloads on the chain of dependent reads.
+        const long long i01 = _mm_cvtsi128_si64(i);
+        const long long i23 = _mm_cvtsi128_si64(_mm_unpackhi_epi64(i, i));
+        const std::int32_t index[4] = {static_cast<std::int32_t>(i01), static_cast<std::int32_t>(i01 >> 32),
+                                       static_cast<std::int32_t>(i23), static_cast<std::int32_t>(i23 >> 32)};
+#else
         alignas(16) std::int32_t index[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(index), i);
-        __m128 lo = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(table + kScale * index[0]));
-        lo = _mm_loadh_pi(lo, reinterpret_cast<const __m64*>(table + kScale * index[1]));
-        __m128 hi = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(table + kScale * index[2]));
-        hi = _mm_loadh_pi(hi, reinterpret_cast<const __m64*>(table + kScale * index[3]));
+#endif
+        auto at = [table](std::int32_t x) __attribute__((always_inline)) {
+            return table + kScale * static_cast<std::ptrdiff_t>(x);
+        };
+        __m128 lo = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(at(index[0]))));
+        lo = _mm_loadh_pi(lo, reinterpret_cast<const __m64*>(at(index[1])));
+        __m128 hi = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(at(index[2]))));
+        hi = _mm_loadh_pi(hi, reinterpret_cast<const __m64*>(at(index[3])));
         first = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
         second = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
     }

@@ -47,7 +47,7 @@ struct Options {
     double seconds = 2.0;  // measured audio per run
     std::vector<int> voices = {1, 6, 12};
     bool peers = true;
-    std::string only;  // workloads whose name contains this text (profiling)
+    std::string only;  // workloads whose name contains one of these '|'-separated texts
 };
 
 double threadSeconds() {
@@ -110,11 +110,23 @@ double median(std::vector<double> v) {
 int usage() {
     std::fprintf(stderr,
                  "usage: quorvelan-cpubench [--plugin Quorvelan.so] [--amsynth PATH] [--zyn PATH] [--runs N]\n"
-                 "                          [--seconds S] [--voices 1,6,12] [--no-peers] [--only TEXT]\n");
+                 "                          [--seconds S] [--voices 1,6,12] [--no-peers] [--only TEXT|TEXT...]\n");
     return 2;
 }
 
 }  // namespace
+
+// True when `only` is empty or one of its '|'-separated texts occurs in name.
+bool selected(const std::string& name, const std::string& only) {
+    size_t from = 0;
+    do {
+        const size_t bar = only.find('|', from);
+        const std::string part = only.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
+        if (name.find(part) != std::string::npos) return true;
+        from = bar == std::string::npos ? std::string::npos : bar + 1;
+    } while (from != std::string::npos);
+    return false;
+}
 
 int main(int argc, char** argv) {
     Options o;
@@ -172,7 +184,7 @@ int main(int argc, char** argv) {
         for (int r = 0; r < o.runs; ++r)
             for (size_t w = 0; w < workloads.size(); ++w)
                 for (int n : o.voices)
-                    if (workloads[w].name.find(o.only) != std::string::npos)
+                    if (selected(workloads[w].name, o.only))
                         cost[{w, n}].push_back(measure(workloads[w], n, o.seconds));
     } catch (const RenderError& e) {
         std::fprintf(stderr, "quorvelan-cpubench: %s\n", e.what());
