@@ -38,12 +38,17 @@ void DcBlocker::reset() {
     for (Section& f : sections) f.s1 = f.s2 = 0.0;
 }
 
-void DcBlocker::processBlock(float* inOut, int count) noexcept {
-    Section& f = sections[0];
-    Section& g = sections[1];
-    double f1 = f.s1, f2 = f.s2, g1 = g.s1, g2 = g.s2;  // locals in the loop, members after it
-    for (int i = 0; i < count; ++i) {
-        double x = inOut[i];
+// One blocker's coefficients and state, in locals for the length of a block.
+struct DcBlocker::Running {
+    const Section& f;
+    const Section& g;
+    double f1, f2, g1, g2;
+
+    explicit Running(const DcBlocker& d)
+        : f(d.sections[0]), g(d.sections[1]), f1(f.s1), f2(f.s2), g1(g.s1), g2(g.s2) {}
+
+    float step(float in) noexcept {
+        double x = in;
         if (!std::isfinite(x)) x = 0.0;
         const double y = f.b0 * x + f1;
         f1 = f.b1 * x - f.a1 * y + f2;
@@ -51,21 +56,40 @@ void DcBlocker::processBlock(float* inOut, int count) noexcept {
         const double z = g.b0 * y + g1;
         g1 = g.b1 * y - g.a1 * z + g2;
         g2 = g.b2 * y - g.a2 * z;
-        inOut[i] = static_cast<float>(z);
+        return static_cast<float>(z);
     }
+
     // Checked once per block: finite input of any float size keeps the state finite, but a
     // block of values near the float limit could still leave it huge. At the other end, a
     // state that has decayed below anything audible is cleared: rendering rounds toward
     // negative infinity, under which a decay into silence never quite reaches zero but ends
     // in a cycle of denormal values, slow to compute and never silent for a host's meter.
-    const double size = std::fabs(f1) + std::fabs(f2) + std::fabs(g1) + std::fabs(g2);
-    if (!(size < kStateLimit) || size < kStateFloor) {
-        f1 = f2 = g1 = g2 = 0.0;
+    void store(DcBlocker& d) const noexcept {
+        const double size = std::fabs(f1) + std::fabs(f2) + std::fabs(g1) + std::fabs(g2);
+        const bool clear = !(size < kStateLimit) || size < kStateFloor;
+        d.sections[0].s1 = clear ? 0.0 : f1;
+        d.sections[0].s2 = clear ? 0.0 : f2;
+        d.sections[1].s1 = clear ? 0.0 : g1;
+        d.sections[1].s2 = clear ? 0.0 : g2;
     }
-    f.s1 = f1;
-    f.s2 = f2;
-    g.s1 = g1;
-    g.s2 = g2;
+};
+
+void DcBlocker::processBlock(float* inOut, int count) noexcept {
+    Running r(*this);
+    for (int i = 0; i < count; ++i) inOut[i] = r.step(inOut[i]);
+    r.store(*this);
+}
+
+void DcBlocker::processPair(DcBlocker& left, float* l, DcBlocker& right, float* r, int count) noexcept {
+    // Each channel's samples form a chain of dependent multiply-adds; two chains in one loop
+    // overlap.
+    Running a(left), b(right);
+    for (int i = 0; i < count; ++i) {
+        l[i] = a.step(l[i]);
+        r[i] = b.step(r[i]);
+    }
+    a.store(left);
+    b.store(right);
 }
 
 double DcBlocker::gainAt(double hz) const {

@@ -22,6 +22,9 @@ public:
     // Audio thread. Filters in place; count may be 0. A non-finite input sample counts as
     // silence, and a state driven out of range by huge input starts again from silence.
     void processBlock(float* inOut, int count) noexcept;
+    // Two channels' blockers at once, faster than two calls and with the same samples (l and
+    // r are the same buffer or do not overlap).
+    static void processPair(DcBlocker& left, float* l, DcBlocker& right, float* r, int count) noexcept;
     // Any thread but the audio thread's own, or between blocks: back to silence.
     void reset();
 
@@ -38,6 +41,7 @@ private:
     };
     static constexpr int kSections = 2;
 
+    struct Running;
     Section sections[kSections];
     double rate = 0.0;
 };

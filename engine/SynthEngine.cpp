@@ -128,16 +128,29 @@ void SynthEngine::renderBlock(const float* const* inputs, float* const* outputs,
 void SynthEngine::renderPass(const float* in0, const float* in1, float* out0, float* out1,
                              int base, int count, bool lastPass) {
     float* mono = extMono.data();
-    for (int i = 0; i < count; ++i) {
-        const float a = in0 ? cleanInput(in0[base + i]) : 0.0f;
-        const float b = in1 ? cleanInput(in1[base + i]) : 0.0f;
-        mono[i] = (b + a) * 0.5f;
+    bool silent = true;
+    if (in0 || in1) {
+        for (int i = 0; i < count; ++i) {
+            const float a = in0 ? cleanInput(in0[base + i]) : 0.0f;
+            const float b = in1 ? cleanInput(in1[base + i]) : 0.0f;
+            mono[i] = (b + a) * 0.5f;
+            silent = silent && mono[i] == 0.0f;
+        }
     }
     // The voices read the input 32 samples late: a control block may start up to 30 samples
     // before the block's end and still needs 32 samples of input.
     const bool offline = resampling == Quality::High;
+    FirResampler& interpolator = offline ? *offlineUpsampler : upsampler;
     float* up = extUp.data();
-    (offline ? *offlineUpsampler : upsampler).processBlock(up + kHistory, mono, count);
+    // Silence after at least a filter's length of silence (most instruments' inputs, all the
+    // time) comes out as silence: the filter's history holds only zeros and stays so.
+    if (silent && quietInput >= interpolator.stage(0).taps()) {
+        std::fill_n(up + kHistory, kFactor * count, 0.0f);
+    } else {
+        if (!in0 && !in1) std::fill_n(mono, count, 0.0f);
+        interpolator.processBlock(up + kHistory, mono, count);
+    }
+    quietInput = silent ? std::min(quietInput + count, kQuietCap) : 0;
     std::copy(extHistory.begin(), extHistory.end(), up);
     std::copy_n(up + kFactor * count, kHistory, extHistory.begin());
 
@@ -149,8 +162,7 @@ void SynthEngine::renderPass(const float* in0, const float* in1, float* out0, fl
     (offline ? *offlineDownRight : downRight).processBlock(out1 + base, outR.data(), count);
     if (settings.chorusOn) chorus.processBlock(out0 + base, out1 + base, count);
     // After whichever decimation and the chorus: what leaves the plug-in has no DC.
-    dcLeft.processBlock(out0 + base, count);
-    dcRight.processBlock(out1 + base, count);
+    DcBlocker::processPair(dcLeft, out0 + base, dcRight, out1 + base, count);
 }
 
 void SynthEngine::updateEngine() {

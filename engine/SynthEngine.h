@@ -97,6 +97,8 @@ private:
     AlignedFloats extUp;       // 32 + 2 x capacity: history, then the up-sampled input
     AlignedFloats extMono;     // capacity: the input mixed to mono at the host rate
     std::array<float, kHistory> extHistory{};
+    static constexpr int kQuietCap = 1 << 20;
+    int quietInput = 0;  // input samples in a row that were silent (up to kQuietCap)
     ChorusPair chorus;
     // Last on each output: the voices' DC (pulse widths, the diode shaper, ring modulation)
     // belongs to their sound, but past the plug-in it only costs headroom and thumps.

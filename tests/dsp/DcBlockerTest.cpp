@@ -112,3 +112,31 @@ TEST(DcBlocker, DecayEndsInExactSilenceWhenRoundingDown) {
     std::fesetround(previous);
     for (float v : s) ASSERT_EQ(v, 0.0f);
 }
+
+// The pair runs both channels in one loop; each must come out as from its own blocker, block
+// after block, including a block that leaves a huge state to clear and a shared buffer.
+TEST(DcBlocker, PairGivesEachChannelItsOwnBlockersSamples) {
+    DcBlocker pairL, pairR, soloL, soloR;
+    for (DcBlocker* d : {&pairL, &pairR, &soloL, &soloR}) d->setSampleRate(48000.0);
+    const float big = std::numeric_limits<float>::max();
+    for (int block = 0; block < 6; ++block) {
+        SCOPED_TRACE(block);
+        std::vector<float> l(97), r(97);
+        for (std::size_t i = 0; i < l.size(); ++i) {
+            l[i] = static_cast<float>(0.3 + 0.5 * std::sin(0.01 * (block * 97.0 + i)));
+            r[i] = block == 3 ? big : static_cast<float>(-0.2 + 0.4 * std::sin(0.037 * (block * 97.0 + i)));
+        }
+        std::vector<float> wantL = l, wantR = r;
+        soloL.processBlock(wantL.data(), static_cast<int>(wantL.size()));
+        soloR.processBlock(wantR.data(), static_cast<int>(wantR.size()));
+        DcBlocker::processPair(pairL, l.data(), pairR, r.data(), static_cast<int>(l.size()));
+        EXPECT_EQ(l, wantL);
+        EXPECT_EQ(r, wantR);
+    }
+    // One buffer for both: the right blocker filters what the left one wrote, as in two calls.
+    std::vector<float> shared(64, 0.25f), want(64, 0.25f);
+    soloL.processBlock(want.data(), 64);
+    soloR.processBlock(want.data(), 64);
+    DcBlocker::processPair(pairL, shared.data(), pairR, shared.data(), 64);
+    EXPECT_EQ(shared, want);
+}

@@ -85,3 +85,34 @@ TEST(ExternalInput, NonFiniteInputNeverReachesTheOutput) {
         EXPECT_GT(analysis::toneAmplitude(a.left, b, e, kToneHz, kRate), 0.01);
     }
 }
+
+// Silence in the input is passed over once the up-sampling filter has rung out. Bursts after
+// long silences, and their ring-out into the next block, must sound as they do when the input
+// is never quite silent (a tiny offset keeps every block on the full path).
+TEST(ExternalInput, BurstsAfterLongSilenceSoundAsWithoutTheSilence) {
+    constexpr int kBlock = 256;
+    const int frames = 90 * kBlock;
+    std::vector<float> bursts(static_cast<std::size_t>(frames), 0.0f);
+    const std::vector<float> t = tone(frames);
+    // Frames [from, to): one ending 3 frames before a block's end, one starting a block, and
+    // a single sample in a block's last frame.
+    const std::pair<int, int> spans[] = {{5000, 40 * kBlock - 3}, {60 * kBlock, 60 * kBlock + 200}, {81 * kBlock - 1, 81 * kBlock}};
+    for (const auto& [from, to] : spans)
+        for (int i = from; i < to; ++i) bursts[static_cast<std::size_t>(i)] = i + 1 == to && to - from == 1 ? 0.5f : t[static_cast<std::size_t>(i)];
+    std::vector<float> neverSilent = bursts;
+    for (float& x : neverSilent) x += 1e-12f;
+    StereoAudio out[2];
+    const std::vector<float>* inputs[2] = {&bursts, &neverSilent};
+    for (int k = 0; k < 2; ++k) {
+        TimelineHost host(kRate);
+        ASSERT_TRUE(host.loaded());
+        externalOnlyPatch(host);
+        host.noteOn(0, 60);
+        out[k] = host.render(frames, kBlock, inputs[k]);
+    }
+    ASSERT_GT(analysis::peak(out[0].left, 5000, 40 * kBlock), 0.05);
+    for (std::size_t i = 0; i < out[0].left.size(); ++i) {
+        ASSERT_NEAR(out[0].left[i], out[1].left[i], 1e-6f) << "frame " << i;
+        ASSERT_NEAR(out[0].right[i], out[1].right[i], 1e-6f) << "frame " << i;
+    }
+}
