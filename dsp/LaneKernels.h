@@ -62,6 +62,10 @@ struct AmpJob {
     int stride = 0;
     int count = 0;
     bool warm = false;
+    // When set, lane j's samples go to outs[j][0 .. count-1] for j < voices instead of back
+    // into data.
+    float* const* outs = nullptr;
+    int voices = 0;
     alignas(64) float start[kMaxLanes] = {};
     alignas(64) float step[kMaxLanes] = {};
 };

@@ -28,6 +28,8 @@ struct Lanes {
     static constexpr int kWidth = 8;
 
     QV_LANE_INLINE V load(const float* p) { return _mm256_load_ps(p); }
+    // Lanes 4q .. 4q + 3 as a four-lane vector.
+    QV_LANE_INLINE __m128 quarter(V x, int q) { return q == 0 ? _mm256_castps256_ps128(x) : _mm256_extractf128_ps(x, 1); }
     QV_LANE_INLINE void store(float* p, V v) { _mm256_store_ps(p, v); }
     QV_LANE_INLINE V set1(float x) { return _mm256_set1_ps(x); }
     QV_LANE_INLINE V zero() { return _mm256_setzero_ps(); }

@@ -28,6 +28,15 @@ struct Lanes {
     static constexpr int kWidth = 16;
 
     QV_LANE_INLINE V load(const float* p) { return _mm512_load_ps(p); }
+    // Lanes 4q .. 4q + 3 as a four-lane vector.
+    QV_LANE_INLINE __m128 quarter(V x, int q) {
+        switch (q) {
+        case 0: return _mm512_castps512_ps128(x);
+        case 1: return _mm512_extractf32x4_ps(x, 1);
+        case 2: return _mm512_extractf32x4_ps(x, 2);
+        default: return _mm512_extractf32x4_ps(x, 3);
+        }
+    }
     QV_LANE_INLINE void store(float* p, V v) { _mm512_store_ps(p, v); }
     QV_LANE_INLINE V set1(float x) { return _mm512_set1_ps(x); }
     QV_LANE_INLINE V zero() { return _mm512_setzero_ps(); }

@@ -19,6 +19,8 @@ struct Lanes {
     static constexpr int kWidth = 4;
 
     QV_LANE_INLINE V load(const float* p) { return _mm_load_ps(p); }
+    // Lanes 4q .. 4q + 3 as a four-lane vector.
+    QV_LANE_INLINE __m128 quarter(V x, int) { return x; }
     QV_LANE_INLINE void store(float* p, V v) { _mm_store_ps(p, v); }
     QV_LANE_INLINE V set1(float x) { return _mm_set1_ps(x); }
     QV_LANE_INLINE V zero() { return _mm_setzero_ps(); }

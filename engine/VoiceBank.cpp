@@ -69,18 +69,16 @@ void VoiceBank::renderGroup(Voice* const* voices, int count, float* const* outs,
     const RoutingLanes lanes{filtersA, filtersB, voices[0]->shaper, work, count, stride};
     Routing::processLanes(voices[0]->params->routing, plan.level, data, lanes, n);
     if (n > 0) {
-        // The amplifiers in the same lanes, then each voice's samples out of the rows.
+        // The amplifiers in the same lanes, each voice's samples written out of the rows.
         LaneKernels::AmpJob amp;
         amp.data = data;
         amp.stride = stride;
         amp.count = n;
         amp.warm = voices[0]->params->ampWarm != 0;
+        amp.outs = outs;
+        amp.voices = count;
         for (int j = 0; j < count; ++j) voices[j]->amplifierRamp(n, amp.start[j], amp.step[j]);
         LaneKernels::runAmp(plan.level, amp);
     }
-    for (int j = 0; j < count; ++j) {
-        float* out = outs[j];
-        for (int k = 0; k < n; ++k) out[k] = data[k * stride + j];
-        voices[j]->finishBlock();
-    }
+    for (int j = 0; j < count; ++j) voices[j]->finishBlock();
 }
