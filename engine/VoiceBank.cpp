@@ -1,6 +1,8 @@
 // engine/VoiceBank.cpp: grouping, interleaving and the lane pass of the voice bank.
 #include "engine/VoiceBank.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 
 #include "dsp/Routing.h"
@@ -62,10 +64,8 @@ void VoiceBank::renderGroup(Voice* const* voices, int count, float* const* outs,
         v.renderSources(n, ext);
         filtersA[j] = &v.filter1;
         filtersB[j] = &v.filter2;
-        for (int k = 0; k < n; ++k) data[k * stride + j] = v.mixBuffer[k];
     }
-    for (int k = 0; k < n; ++k)
-        for (int j = count; j < stride; ++j) data[k * stride + j] = 0.0f;
+    interleave(voices, count, stride, n);
     const RoutingLanes lanes{filtersA, filtersB, voices[0]->shaper, work, count, stride};
     Routing::processLanes(voices[0]->params->routing, plan.level, data, lanes, n);
     if (n > 0) {
@@ -81,4 +81,28 @@ void VoiceBank::renderGroup(Voice* const* voices, int count, float* const* outs,
         LaneKernels::runAmp(plan.level, amp);
     }
     for (int j = 0; j < count; ++j) voices[j]->finishBlock();
+}
+
+void VoiceBank::interleave(Voice* const* voices, int count, int stride, int n) noexcept {
+    // Four samples of four voices at a time, turned into four rows of four lanes; lanes past
+    // the last voice filter silence.
+    const __m128 zero = _mm_setzero_ps();
+    for (int j = 0; j < stride; j += 4) {
+        const float* from[4];
+        for (int v = 0; v < 4; ++v) from[v] = j + v < count ? voices[j + v]->mixBuffer : nullptr;
+        int k = 0;
+        for (; k + 4 <= n; k += 4) {
+            __m128 r0 = from[0] ? _mm_load_ps(from[0] + k) : zero;
+            __m128 r1 = from[1] ? _mm_load_ps(from[1] + k) : zero;
+            __m128 r2 = from[2] ? _mm_load_ps(from[2] + k) : zero;
+            __m128 r3 = from[3] ? _mm_load_ps(from[3] + k) : zero;
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            _mm_store_ps(data + k * stride + j, r0);
+            _mm_store_ps(data + (k + 1) * stride + j, r1);
+            _mm_store_ps(data + (k + 2) * stride + j, r2);
+            _mm_store_ps(data + (k + 3) * stride + j, r3);
+        }
+        for (; k < n; ++k)
+            for (int v = 0; v < 4; ++v) data[k * stride + j + v] = from[v] ? from[v][k] : 0.0f;
+    }
 }

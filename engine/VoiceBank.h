@@ -34,6 +34,8 @@ public:
 
 private:
     void renderGroup(Voice* const* voices, int count, float* const* outs, int n, const float* ext) noexcept;
+    // The voices' mixed sources into the rows of data (stride a multiple of 4).
+    void interleave(Voice* const* voices, int count, int stride, int n) noexcept;
 
     VectorUnit::Level isa;
     alignas(64) float data[Voice::kMaxBlock * LaneKernels::kMaxLanes] = {};
