@@ -79,6 +79,8 @@ bool hardwareGather();
 int vectorsFor(VectorUnit::Level level, int voices);
 
 // Audio thread. level >= kSse2; job.stride = lanes(level) x vectorsFor(level, voices).
+// Eight-lane jobs take the build with AVX-512's registers when VectorUnit::level() allows it;
+// it gives the same samples.
 void runLadder(VectorUnit::Level level, LadderJob& job) noexcept;
 void runChain(VectorUnit::Level level, ChainJob& job) noexcept;
 void runAmp(VectorUnit::Level level, AmpJob& job) noexcept;
@@ -86,12 +88,15 @@ void runAmp(VectorUnit::Level level, AmpJob& job) noexcept;
 namespace detail {
 void ladderSse2(LadderJob& job, bool gather) noexcept;
 void ladderAvx2(LadderJob& job, bool gather) noexcept;
+void ladderAvx2Evex(LadderJob& job, bool gather) noexcept;
 void ladderAvx512(LadderJob& job, bool gather) noexcept;
 void chainSse2(ChainJob& job, bool gather) noexcept;
 void chainAvx2(ChainJob& job, bool gather) noexcept;
+void chainAvx2Evex(ChainJob& job, bool gather) noexcept;
 void chainAvx512(ChainJob& job, bool gather) noexcept;
 void ampSse2(AmpJob& job) noexcept;
 void ampAvx2(AmpJob& job) noexcept;
+void ampAvx2Evex(AmpJob& job) noexcept;
 void ampAvx512(AmpJob& job) noexcept;
 }  // namespace detail
 

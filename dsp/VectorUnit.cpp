@@ -14,7 +14,8 @@ Level fromProcessor() {
 #if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
     __builtin_cpu_init();
     // libgcc also checks that the operating system saves the wider registers.
-    if (__builtin_cpu_supports("avx512f")) return VectorUnit::kAvx512;
+    // AVX-512 with its eight-lane forms (VL), which the eight-lane kernels use there.
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) return VectorUnit::kAvx512;
     if (__builtin_cpu_supports("avx2")) return VectorUnit::kAvx2;
 #if defined(__x86_64__) || defined(_M_X64)
     return VectorUnit::kSse2;  // every x86-64 processor has SSE2

@@ -11,7 +11,7 @@ enum Level : int {
     kScalar = 0,  // no vector unit: the scalar reference paths
     kSse2 = 1,    // 4 single-precision lanes
     kAvx2 = 2,    // 8 lanes
-    kAvx512 = 3,  // 16 lanes (AVX-512F)
+    kAvx512 = 3,  // 16 lanes (AVX-512F and VL)
 };
 
 // The level the kernels use now: the processor's, capped by QUORVELAN_SIMD and by limit().

@@ -415,12 +415,20 @@ TEST(LadderFilterLanes, EveryInstructionSetGivesTheSameSamples) {
         for (int voices : {2, 5, 12}) {
             SCOPED_TRACE("mode " + std::to_string(mode) + ", " + std::to_string(voices) + " voices");
             const std::vector<float> reference = LaneSweep::run(VectorUnit::kSse2, voices, mode, mode == LadderFilter::kHp12);
-            for (VectorUnit::Level level : {VectorUnit::kAvx2, VectorUnit::kAvx512}) {
-                if (VectorUnit::detected() < level) continue;
+            // Eight lanes have two builds: AVX2's, and one with AVX-512's registers where the
+            // processor has them.
+            struct Build { VectorUnit::Level lanes, cap; const char* name; };
+            const Build builds[] = {{VectorUnit::kAvx2, VectorUnit::kAvx2, "avx2"},
+                                    {VectorUnit::kAvx2, VectorUnit::kAvx512, "avx2 with avx512 registers"},
+                                    {VectorUnit::kAvx512, VectorUnit::kAvx512, "avx512"}};
+            for (const Build& build : builds) {
+                if (VectorUnit::detected() < build.cap) continue;
                 for (bool gather : {false, true}) {
-                    SCOPED_TRACE(std::string(VectorUnit::name(level)) + (gather ? " gather" : " loads"));
+                    SCOPED_TRACE(std::string(build.name) + (gather ? " gather" : " loads"));
                     LaneKernels::useHardwareGather(gather);
-                    const std::vector<float> out = LaneSweep::run(level, voices, mode, mode == LadderFilter::kHp12);
+                    VectorUnit::limit(build.cap);
+                    const std::vector<float> out = LaneSweep::run(build.lanes, voices, mode, mode == LadderFilter::kHp12);
+                    VectorUnit::limit(VectorUnit::kAvx512);
                     LaneKernels::useHardwareGather(false);
                     ASSERT_EQ(out.size(), reference.size());
                     EXPECT_EQ(std::memcmp(out.data(), reference.data(), sizeof(float) * out.size()), 0);
