@@ -261,7 +261,7 @@ void LadderFilter::processLanes(VectorUnit::Level level, float* data, int stride
     FilterNoiseSeed seed = first.noise();  // a local copy: stores to the data cannot touch it
     for (int from = 0; from < count; from += kPiece) {
         const int pieceLength = std::min(count - from, kPiece);
-        for (int i = 0; i < 2 * pieceLength; ++i) noise[i] = seed.next();
+        seed.fill(noise, 2 * pieceLength);
         job.data = data + static_cast<std::ptrdiff_t>(from) * stride;
         job.count = pieceLength;
         job.noise = noise;

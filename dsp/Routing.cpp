@@ -110,7 +110,7 @@ void Routing::processChain(std::int32_t order, VectorUnit::Level level, float* d
     float noiseA[2 * kPiece], noiseB[2 * kPiece];
     auto draw = [](LadderFilter& f, float* to, int values) {
         FilterNoiseSeed seed = f.noiseSeed();  // a local copy: stores to the data cannot touch it
-        for (int i = 0; i < values; ++i) to[i] = seed.next();
+        seed.fill(to, values);
         f.noiseSeed() = seed;
     };
     for (int from = 0; from < count; from += kPiece) {

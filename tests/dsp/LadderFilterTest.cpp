@@ -495,3 +495,20 @@ TEST(LadderFilterLanes, FallBackToSingleVoiceWithoutTheVectorUnit) {
 }
 
 }  // namespace
+
+// The lane paths draw a block's noise with fill(), four runs of the sequence at once; the
+// values and the seed left behind must be those of one call of next() per value, for every
+// length around the runs' width.
+TEST(FilterNoiseSeed, FillGivesTheValuesOfNextInTurn) {
+    for (int count : {0, 1, 3, 4, 5, 7, 8, 9, 64, 130}) {
+        SCOPED_TRACE(count);
+        FilterNoiseSeed stepped, filled;
+        stepped.seed = filled.seed = 0x9e3779b9u;  // any state, not only the start
+        std::vector<float> want(static_cast<std::size_t>(count)), got(static_cast<std::size_t>(count) + 1, 7.0f);
+        for (float& x : want) x = stepped.next();
+        filled.fill(got.data(), count);
+        EXPECT_EQ(std::memcmp(want.data(), got.data(), sizeof(float) * want.size()), 0);
+        EXPECT_EQ(got.back(), 7.0f);  // nothing written past the count
+        EXPECT_EQ(filled.seed, stepped.seed);
+    }
+}
