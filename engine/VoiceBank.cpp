@@ -46,8 +46,16 @@ void VoiceBank::render(Voice* const* voices, int count, float* const* outs, int 
             m = 0;
         }
     }
-    if (m == 1) group[0]->render(groupOut[0], n, ext);  // one voice: the scalar kernel is as fast
-    else if (m > 1) renderGroup(group, m, groupOut, n, ext);
+    // One voice takes its own (reference) path, which is as fast, unless both filters run in
+    // the order A->S->B: then the lanes step A one sample ahead of B, two chains of table reads
+    // side by side, which measured 30 % faster for a lone voice.
+    if (m == 1 && !stepsFiltersTogether(*group[0]->params)) group[0]->render(groupOut[0], n, ext);
+    else if (m > 0) renderGroup(group, m, groupOut, n, ext);
+}
+
+bool VoiceBank::stepsFiltersTogether(const VoiceParams& p) {
+    auto on = [&](int j) { return std::clamp<std::int32_t>(p.filterMode[j], LadderFilter::kLp24, LadderFilter::kOff) != LadderFilter::kOff; };
+    return std::clamp<std::int32_t>(p.routing, Routing::kASB, Routing::kParallelABS) == Routing::kASB && on(0) && on(1);
 }
 
 void VoiceBank::renderGroup(Voice* const* voices, int count, float* const* outs, int n, const float* ext) noexcept {

@@ -18,8 +18,9 @@ public:
 
     // Audio thread. Renders voices[0..count) for one block of n samples into outs[j] (n is
     // limited to Voice::kMaxBlock); groups of up to LaneKernels::kMaxLanes voices share a pass.
-    // A voice whose parameter set differs from the first one's, a lone voice and every voice
-    // without a vector unit take the voice's own (reference) path.
+    // A voice whose parameter set differs from the first one's, a lone voice (unless its
+    // filters step together, see stepsFiltersTogether) and every voice without a vector unit
+    // take the voice's own (reference) path.
     void render(Voice* const* voices, int count, float* const* outs, int n, const float* ext) noexcept;
 
     VectorUnit::Level level() const { return isa; }
@@ -31,6 +32,9 @@ public:
         int vectors;
     };
     static Plan planFor(VectorUnit::Level level, int voices, bool oneFilter = false);
+    // Both filters on in the order A->S->B: the lanes step them together, so even a lone voice
+    // renders faster there than on its own path.
+    static bool stepsFiltersTogether(const VoiceParams& p);
 
 private:
     void renderGroup(Voice* const* voices, int count, float* const* outs, int n, const float* ext) noexcept;
