@@ -145,12 +145,11 @@ void Oscillator::renderSaw(float* buffer, int first, int n, std::uint32_t d) noe
         // No wrap in this stretch, so no corrections, and every phase is at least 2: the ramp
         // 2^31 + 1 - p fits an int32, whose conversion rounds exactly as the double's would.
         // Element by element, so the loop vectorises.
-        const std::uint32_t start = p;
         for (int i = 0; i < count; ++i) {
-            const std::uint32_t q = start + static_cast<std::uint32_t>(i + 1) * d;
-            buffer[i + 8] += static_cast<float>(static_cast<std::int32_t>(0x80000001u - q)) * scale;
+            p += d;
+            buffer[i + 8] += static_cast<float>(static_cast<std::int32_t>(0x80000001u - p)) * scale;
         }
-        phase = start + static_cast<std::uint32_t>(count) * d;
+        phase = p;
         return;
     }
     for (int i = 0; i < n - first; ++i) {
