@@ -49,6 +49,7 @@ struct ChainJob {
     int shaperMode = 0;  // Shaper::Mode, 0..5
     float shaperGain = 128.0f;  // table units per unit of input: 128 x drive
     bool onA = true, onB = true;  // false: that filter is off and passes its input
+    bool warmOut = false;  // the warm amplifier's curve on every sample leaving the chain
     const float* noiseA = nullptr;  // 2 x count values each
     const float* noiseB = nullptr;
     LadderLanes a, b;

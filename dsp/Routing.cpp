@@ -6,8 +6,21 @@
 #include "dsp/LadderFilter.h"
 #include "dsp/LaneKernels.h"
 #include "dsp/Shaper.h"
+#include "dsp/ShaperTables.h"
 
 namespace {
+
+// The warm amplifier's curve as the lane kernels read it (NaN reads the centre, positions are
+// held inside the transistor table).
+float warmSample(float x) {
+    if (x != x) x = 0.0f;
+    constexpr float kLast = static_cast<float>(TransistorTable::kSize - 2);
+    const float pos = std::min(std::max(x * 128.0f + static_cast<float>(TransistorTable::kZero), 0.0f), kLast);
+    const int i = static_cast<int>(pos);
+    const float f = pos - static_cast<float>(i);
+    const float* t = TransistorTable::values;
+    return t[i] + (t[i + 1] - t[i]) * f;
+}
 
 void sumInto(float* buffer, const float* other, int count) {
     for (int i = 0; i < count; ++i) buffer[i] += other[i];
@@ -93,6 +106,8 @@ void Routing::processLanes(std::int32_t order, VectorUnit::Level level, float* d
         shape();
         break;
     }
+    if (lanes.warmAfter)
+        for (int k = 0; k < n; ++k) data[k] = warmSample(data[k]);
 }
 
 void Routing::processChain(std::int32_t order, VectorUnit::Level level, float* data,
@@ -103,6 +118,7 @@ void Routing::processChain(std::int32_t order, VectorUnit::Level level, float* d
     job.order = std::clamp<std::int32_t>(order, kASB, kParallelABS);
     job.shaperMode = std::clamp<std::int32_t>(lanes.shaper.mode, Shaper::kOff, Shaper::kRectified);
     job.shaperGain = 128.0f * lanes.shaper.drive;
+    job.warmOut = lanes.warmAfter;
     job.onA = LadderFilter::loadLanes(lanes.filtersA, voices, count, job.a);
     job.onB = LadderFilter::loadLanes(lanes.filtersB, voices, count, job.b);
     // Each filter draws its noise as its own pass would: all of A's, then all of B's.

@@ -27,6 +27,7 @@ struct RoutingLanes {
     float* work;
     int voices;
     int stride;
+    bool warmAfter = false;  // the warm amplifier's curve (tanh) on every sample at the end
 };
 
 class Routing {

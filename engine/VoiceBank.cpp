@@ -74,7 +74,10 @@ void VoiceBank::renderGroup(Voice* const* voices, int count, float* const* outs,
         filtersB[j] = &v.filter2;
     }
     interleave(voices, count, stride, n);
-    const RoutingLanes lanes{filtersA, filtersB, voices[0]->shaper, work, count, stride};
+    // The warm amplifier's curve runs in the filters' sample loop, where its table reads fill
+    // time the filters' chains leave idle; the amplifier pass then only applies the gains.
+    const bool warm = voices[0]->params->ampWarm != 0;
+    const RoutingLanes lanes{filtersA, filtersB, voices[0]->shaper, work, count, stride, warm};
     Routing::processLanes(voices[0]->params->routing, plan.level, data, lanes, n);
     if (n > 0) {
         // The amplifiers in the same lanes, each voice's samples written out of the rows.
@@ -82,7 +85,7 @@ void VoiceBank::renderGroup(Voice* const* voices, int count, float* const* outs,
         amp.data = data;
         amp.stride = stride;
         amp.count = n;
-        amp.warm = voices[0]->params->ampWarm != 0;
+        amp.warm = false;  // the curve ran with the filters
         amp.outs = outs;
         amp.voices = count;
         for (int j = 0; j < count; ++j) voices[j]->amplifierRamp(n, amp.start[j], amp.step[j]);

@@ -215,3 +215,47 @@ TEST(Routing, ParallelSumIsPlainAddition) {
 }
 
 }  // namespace
+
+// The voice bank asks for the warm amplifier's curve at the end of the stage (warmAfter). On
+// every path, with or without a vector unit and with one filter or both, it must give what
+// the amplifier's own warm pass gives at unit gain, bit for bit, huge and NaN samples included.
+TEST(Routing, WarmCurveAfterTheStageIsTheAmplifiers) {
+    constexpr int kVoices = 6;
+    for (VectorUnit::Level level : {VectorUnit::kScalar, VectorUnit::kSse2, VectorUnit::kAvx2, VectorUnit::kAvx512}) {
+        if (VectorUnit::detected() < std::max(level, VectorUnit::kSse2)) continue;
+        for (int modeB : {LadderFilter::kLp24, LadderFilter::kOff}) {
+            SCOPED_TRACE(std::string(VectorUnit::name(level)) + (modeB == LadderFilter::kOff ? ", one filter" : ", two filters"));
+            Stage warm[kVoices], plain[kVoices];
+            LadderFilter* aWarm[kVoices];
+            LadderFilter* bWarm[kVoices];
+            LadderFilter* aPlain[kVoices];
+            LadderFilter* bPlain[kVoices];
+            for (int j = 0; j < kVoices; ++j) {
+                warm[j].b.mode = plain[j].b.mode = modeB;
+                aWarm[j] = &warm[j].a, bWarm[j] = &warm[j].b, aPlain[j] = &plain[j].a, bPlain[j] = &plain[j].b;
+            }
+            const VectorUnit::Level lanes = std::max(level, VectorUnit::kSse2);
+            const int stride = VectorUnit::lanes(lanes) * LaneKernels::vectorsFor(lanes, kVoices);
+            alignas(64) float x[kBlock * LaneKernels::kMaxLanes], y[kBlock * LaneKernels::kMaxLanes];
+            alignas(64) float work[kBlock * LaneKernels::kMaxLanes];
+            const RoutingLanes withCurve{aWarm, bWarm, warm[0].shaper, work, kVoices, stride, true};
+            const RoutingLanes without{aPlain, bPlain, plain[0].shaper, work, kVoices, stride, false};
+            for (int block = 0; block < 8; ++block) {
+                for (int i = 0; i < kBlock * stride; ++i) x[i] = y[i] = 2.5f * std::sin(0.37f * (block * kBlock * stride + i));
+                x[5] = y[5] = block == 3 ? std::nanf("") : 1e30f;
+                Routing::processLanes(Routing::kASB, level, x, withCurve, kBlock);
+                Routing::processLanes(Routing::kASB, level, y, without, kBlock);
+                LaneKernels::AmpJob amp;
+                amp.data = y;
+                amp.stride = stride;
+                amp.count = kBlock;
+                amp.warm = true;
+                for (int j = 0; j < stride; ++j) amp.start[j] = 1.0f, amp.step[j] = 0.0f;
+                LaneKernels::runAmp(lanes, amp);
+                for (int k = 0; k < kBlock; ++k)
+                    for (int j = 0; j < kVoices; ++j)
+                        ASSERT_EQ(std::memcmp(&x[k * stride + j], &y[k * stride + j], sizeof(float)), 0) << "block " << block << ", sample " << k << ", voice " << j;
+            }
+        }
+    }
+}
