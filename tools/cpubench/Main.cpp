@@ -199,7 +199,13 @@ int main(int argc, char** argv) {
             const double c = median(cost[{w, n}]);
             const double nsPerVoiceFrame = c * 1e9 / kRate / n;
             char ratio[32] = "";
-            if (o.peers && w < amsynth && !cost[{amsynth, n}].empty()) std::snprintf(ratio, sizeof ratio, "%.2f", median(cost[{amsynth, n}]) / c);
+            if (o.peers && w < amsynth && cost[{amsynth, n}].size() == cost[{w, n}].size()) {
+                // Per run: the two workloads of one run were measured seconds apart, so a
+                // change in the machine's speed between runs moves both.
+                std::vector<double> ratios;
+                for (size_t r = 0; r < cost[{w, n}].size(); ++r) ratios.push_back(cost[{amsynth, n}][r] / cost[{w, n}][r]);
+                std::snprintf(ratio, sizeof ratio, "%.2f", median(ratios));
+            }
             std::printf("%-34s %6d %11.1fx %14.1f %12s\n", workloads[w].name.c_str(), n, 1.0 / c, nsPerVoiceFrame, ratio);
         }
     }
