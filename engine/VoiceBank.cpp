@@ -16,8 +16,11 @@ VoiceBank::Plan VoiceBank::planFor(VectorUnit::Level level, int voices, bool one
     // counts is the sample loops a group needs. Measured (bench/FilterBench, voice-samples per
     // second): up to eight voices, one or two four-lane vectors beat one wider vector with idle
     // lanes; above eight, sixteen AVX-512 lanes beat two AVX2 vectors, which beat three SSE2.
-    // With one filter on, two vectors let the chain step them interleaved, as it steps two
-    // filters (quorvelan-cpubench, "Init Saw" at twelve voices): two AVX2 vectors then win.
+    // With one filter on, the chain steps all vectors interleaved (quorvelan-cpubench, "Init
+    // Saw" at twelve voices): on AVX2 processors three four-lane vectors, with no idle lanes,
+    // beat two eight-lane ones by 2-7 %; with AVX-512's registers two eight-lane vectors do as
+    // well as three, and above twelve voices two eight-lane vectors win.
+    if (oneFilter && voices > 8 && voices <= 12 && level == VectorUnit::kAvx2) return {VectorUnit::kSse2, 3};
     if (oneFilter && voices > 8 && level >= VectorUnit::kAvx2) return {VectorUnit::kAvx2, 2};
     if (voices > 8 && level >= VectorUnit::kAvx2) return {level, LaneKernels::vectorsFor(level, voices)};
     return {VectorUnit::kSse2, LaneKernels::vectorsFor(VectorUnit::kSse2, voices)};
