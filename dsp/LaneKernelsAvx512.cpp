@@ -66,7 +66,7 @@ struct Lanes {
             alignas(64) std::int32_t index[16];
             _mm512_store_si512(index, i);
             auto pair = [table](std::int32_t x, std::int32_t y) __attribute__((always_inline)) {
-                const __m128 lo = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(table + kScale * static_cast<std::ptrdiff_t>(x))));
+                const __m128 lo = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + kScale * static_cast<std::ptrdiff_t>(x))));
                 return _mm_loadh_pi(lo, reinterpret_cast<const __m64*>(table + kScale * static_cast<std::ptrdiff_t>(y)));
             };
             auto four = [&](int from) __attribute__((always_inline)) {

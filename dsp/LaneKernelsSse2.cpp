@@ -52,9 +52,9 @@ struct Lanes {
         auto at = [table](std::int32_t x) __attribute__((always_inline)) {
             return table + kScale * static_cast<std::ptrdiff_t>(x);
         };
-        __m128 lo = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(at(index[0]))));
+        __m128 lo = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at(index[0]))));
         lo = _mm_loadh_pi(lo, reinterpret_cast<const __m64*>(at(index[1])));
-        __m128 hi = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(at(index[2]))));
+        __m128 hi = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at(index[2]))));
         hi = _mm_loadh_pi(hi, reinterpret_cast<const __m64*>(at(index[3])));
         first = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
         second = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));

@@ -507,7 +507,7 @@ TEST(FilterNoiseSeed, FillGivesTheValuesOfNextInTurn) {
         std::vector<float> want(static_cast<std::size_t>(count)), got(static_cast<std::size_t>(count) + 1, 7.0f);
         for (float& x : want) x = stepped.next();
         filled.fill(got.data(), count);
-        EXPECT_EQ(std::memcmp(want.data(), got.data(), sizeof(float) * want.size()), 0);
+        EXPECT_TRUE(want.empty() || std::memcmp(want.data(), got.data(), sizeof(float) * want.size()) == 0);
         EXPECT_EQ(got.back(), 7.0f);  // nothing written past the count
         EXPECT_EQ(filled.seed, stepped.seed);
     }
