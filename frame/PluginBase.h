@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/ProjectVersion.h"
 #include "frame/EventQueue.h"
 #include "frame/vst/AudioEffectX.h"
 
@@ -71,7 +72,7 @@ public:
     bool getEffectName(char* name) override;
     bool getProductString(char* text) override;
     bool getVendorString(char* text) override;
-    std::int32_t getVendorVersion() override { return 1000; }
+    std::int32_t getVendorVersion() override { return kVendorVersion; }
     std::int32_t canDo(const char* text) override;
 
     ParameterSet* getParameterSet() const { return parameterSet; }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour of the project.
-# Usage: scripts/build.sh [native|asan|tsan|fuzz|win32|win64] [targets...]
+# Usage: scripts/build.sh [native|release|asan|tsan|fuzz|win32|win64] [targets...]
 # tsan and fuzz build only what their CI stages run unless targets are named.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,6 +9,10 @@ jobs=${QV_JOBS:-$(nproc)}
 default_targets=()
 case "$flavour" in
   native) dir=build;       args=() ;;
+  # What scripts/package.sh ships: compiled as the native build the tests check (debug information
+  # included, split off when packaged), without the tests and benchmarks, installed under /usr.
+  release) dir=build-release; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=OFF -DQV_BENCH=OFF
+                                    -DCMAKE_INSTALL_PREFIX=/usr) ;;
   asan)   dir=build-asan;  args=(-DQV_SANITIZE=address,undefined -DQV_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug) ;;
   # ThreadSanitizer: the plug-in, the validator and the suites that run threads.
   tsan)   dir=build-tsan;  args=(-DQV_SANITIZE=thread -DQV_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo)
@@ -19,7 +23,7 @@ case "$flavour" in
           default_targets=(fuzz_targets) ;;
   win32)  dir=build-win32; args=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release) ;;
   win64)  dir=build-win64; args=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release) ;;
-  *) echo "usage: $0 [native|asan|tsan|fuzz|win32|win64] [targets...]" >&2; exit 2 ;;
+  *) echo "usage: $0 [native|release|asan|tsan|fuzz|win32|win64] [targets...]" >&2; exit 2 ;;
 esac
 shift || true
 targets=("$@")

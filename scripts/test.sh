@@ -13,13 +13,15 @@ echo "== ThreadSanitizer build (plug-in, validator, base, frame and toolkit test
 command -v clang++-14 >/dev/null || { echo "clang++-14 is missing (scripts/setup.sh installs clang-14)" >&2; exit 1; }
 echo "== fuzz build (clang-14, libFuzzer, AddressSanitizer)" && bash scripts/build.sh fuzz
 
+echo "== release packages (Debian package, Windows zip, source tarball; lintian)" && bash scripts/package.sh
+
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest -L unit --output-on-failure -j "$(nproc)")
 echo "== reliability battery: validator against Quorvelan and the peers, threads under ThreadSanitizer"
 bash scripts/validate.sh
 echo "== fuzzing: every target 45 s from its corpus, two at a time"
 bash scripts/fuzz.sh 45
-echo "== all tests (editor tests on a virtual X display)"
+echo "== all tests (editor tests on a virtual X display; the package installed, checked and removed)"
 if command -v xvfb-run >/dev/null 2>&1; then
   (cd build && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)")
 else

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ProjectVersion.h"
 #include "frame/ParameterSet.h"
 #include "frame/SynthParameterSet.h"
 #include "frame/lv2/Lv2PortMap.h"
@@ -27,7 +28,7 @@ const char* const kPluginUri = "urn:quorvelan:synth";
 const char* const kUiUri = "urn:quorvelan:synth#ui";
 const char* const kName = "Quorvelan";
 const char* const kMaintainer = "Marrowby Audio";
-const char* const kLicense = "urn:quorvelan:license";
+const char* const kLicense = "http://spdx.org/licenses/GPL-3.0-or-later";
 constexpr std::size_t kFxbHeaderBytes = 160;
 constexpr std::size_t kBankHeaderBytes = 20;
 constexpr std::size_t kEntryHeaderBytes = 32;
@@ -164,13 +165,23 @@ const char* unitFor(const std::string& name) {
     return nullptr;
 }
 
+// The release number: the major version is part of the plug-in's identity, so LV2 carries only
+// the minor and micro numbers.
+void writeVersion(std::ostream& out) {
+    out << "    lv2:minorVersion " << kVersionMinor << " ;\n    lv2:microVersion " << kVersionPatch << " ;\n";
+}
+
 void writeManifest(std::ostream& out, const std::vector<Program>& programs, bool ui) {
     out << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
            "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
            "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
            "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n\n";
+    // The version sits in the manifest too: hosts that find two copies of the bundle load the
+    // newer one by what the manifest says, before reading any description.
     out << "<" << kPluginUri << ">\n    a lv2:Plugin , lv2:InstrumentPlugin ;\n"
-        << "    lv2:binary <quorvelan.so> ;\n    rdfs:seeAlso <quorvelan.ttl> .\n\n";
+        << "    lv2:binary <quorvelan.so> ;\n";
+    writeVersion(out);
+    out << "    rdfs:seeAlso <quorvelan.ttl> .\n\n";
     if (ui) {
         out << "<" << kUiUri << ">\n    a ui:X11UI ;\n    ui:binary <quorvelan_ui.so> ;\n"
             << "    rdfs:seeAlso <quorvelan_ui.ttl> .\n\n";
@@ -281,8 +292,9 @@ void writeDescription(std::ostream& out, const ParameterSet& set, const Program&
         << "    a lv2:Plugin , lv2:InstrumentPlugin , doap:Project ;\n"
         << "    doap:name " << quoted(kName) << " ;\n"
         << "    doap:license <" << kLicense << "> ;\n"
-        << "    doap:maintainer [ foaf:name " << quoted(kMaintainer) << " ] ;\n"
-        << "    lv2:requiredFeature urid:map ;\n"
+        << "    doap:maintainer [ foaf:name " << quoted(kMaintainer) << " ] ;\n";
+    writeVersion(out);
+    out << "    lv2:requiredFeature urid:map ;\n"
         << "    lv2:optionalFeature opts:options , bufsz:boundedBlockLength ;\n"
         << "    opts:supportedOption bufsz:maxBlockLength , bufsz:nominalBlockLength ;\n"
         << "    lv2:extensionData state:interface ;\n";

@@ -48,6 +48,7 @@ CommandLine CommandLine::parse(int argc, const char* const* argv, const std::str
             return argv[++i];
         };
         if (arg == "-h" || arg == "--help") c.help = true;
+        else if (arg == "--version") c.version = true;
         else if (arg == "-p" || arg == "--plugin") c.plugin = value();
         else if (arg == "-o" || arg == "--output") c.output = value();
         else if (arg == "-n" || arg == "--notes") c.notes = value();
@@ -168,6 +169,7 @@ Rendering:
                           always render live
   -q, --quiet             no summary
   -h, --help              this text
+      --version           print the version and licence
 
 Errors print one line and exit with status 1 (2 for bad options); no output file is left.
 )";

@@ -42,6 +42,7 @@ struct CommandLine {
     bool listPrograms = false;
     bool quiet = false;
     bool help = false;
+    bool version = false;
 
     // Parses argv; throws UsageError with a one-line message for bad options.
     static CommandLine parse(int argc, const char* const* argv, const std::string& defaultPlugin);

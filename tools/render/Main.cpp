@@ -2,11 +2,13 @@
 #include "tools/render/AudioFileReader.h"
 #include "tools/render/AudioFileWriter.h"
 #include "tools/render/CommandLine.h"
+#include "tools/render/DefaultPlugin.h"
 #include "tools/render/LoudnessMeter.h"
 #include "tools/render/MidiFileInfo.h"
 #include "tools/render/MidiFileReader.h"
 #include "tools/render/NoteList.h"
 #include "tools/render/ParameterLookup.h"
+#include "base/ProjectVersion.h"
 #include "host/PluginHost.h"
 #include "tools/render/PresetFiles.h"
 #include "tools/render/ProgramFileName.h"
@@ -206,9 +208,19 @@ void renderEachProgram(const CommandLine& options, const MidiSong& song, const A
 }
 
 int run(int argc, char** argv) {
-    const CommandLine options = CommandLine::parse(argc, argv, QV_DEFAULT_PLUGIN);
+    const std::string defaultPlugin = DefaultPlugin::choose(DefaultPlugin::runningExecutable(), QV_DEFAULT_PLUGIN);
+    const CommandLine options = CommandLine::parse(argc, argv, defaultPlugin);
     if (options.help) {
-        std::fputs(CommandLine::helpText(QV_DEFAULT_PLUGIN).c_str(), stdout);
+        std::fputs(CommandLine::helpText(defaultPlugin).c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("quorvelan-render %s\n"
+                    "Copyright (C) 2026 Marrowby Audio\n"
+                    "License GPLv3+: %s <https://gnu.org/licenses/gpl.html>.\n"
+                    "This is free software: you are free to change and redistribute it.\n"
+                    "There is NO WARRANTY, to the extent permitted by law.\n",
+                    kVersionText, kLicenceName);
         return 0;
     }
     const bool hasSong = !options.midiFile.empty() || !options.notes.empty();
