@@ -11,8 +11,10 @@ case "$flavour" in
   native) dir=build;       args=() ;;
   # What scripts/package.sh ships: compiled as the native build the tests check (debug information
   # included, split off when packaged), without the tests and benchmarks, installed under /usr.
-  release) dir=build-release; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=OFF -DQV_BENCH=OFF
-                                    -DCMAKE_INSTALL_PREFIX=/usr) ;;
+  # Linked with every symbol bound at load, as Debian hardens its packages: the code is the same.
+  release) dir=build-release; now=-Wl,-z,now
+           args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_TESTS=OFF -DQV_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr
+                 -DCMAKE_SHARED_LINKER_FLAGS=$now -DCMAKE_MODULE_LINKER_FLAGS=$now -DCMAKE_EXE_LINKER_FLAGS=$now) ;;
   asan)   dir=build-asan;  args=(-DQV_SANITIZE=address,undefined -DQV_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug) ;;
   # ThreadSanitizer: the plug-in, the validator and the suites that run threads.
   tsan)   dir=build-tsan;  args=(-DQV_SANITIZE=thread -DQV_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo)

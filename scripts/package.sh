@@ -72,17 +72,24 @@ while IFS= read -r -d '' f; do
   build_ids+=("$id")
 done < <(find "$root" -type f -print0 | sort -z)
 
+# The debug package shares the main package's documents, as Debian's -dbgsym packages do.
+mkdir -p "$dbg/usr/share/doc"
+ln -s quorvelan "$dbg/usr/share/doc/quorvelan-dbgsym"
+
 # Modes as Debian's helpers leave them: folders 755, programs 755, everything else 644.
 find "$root" "$dbg" -type d -exec chmod 755 {} +
 find "$root" "$dbg" -type f -exec chmod 644 {} +
 if [ -d "$root/usr/bin" ]; then find "$root/usr/bin" -type f -exec chmod 755 {} +; fi
 
 echo "== control files"
-(cd "$work" && dpkg-shlibdeps -Tdebian/quorvelan.substvars "${elves[@]}")
+(cd "$work" && dpkg-shlibdeps -Tdebian/quorvelan.substvars "${elves[@]#"$work/"}")
 for pkg in quorvelan quorvelan-dbgsym; do
-  extra=()
-  if [ "$pkg" = quorvelan-dbgsym ]; then extra=("-DBuild-Ids=${build_ids[*]}"); fi
-  (cd "$work" && dpkg-gencontrol -p"$pkg" -Pdebian/"$pkg" -Tdebian/quorvelan.substvars "${extra[@]}")
+  mkdir -p "$work/debian/$pkg/DEBIAN"
+  extra=(-Tdebian/quorvelan.substvars)
+  if [ "$pkg" = quorvelan-dbgsym ]; then
+    extra=(-Tdebian/none.substvars -DAuto-Built-Package=debug-symbols "-DBuild-Ids=${build_ids[*]}")
+  fi
+  (cd "$work" && dpkg-gencontrol -p"$pkg" -Pdebian/"$pkg" "${extra[@]}")
   (cd "$work/debian/$pkg" && find . -path ./DEBIAN -prune -o -type f -printf '%P\0' | LC_ALL=C sort -z |
      xargs -0 -r md5sum > DEBIAN/md5sums)
   chmod 644 "$work/debian/$pkg/DEBIAN/"*
@@ -99,7 +106,7 @@ sed -n 's/^Depends: /Depends: /p' "$root/DEBIAN/control"
 
 if command -v lintian >/dev/null 2>&1; then
   echo "== lintian"
-  lintian --fail-on error --info "$deb" "$dbgdeb"
+  lintian --fail-on error --info --display-info "$deb" "$dbgdeb"
 else
   echo "package: lintian is not installed (scripts/setup.sh installs it); packages not checked" >&2
 fi

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "Lv2Host.h"
+#include "base/ProjectVersion.h"
 #include "frame/SynthParameterSet.h"
 #include "frame/lv2/Lv2PortMap.h"
 
@@ -139,6 +140,30 @@ TEST(Lv2Bundle, ControlPortsDescribeTheirParameters) {
     }
     lilv_node_free(integer);
     lilv_node_free(enumeration);
+}
+
+}  // namespace
+
+namespace {
+
+// The one version and licence of the project, as a host reads them from the bundle: the
+// release's minor and micro numbers (the major one is part of the plug-in's identity) and the
+// licence by its SPDX URI.
+TEST(Lv2Bundle, DeclaresTheReleaseVersionAndLicence) {
+    const LilvPlugin* plugin = Lv2Host::plugin();
+    ASSERT_NE(plugin, nullptr);
+    LilvWorld* world = Lv2Host::world();
+    const auto value = [&](const char* predicateUri) {
+        LilvNode* predicate = lilv_new_uri(world, predicateUri);
+        LilvNodes* values = lilv_plugin_get_value(plugin, predicate);
+        lilv_node_free(predicate);
+        std::string text = values && lilv_nodes_size(values) == 1 ? lilv_node_as_string(lilv_nodes_get_first(values)) : "";
+        lilv_nodes_free(values);
+        return text;
+    };
+    EXPECT_EQ(value(LV2_CORE__minorVersion), std::to_string(kVersionMinor));
+    EXPECT_EQ(value(LV2_CORE__microVersion), std::to_string(kVersionPatch));
+    EXPECT_EQ(value("http://usefulinc.com/ns/doap#license"), "http://spdx.org/licenses/" + std::string(kLicenceSpdx));
 }
 
 }  // namespace

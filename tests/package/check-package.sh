@@ -57,14 +57,15 @@ echo "sizes: installed $plugin $so_size bytes, $(basename "$deb") $(stat -c %s "
 check "the installed Quorvelan.so is at most a quarter of 21 MB" test "$so_size" -gt 0 -a "$so_size" -le 5250000
 stripped() {
   local f
+  dpkg-deb -c "$dbgdeb" > "$scratch/dbgsym-files" || return 1
   while IFS= read -r f; do
-    [ -f "$f" ] && file -b "$f" | grep -q '^ELF' || continue
-    if file -b "$f" | grep -q 'with debug_info'; then echo "$f still has debug information"; return 1; fi
-    readelf -n "$f" | grep -q 'Build ID' || { echo "$f has no build id"; return 1; }
+    local kind id
+    [ -f "$f" ] && kind=$(file -b "$f") && [[ "$kind" == ELF* ]] || continue
+    if [[ "$kind" == *"with debug_info"* ]]; then echo "$f still has debug information"; return 1; fi
     # Its debug information is in the -dbgsym package under its build id.
-    local id
     id=$(readelf -n "$f" | sed -n 's/^ *Build ID: //p')
-    dpkg-deb -c "$dbgdeb" | grep -q "/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug$" ||
+    [ -n "$id" ] || { echo "$f has no build id"; return 1; }
+    grep -q "/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug$" "$scratch/dbgsym-files" ||
       { echo "$f: no /usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug in $(basename "$dbgdeb")"; return 1; }
   done < "$scratch/files"
 }
@@ -176,8 +177,10 @@ check "the metainfo passes appstreamcli validate" metainfo
 demo() {
   local song="$build/demo/demo.mid"
   [ -f "$song" ] || { echo "$song is missing"; return 1; }
-  (cd "$scratch" && quorvelan-render --info | grep -qx "Plug-in: *$plugin") ||
-    { echo "the installed renderer does not play the installed plug-in by default"; return 1; }
+  local info
+  info=$(cd "$scratch" && quorvelan-render --info) || return 1
+  grep -qx "Plug-in: *$plugin" <<<"$info" ||
+    { echo "the installed renderer does not play the installed plug-in by default:"; echo "$info" | head -3; return 1; }
   (cd "$scratch" && quorvelan-render -q "$song" -o installed.wav) || return 1
   "$build/tools/render/quorvelan-render" -q -p "$build/plugin/Quorvelan.so" "$song" -o "$scratch/build.wav" || return 1
   cmp "$scratch/installed.wav" "$scratch/build.wav"
