@@ -82,9 +82,9 @@ find "$root" "$dbg" -type f -exec chmod 644 {} +
 if [ -d "$root/usr/bin" ]; then find "$root/usr/bin" -type f -exec chmod 755 {} +; fi
 
 echo "== control files"
+mkdir -p "$root/DEBIAN" "$dbg/DEBIAN"   # dpkg-shlibdeps finds each binary's package by this folder
 (cd "$work" && dpkg-shlibdeps -Tdebian/quorvelan.substvars "${elves[@]#"$work/"}")
 for pkg in quorvelan quorvelan-dbgsym; do
-  mkdir -p "$work/debian/$pkg/DEBIAN"
   extra=(-Tdebian/quorvelan.substvars)
   if [ "$pkg" = quorvelan-dbgsym ]; then
     extra=(-Tdebian/none.substvars -DAuto-Built-Package=debug-symbols "-DBuild-Ids=${build_ids[*]}")
