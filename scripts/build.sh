@@ -8,7 +8,8 @@ flavour=${1:-native}
 jobs=${QV_JOBS:-$(nproc)}
 default_targets=()
 case "$flavour" in
-  native) dir=build;       args=() ;;
+  # The tests and benchmarks explicitly: scripts/demo.sh may have configured this folder without them.
+  native) dir=build;       args=(-DQV_TESTS=ON -DQV_BENCH=ON) ;;
   asan)   dir=build-asan;  args=(-DQV_SANITIZE=address,undefined -DQV_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug) ;;
   # ThreadSanitizer: the plug-in, the validator and the suites that run threads.
   tsan)   dir=build-tsan;  args=(-DQV_SANITIZE=thread -DQV_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo)
