@@ -63,7 +63,7 @@ else
     editor="--editor $out"
     skipped="editor input cases: xdotool not installed (package xdotool, scripts/setup.sh --test)"
     [ "${CI:-}" = true ] && missing_tool "$skipped"
-    echo "editor input cases skipped: $skipped"
+    echo "skipped: $skipped"
   else
     editor="--editor $out --interact"
   fi
@@ -100,11 +100,12 @@ rc=$?
 "$server" -k 2>/dev/null
 cat "$out/wincheck.log"
 echo "wincheck under $bits-bit Wine: $(( $(date +%s) - start )) s (exit $rc)"
-grep -q "^wincheck: result 0" "$out/wincheck.log" || exit 1
+grep -q "^wincheck: result 0" "$out/wincheck.log" || { echo "FAIL wincheck under $bits-bit Wine: its log above says which case"; exit 1; }
 
 # The same note and program through the Linux build, on the live path as wincheck plays it.
 "$render" --notes "A4@0+2" --program 0 --set-normalized Analog=0 --keep-delay --block-size 512 \
-  --quality live --format float --tail 0 -o "$out/linux.wav" >/dev/null || exit 1
+  --quality live --format float --tail 0 -o "$out/linux.wav" >/dev/null ||
+  { echo "FAIL audio: $render could not render the Linux build's note to $out/linux.wav"; exit 1; }
 for id in 176x k4z9; do
   python3 "$here/compare-audio.py" "$out/linux.wav" "$out/$id.f32" "$audio_bound" || exit 1
 done
@@ -121,10 +122,10 @@ if [ -n "$editor" ]; then
   case "$differ" in ''|*[!0-9.e+]*)
     echo "FAIL editor pixels: compare could not count the differing pixels of $what: $(echo "$differ" | head -n 1)"; exit 1 ;;
   esac
-  largest=${largest%% *}
-  case "$largest" in ''|*[!0-9.e+]*)
+  case "${largest%% *}" in ''|*[!0-9.e+]*)
     echo "FAIL editor pixels: compare could not measure the largest difference of $what: $(echo "$largest" | head -n 1)"; exit 1 ;;
   esac
+  largest=${largest%% *}
   echo "editor against the Linux panel: $differ pixels differ, largest channel difference $largest/65535"
   if [ "${largest%.*}" -gt 257 ]; then
     echo "FAIL editor pixels: $what: largest channel difference $largest/65535, more than 257 (one level of 255), in $differ pixels"
