@@ -62,14 +62,14 @@ def literal(word):
     for part in word.get("Parts", []):
         kind = part.get("Type")
         if kind == "Lit":
-            text += part["Value"]
+            text += part.get("Value", "")
         elif kind == "SglQuoted":
-            text += part["Value"]
+            text += part.get("Value", "")
         elif kind == "DblQuoted":
             for inner in part.get("Parts", []):
                 if inner.get("Type") != "Lit":
                     return None
-                text += inner["Value"]
+                text += inner.get("Value", "")
         else:
             return None
     return text
