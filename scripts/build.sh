@@ -8,7 +8,8 @@ flavour=${1:-native}
 jobs=${QV_JOBS:-$(nproc)}
 default_targets=()
 case "$flavour" in
-  native) dir=build;       args=() ;;
+  # The tests and benchmarks explicitly: scripts/demo.sh may have configured this folder without them.
+  native) dir=build;       args=(-DQV_TESTS=ON -DQV_BENCH=ON) ;;
   # What scripts/package.sh ships: compiled as the native build the tests check (debug information
   # included, split off when packaged), without the tests and benchmarks, installed under /usr.
   # Linked with every symbol bound at load, as Debian hardens its packages: the code is the same.
@@ -30,6 +31,12 @@ esac
 shift || true
 targets=("$@")
 [ "${#targets[@]}" -gt 0 ] || targets=("${default_targets[@]}")
+# The compiler cache, where installed: the release flavour then compiles little that the native
+# build has not compiled already, and a second run of CI little at all.
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="$PWD"
+  args+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S . -B "$dir" -G Ninja "${args[@]}" >/dev/null
 if [ "${#targets[@]}" -gt 0 ]; then
   cmake --build "$dir" -j "$jobs" --target "${targets[@]}"

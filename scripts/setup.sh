@@ -1,32 +1,77 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need (when run as root) and unpacks the
-# XML parser's Debian source into .deps/. Safe to run again: it only adds what is missing.
+# Installs what the build and the tests need (when run as root) and unpacks the XML parser's
+# Debian source into .deps/. Safe to run again: it only adds what is missing. The packages and
+# the programs they bring are listed in scripts/tools.list.
+# Usage: scripts/setup.sh [--test] [--check]
+#   (no option)  what building the plug-in and the renderer needs (scripts/demo.sh)
+#   --test       and everything scripts/test.sh builds and runs: cross compilers, clang, Wine,
+#                peers, Ardour, the virtual display and the tools of the tests
+#   --check      installs nothing: checks that every listed program of those stages is
+#                present and stops at the first missing one, naming its package
+#   --installed  installs nothing, prints nothing: exit 0 when every package of the stages is installed
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(
-  build-essential cmake ninja-build pkg-config dpkg-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsndfile1-dev libebur128-dev libfreetype-dev libfftw3-dev fonts-liberation libx11-dev libxtst-dev
-  libcairo2-dev fonts-roboto fonts-roboto-unhinted
-  g++-mingw-w64-i686 g++-mingw-w64-x86-64
-  xvfb xauth amsynth ardour wine wine64 wine32:i386 wine32-preloader:i386
-  clang-14 libclang-rt-14-dev zynaddsubfx-vst
-  lv2-dev liblilv-dev lilv-utils sordi
-  lintian desktop-file-utils appstream man-db zip unzip file python3
-)
+stages=" base demo "
+mode=install
+for arg in "$@"; do
+  case "$arg" in
+    --test) stages=" base demo test " ;;
+    --check) mode=check ;;
+    --installed) mode=installed ;;
+    *) echo "usage: $0 [--test] [--check|--installed]" >&2; exit 2 ;;
+  esac
+done
 
-# 32-bit Wine comes from the i386 architecture.
-foreign_i386=1
-dpkg --print-foreign-architectures | grep -qx i386 || foreign_i386=0
+# The entries of the chosen stages: "command package" pairs, and the packages to install.
+entries=()
+packages=()
+while read -r command package stage _; do
+  case "$command" in ''|'#'*) continue ;; esac
+  case "$stages" in *" $stage "*) ;; *) continue ;; esac
+  entries+=("$command $package")
+  [ "$stage" = base ] && continue
+  case " ${packages[*]} " in *" $package "*) ;; *) packages+=("$package") ;; esac
+done < scripts/tools.list
+
+if [ "$mode" = check ]; then
+  hint="scripts/setup.sh"
+  case "$stages" in *" test "*) hint="scripts/setup.sh --test" ;; esac
+  for entry in "${entries[@]}"; do
+    command=${entry% *} package=${entry#* }
+    case "$command" in
+      -) continue ;;
+      /*) [ -e "$command" ] && continue ;;
+      *) command -v "$command" >/dev/null 2>&1 && continue ;;
+    esac
+    echo "setup: $command is missing: install the Debian package $package (as root: $hint)" >&2
+    exit 1
+  done
+  # The libraries and headers: their packages must be installed.
+  libs=()
+  for entry in "${entries[@]}"; do [ "${entry% *}" = - ] && libs+=("${entry#* }"); done
+  for p in "${libs[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" && continue
+    echo "setup: the Debian package $p is not installed (as root: $hint)" >&2
+    exit 1
+  done
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+if [ "$mode" = installed ]; then
+  [ "${#missing[@]}" = 0 ]
+  exit
+fi
 
 need_src=0
 [ -f .deps/tinyxml2/tinyxml2.cpp ] || need_src=1
+# 32-bit Wine comes from the i386 architecture.
+need_i386=0
+case "${packages[*]}" in *:i386*) dpkg --print-foreign-architectures | grep -qx i386 || need_i386=1 ;; esac
 
 if [ "$(id -u)" = 0 ]; then
   # The XML parser is compiled from Debian's source package: make sure deb-src is known.
@@ -39,7 +84,7 @@ Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SRC
   fi
-  if [ "$foreign_i386" = 0 ]; then
+  if [ "$need_i386" = 1 ]; then
     dpkg --add-architecture i386
     echo "setup: i386 packages enabled (for 32-bit Wine)" >&2
   fi

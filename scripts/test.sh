@@ -3,14 +3,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
-bash scripts/setup.sh
+# QV_NO_SETUP=1 leaves the packages as they are (a machine whose packages are managed otherwise);
+# the check below still stops at once, naming what is missing.
+[ "${QV_NO_SETUP:-0}" = 1 ] || bash scripts/setup.sh --test
+echo "== every program the stages call (scripts/tools.list)"
+bash scripts/setup.sh --test --check
 
 echo "== native build" && bash scripts/build.sh native
 echo "== sanitizer build" && bash scripts/build.sh asan
 echo "== Windows 32-bit cross build" && bash scripts/build.sh win32
 echo "== Windows 64-bit cross build" && bash scripts/build.sh win64
 echo "== ThreadSanitizer build (plug-in, validator, base, frame and toolkit tests)" && bash scripts/build.sh tsan
-command -v clang++-14 >/dev/null || { echo "clang++-14 is missing (scripts/setup.sh installs clang-14)" >&2; exit 1; }
 echo "== fuzz build (clang-14, libFuzzer, AddressSanitizer)" && bash scripts/build.sh fuzz
 
 echo "== release packages (Debian package, Windows zip, source tarball; lintian)" && bash scripts/package.sh
@@ -22,9 +25,5 @@ bash scripts/validate.sh
 echo "== fuzzing: every target 45 s from its corpus, two at a time"
 bash scripts/fuzz.sh 45
 echo "== all tests (editor tests on a virtual X display; the package installed, checked and removed)"
-if command -v xvfb-run >/dev/null 2>&1; then
-  (cd build && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)")
-else
-  (cd build && ctest --output-on-failure -j "$(nproc)")
-fi
+(cd build && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)")
 echo "test.sh: finished in $(( $(date +%s) - start )) s"

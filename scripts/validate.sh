@@ -17,6 +17,30 @@ display() {
   if [ -n "${DISPLAY:-}" ] || ! command -v xvfb-run >/dev/null 2>&1; then "$@"
   else xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; fi
 }
+# A peer that fails for a reason of this machine, not of its code, says so on its error output;
+# these are the ones we know, with what the machine lacks. Each line: text, then what to do.
+environment_causes=(
+  "No GSettings schemas are installed|its editor needs the compiled GSettings schemas: install the Debian package gsettings-desktop-schemas (scripts/setup.sh --test)"
+  "Settings schema '|its editor needs a GSettings schema that is not installed: install gsettings-desktop-schemas (scripts/setup.sh --test)"
+  "cannot open display|it needs an X display: run under xvfb-run (Debian package xvfb)"
+  "error while loading shared libraries|a library it links is not installed (the loader's message above names it)"
+)
+# Runs a peer's battery; when it fails, names what the machine lacked where its output shows it.
+peer() {
+  local name=$1 log=$scratch/peer.log rc=0
+  shift
+  display "$@" 2>&1 | tee "$log" || rc=$?
+  [ "$rc" = 0 ] && return 0
+  local entry found=0
+  for entry in "${environment_causes[@]}"; do
+    if grep -qF -- "${entry%%|*}" "$log"; then
+      echo "validator: $name failed for a reason of this machine, not of its code: ${entry#*|}"
+      found=1
+    fi
+  done
+  [ "$found" = 1 ] || echo "validator: $name failed; nothing in its output points at a missing package or setting"
+  return "$rc"
+}
 status=0
 for stage in "${stages[@]}"; do
   case "$stage" in
@@ -32,11 +56,11 @@ for stage in "${stages[@]}"; do
       # aborts at 384 kHz; a program chunk loaded into a fresh instance leaves its values at 0;
       # instances created on two threads at once abort it; random automation from a second
       # thread sometimes drives its output to NaN (seen once in CI, frame 200 of a block).
-      display build/tools/validate/quorvelan-validate --seed "$seed" --seconds 3 \
+      peer amsynth build/tools/validate/quorvelan-validate --seed "$seed" --seconds 3 \
         --skip params.indexes,params.values,audio.rates,state.chunks,lifecycle.parallel,threads.ui --skip-opcodes 2,6,7,8,26 \
         /usr/lib/vst/amsynth_vst.so || status=1
       echo "== validator: ZynAddSubFX (peer)"
-      display build/tools/validate/quorvelan-validate --seed "$seed" --seconds 3 --time-limit 300 \
+      peer ZynAddSubFX build/tools/validate/quorvelan-validate --seed "$seed" --seconds 3 --time-limit 300 \
         /usr/lib/vst/ZynAddSubFX.so || status=1 ;;
     tsan)
       echo "== ThreadSanitizer: threaded checks of the validator"

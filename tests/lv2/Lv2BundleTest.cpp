@@ -20,6 +20,7 @@
 #include "base/ProjectVersion.h"
 #include "frame/SynthParameterSet.h"
 #include "frame/lv2/Lv2PortMap.h"
+#include "tests/ToolSkip.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ std::string readFile(const fs::path& path) {
 
 TEST(Lv2Bundle, Lv2infoPrintsEveryPortAndPresetWithoutAWarning) {
     if (std::system("command -v lv2info >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "lv2info (Debian package lilv-utils) is not installed";
+        QV_SKIP_WITHOUT_TOOL("lv2info (Debian package lilv-utils) is not installed");
     // The build's bundles, and beside them the LV2 vocabularies the description uses, so that
     // lilv knows the instrument class; no other plug-in joins in.
     const fs::path scratch = fs::temp_directory_path() / ("qv-lv2info-" + std::to_string(getpid()));
@@ -81,7 +82,7 @@ TEST(Lv2Bundle, Lv2infoPrintsEveryPortAndPresetWithoutAWarning) {
 // (types, domains and ranges of every property), as lv2-dev's validator does.
 TEST(Lv2Bundle, PassesTheLv2Validator) {
     if (std::system("command -v lv2_validate >/dev/null 2>&1 && command -v sord_validate >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "lv2_validate with sord_validate (Debian packages lv2-dev and sordi) is not installed";
+        QV_SKIP_WITHOUT_TOOL("lv2_validate with sord_validate (Debian packages lv2-dev and sordi) is not installed");
     const fs::path bundle = QV_LV2_BUNDLE_DIR;
     const fs::path out = fs::temp_directory_path() / ("qv-lv2validate-" + std::to_string(getpid()));
     std::string command = "lv2_validate";

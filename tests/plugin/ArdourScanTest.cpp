@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/ToolSkip.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -23,7 +25,7 @@ std::string readAll(const fs::path& path) {
 }  // namespace
 
 TEST(ArdourScan, ScannerAcceptsAndCachesThePlugin) {
-    if (!fs::exists(kScanner)) GTEST_SKIP() << "Ardour 7 is not installed";
+    if (!fs::exists(kScanner)) QV_SKIP_WITHOUT_TOOL("Ardour 7 (Debian package ardour) is not installed");
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "a sanitizer build's library cannot load into an uninstrumented host";
 #endif

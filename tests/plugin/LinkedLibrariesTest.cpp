@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include "tests/ToolSkip.h"
+
 namespace {
 
 // The NEEDED entries of a shared library's dynamic section, read with readelf.
@@ -38,7 +40,7 @@ TEST(PluginLinkage, NeedsOnlyTheRuntimesAndX11) {
         SCOPED_TRACE(path);
         bool ok = true;
         const std::set<std::string> needed = neededLibraries(path, &ok);
-        if (!ok && needed.empty()) GTEST_SKIP() << "readelf is not available";
+        if (!ok && needed.empty()) QV_SKIP_WITHOUT_TOOL("readelf (Debian package binutils) is not available");
         EXPECT_TRUE(needed.count("libc.so.6")) << "the dynamic section was not read";
         for (const std::string& name : needed) {
             // Sanitizer builds link their runtimes too.

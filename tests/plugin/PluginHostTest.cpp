@@ -14,6 +14,7 @@
 #include "frame/PluginBase.h"
 #include "frame/SynthParameterSet.h"
 #include "plugin/RenderQualityCall.h"
+#include "tests/ToolSkip.h"
 
 namespace {
 
@@ -334,7 +335,7 @@ TEST(PluginExports, OnlyTheTwoEntryPoints) {
             char address[64], kind[8], name[400];
             if (std::sscanf(line, "%63s %7s %399s", address, kind, name) == 3) names.insert(name);
         }
-        if (pclose(pipe) != 0 && names.empty()) GTEST_SKIP() << "nm is not available";
+        if (pclose(pipe) != 0 && names.empty()) QV_SKIP_WITHOUT_TOOL("nm (Debian package binutils) is not available");
         EXPECT_EQ(names, (std::set<std::string>{"VSTPluginMain", "main"}));
     }
 }

@@ -6,6 +6,7 @@
 // teardown, rarely corrupt samples), so a failed run is retried a few times before the
 // plug-in is judged. Skipped where ardour7-lua is missing.
 #include "RenderTestSupport.h"
+#include "tests/ToolSkip.h"
 
 #include <gtest/gtest.h>
 
@@ -224,7 +225,7 @@ TEST(ArdourSession, PlaysNotesThroughThePluginOnAMidiTrack) {
     const fs::path lua = onPath("ardour7-lua");
     const fs::path scanner = "/usr/lib/ardour7/ardour-vst-scanner";
     if (lua.empty() || !fs::exists(scanner))
-        GTEST_SKIP() << "Ardour 7 (ardour7-lua, Debian package ardour) is not installed: the Ardour session test is skipped";
+        QV_SKIP_WITHOUT_TOOL("Ardour 7 (ardour7-lua, Debian package ardour) is not installed: the Ardour session test is skipped");
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "a sanitizer build's library cannot load into an uninstrumented host";
 #endif
@@ -264,7 +265,7 @@ TEST(ArdourSession, PlaysNotesThroughThePluginOnAMidiTrack) {
 // it a new MIDI track's instrument with the track's default (strict) I/O, and it plays.
 TEST(ArdourSession, PlaysTheLv2BuildAsAMidiTracksInstrument) {
     const fs::path lua = onPath("ardour7-lua");
-    if (lua.empty()) GTEST_SKIP() << "Ardour 7 (ardour7-lua, Debian package ardour) is not installed";
+    if (lua.empty()) QV_SKIP_WITHOUT_TOOL("Ardour 7 (ardour7-lua, Debian package ardour) is not installed");
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "a sanitizer build's library cannot load into an uninstrumented host";
 #endif

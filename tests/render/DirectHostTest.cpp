@@ -4,6 +4,7 @@
 #include "RenderTestSupport.h"
 
 #include "frame/vst/VstAbi.h"
+#include "tests/ToolSkip.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,7 @@ std::vector<PluginCase> pluginCases() {
 
 TEST(DirectHost, RenderedNoteListEqualsBareHostSampleForSample) {
     const auto cases = pluginCases();
-    if (cases.empty()) GTEST_SKIP() << "no plug-in to host (amsynth is not installed)";
+    if (cases.empty()) QV_SKIP_WITHOUT_TOOL("no plug-in to host (amsynth, Debian package amsynth, is not installed)");
     const std::string dir = scratchDir();
     setenv("HOME", (dir + "/.home").c_str(), 1);  // amsynth reads its presets from HOME, as in the tool's run
     // Times chosen to fall on whole frames at 44.1 kHz; C4 ends where G4 starts.
@@ -137,7 +138,7 @@ TEST(DirectHost, RenderedNoteListEqualsBareHostSampleForSample) {
 }
 
 TEST(DirectHost, AmsynthLoadsAndSounds) {
-    if (!amsynthInstalled()) GTEST_SKIP() << "amsynth is not installed";
+    if (!amsynthInstalled()) QV_SKIP_WITHOUT_TOOL("amsynth (Debian package amsynth) is not installed");
     const std::string dir = scratchDir();
     const ToolRun info = runRenderer(dir, {"-p", amsynthPath(), "--info"});
     ASSERT_EQ(info.exitCode, 0) << info.err;

@@ -3,6 +3,7 @@
 #include "RenderTestSupport.h"
 #include "tests/render/MidiFixtures.h"
 #include "tools/render/ProgramFileName.h"
+#include "tests/ToolSkip.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ struct ChannelCase {
 
 // amsynth's output starts one frame after a note-on.
 TEST(MidiChannel, PlaysExactlyTheChosenChannelsNotesAtTheirFrames) {
-    if (!amsynthInstalled()) GTEST_SKIP() << "amsynth is not installed";
+    if (!amsynthInstalled()) QV_SKIP_WITHOUT_TOOL("amsynth (Debian package amsynth) is not installed");
     const ChannelCase cases[] = {
         {{"2"}, {22050, 66150}},          // the bass: 0.5 s and 1.5 s
         {{"10"}, {11025, 33075}},         // the drums: 0.25 s and 0.75 s
@@ -102,7 +103,7 @@ TEST(MidiChannel, MidiInfoListsTheFileWithoutAPlugin) {
 // A file whose last event comes long after its last note plays to that event, then stops
 // after a short quiet tail.
 TEST(MidiChannel, PlaysToALateLastEvent) {
-    if (!amsynthInstalled()) GTEST_SKIP() << "amsynth is not installed";
+    if (!amsynthInstalled()) QV_SKIP_WITHOUT_TOOL("amsynth (Debian package amsynth) is not installed");
     using namespace midifixtures;
     const std::string dir = scratchDir();
     writeBytes(dir + "/late.mid", midiFile(0, 1, 100, {chunk("MTrk", {0x00, 0x90, 0x3C, 0x64, 0x64, 0x80, 0x3C, 0x00,

@@ -2,6 +2,7 @@
 // ticks, tempo map and time base give. amsynth's output starts one frame after a note-on.
 #include "RenderTestSupport.h"
 #include "tests/render/MidiFixtures.h"
+#include "tests/ToolSkip.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ struct OnsetCase {
 };
 
 TEST(MidiFileRender, NotesStartAtTheirSamplePositions) {
-    if (!amsynthInstalled()) GTEST_SKIP() << "amsynth is not installed";
+    if (!amsynthInstalled()) QV_SKIP_WITHOUT_TOOL("amsynth (Debian package amsynth) is not installed");
     const OnsetCase cases[] = {
         // 0.3 s and 1.2 s at 100 BPM, the second note through running status.
         {"format 0", midifixtures::formatZero(), {13230, 52920}, 171990},

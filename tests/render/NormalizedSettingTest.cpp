@@ -1,6 +1,7 @@
 // tests/render/NormalizedSettingTest.cpp: --set-normalized takes every value the option parser
 // accepts, including ones too small for a float, and the plug-in receives it.
 #include "RenderTestSupport.h"
+#include "tests/ToolSkip.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ namespace {
 using namespace rendertest;
 
 TEST(NormalizedSetting, EveryAcceptedValueReachesThePlugin) {
-    if (!amsynthInstalled()) GTEST_SKIP() << "amsynth is not installed";
+    if (!amsynthInstalled()) QV_SKIP_WITHOUT_TOOL("amsynth (Debian package amsynth) is not installed");
     const struct { const char* value; const char* normalized; } cases[] = {
         {"0.25", "0.2500"},
         {"1e-50", "0.0000"},  // below the smallest float: rounds to zero, not an error

@@ -1,6 +1,7 @@
 // tests/render/PresetFileTest.cpp: program and bank files saved by the renderer load back into
 // the plug-in unchanged, in chunk form and in parameter form.
 #include "RenderTestSupport.h"
+#include "tests/ToolSkip.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ std::string shownLine(const std::string& info, const std::string& name) {
 }
 
 TEST(PresetFiles, ChunkProgramAndBankRoundTrip) {
-    if (!amsynthInstalled()) GTEST_SKIP() << "amsynth is not installed";
+    if (!amsynthInstalled()) QV_SKIP_WITHOUT_TOOL("amsynth (Debian package amsynth) is not installed");
     const std::string dir = scratchDir();
     const ToolRun save = runRenderer(dir, {"-p", amsynthPath(), "--program", "3", "--set", "amp_attack=0.5",
                                            "--save-program", "a.fxp", "--save-bank", "a.fxb", "--info"});
@@ -71,7 +72,7 @@ TEST(PresetFiles, ChunkProgramAndBankRoundTrip) {
 }
 
 TEST(PresetFiles, ParameterFormProgramSetsEachValue) {
-    if (!amsynthInstalled()) GTEST_SKIP() << "amsynth is not installed";
+    if (!amsynthInstalled()) QV_SKIP_WITHOUT_TOOL("amsynth (Debian package amsynth) is not installed");
     // An "FxCk" program for amsynth's 41 parameters, all 0.5 except parameter 0 at 0.25.
     std::vector<std::uint8_t> file = {'C', 'c', 'n', 'K', 0, 0, 0, 0, 'F', 'x', 'C', 'k', 0, 0, 0, 1,
                                       'a', 'm', 's', 'y', 0, 0, 0, 1, 0, 0, 0, 41};

@@ -3,9 +3,14 @@
 # run-wincheck.sh BITS WIN_BUILD_DIR PREFIX OUT_DIR LINUX_RENDER LINUX_PANELSHOT
 #   BITS 32 or 64; the DLLs of both unique-ID variants are checked in one Wine process.
 #   The editor cases run when an X display is set ($DISPLAY, e.g. under xvfb-run).
-# Exit code 77 (skipped) when Wine, 32-bit Wine or one of the built files is missing.
+# Exit code 77 (skipped) when Wine, 32-bit Wine or one of the built files is missing; under CI
+# (CI=true) a program that scripts/setup.sh --test installs being missing is a failure instead.
 bits=$1 build=$2 prefix=$3 out=$4 render=$5 panelshot=$6
 here=$(cd "$(dirname "$0")" && pwd)
+missing_tool() {
+  if [ "${CI:-}" = true ]; then echo "FAIL: $1; under CI set-up must have installed it"; exit 1; fi
+  echo "skipped: $1"; exit 77
+}
 # Largest difference allowed between the DLL's and the Linux .so's samples (both SSE2 float).
 audio_bound=${QV_WIN_AUDIO_BOUND:-1e-6}
 
@@ -13,17 +18,16 @@ if [ "$bits" = 64 ]; then
   wine=$(command -v wine64 || true)
   # Debian keeps the 64-bit loader out of PATH unless the wine wrapper package is installed.
   [ -n "$wine" ] || { [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64; }
-  [ -n "$wine" ] || { echo "skipped: wine64 not installed (scripts/setup.sh)"; exit 77; }
+  [ -n "$wine" ] || missing_tool "wine64 not installed (scripts/setup.sh --test)"
   wine64=$wine
 else
-  [ -x /usr/lib/wine/wine ] || { echo "skipped: 32-bit Wine (wine32:i386) not installed (scripts/setup.sh)"; exit 77; }
+  [ -x /usr/lib/wine/wine ] || missing_tool "32-bit Wine (wine32:i386) not installed (scripts/setup.sh --test)"
   wine=/usr/lib/wine/wine
   wine64=/usr/lib/wine/wine64
   [ -x "$wine64" ] || wine64=$wine
   # This kernel may refuse i386 programs; then they run through qemu-i386 registered with binfmt_misc.
   if ! err=$("$wine" --version 2>&1); then
-    echo "skipped: 32-bit Wine does not start here: $err (scripts/setup.sh registers qemu-i386 as root)"
-    exit 77
+    missing_tool "32-bit Wine does not start here: $err (scripts/setup.sh --test registers qemu-i386 as root)"
   fi
 fi
 exe=$build/tools/wincheck/wincheck.exe
@@ -48,13 +52,21 @@ rm -f "$out"/*.f32 "$out"/*.ppm "$out"/*.png "$out"/*.wav "$out/ready" "$out/don
 ) 9>"$prefix.lock"
 
 editor=""
+skipped=""
 if [ -z "$DISPLAY" ]; then
   echo "editor cases skipped: no X display (DISPLAY unset)"
-elif ! command -v xdotool >/dev/null; then
-  editor="--editor $out"
-  echo "editor input cases skipped: xdotool not installed"
 else
-  editor="--editor $out --interact"
+  # The editor's pixels are compared with ImageMagick's compare.
+  command -v compare >/dev/null || missing_tool "ImageMagick's compare not installed (package imagemagick, scripts/setup.sh --test)"
+  if ! command -v xdotool >/dev/null; then
+    # The other cases run; the test then reports skipped, not passed.
+    editor="--editor $out"
+    skipped="editor input cases: xdotool not installed (package xdotool, scripts/setup.sh --test)"
+    [ "${CI:-}" = true ] && missing_tool "$skipped"
+    echo "skipped: $skipped"
+  else
+    editor="--editor $out --interact"
+  fi
 fi
 start=$(date +%s)
 # The host prints "wincheck: result N" last; 32-bit Wine under qemu may lose the exit code.
@@ -88,22 +100,40 @@ rc=$?
 "$server" -k 2>/dev/null
 cat "$out/wincheck.log"
 echo "wincheck under $bits-bit Wine: $(( $(date +%s) - start )) s (exit $rc)"
-grep -q "^wincheck: result 0" "$out/wincheck.log" || exit 1
+grep -q "^wincheck: result 0" "$out/wincheck.log" || { echo "FAIL wincheck under $bits-bit Wine: its log above says which case"; exit 1; }
 
 # The same note and program through the Linux build, on the live path as wincheck plays it.
 "$render" --notes "A4@0+2" --program 0 --set-normalized Analog=0 --keep-delay --block-size 512 \
-  --quality live --format float --tail 0 -o "$out/linux.wav" >/dev/null || exit 1
+  --quality live --format float --tail 0 -o "$out/linux.wav" >/dev/null ||
+  { echo "FAIL audio: $render could not render the Linux build's note to $out/linux.wav"; exit 1; }
 for id in 176x k4z9; do
   python3 "$here/compare-audio.py" "$out/linux.wav" "$out/$id.f32" "$audio_bound" || exit 1
 done
 
 if [ -n "$editor" ]; then
-  "$panelshot" --program 0 "$out/linux.png" >/dev/null || exit 1
+  "$panelshot" --program 0 "$out/linux.png" >/dev/null || { echo "FAIL editor pixels: $panelshot could not draw $out/linux.png"; exit 1; }
+  [ -s "$out/editor.ppm" ] || { echo "FAIL editor pixels: wincheck wrote no $out/editor.ppm"; exit 1; }
   # Anti-aliased edges may round the other way with the other C library's maths: one level of
-  # 255 in a channel is allowed, nothing more.
+  # 255 in a channel is allowed, nothing more. compare prints the metric (exit 0 or 1, equal or
+  # not) or an error (exit 2); its exact numbers are checked before they are used.
+  what="$out/editor.ppm (the DLL's editor) against $out/linux.png (the Linux panel)"
   differ=$(compare -metric AE "$out/editor.ppm" "$out/linux.png" null: 2>&1)
-  largest=$(compare -metric PAE "$out/editor.ppm" "$out/linux.png" null: 2>&1 | cut -d' ' -f1)
+  largest=$(compare -metric PAE "$out/editor.ppm" "$out/linux.png" null: 2>&1)
+  case "$differ" in ''|*[!0-9.e+]*)
+    echo "FAIL editor pixels: compare could not count the differing pixels of $what: $(echo "$differ" | head -n 1)"; exit 1 ;;
+  esac
+  case "${largest%% *}" in ''|*[!0-9.e+]*)
+    echo "FAIL editor pixels: compare could not measure the largest difference of $what: $(echo "$largest" | head -n 1)"; exit 1 ;;
+  esac
+  largest=${largest%% *}
   echo "editor against the Linux panel: $differ pixels differ, largest channel difference $largest/65535"
-  [ -n "$largest" ] && [ "${largest%.*}" -le 257 ] || exit 1
+  if [ "${largest%.*}" -gt 257 ]; then
+    echo "FAIL editor pixels: $what: largest channel difference $largest/65535, more than 257 (one level of 255), in $differ pixels"
+    exit 1
+  fi
+fi
+if [ -n "$skipped" ]; then
+  echo "skipped: $skipped (every other case passed)"
+  exit 77
 fi
 exit 0
