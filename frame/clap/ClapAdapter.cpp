@@ -112,6 +112,7 @@ bool CLAPCALL ClapAdapter::init(const clap::Plugin* plugin) {
     a->hostParams = hostExtension<clap::HostParams>(a->host, clap::kExtParams);
     a->hostLatency = hostExtension<clap::HostLatency>(a->host, clap::kExtLatency);
     a->hostState = hostExtension<clap::HostState>(a->host, clap::kExtState);
+    a->hostThreadCheck = hostExtension<clap::HostThreadCheck>(a->host, clap::kExtThreadCheck);
     for (std::uint32_t p = 0; p < a->parameters->count(); ++p) {
         if (std::strcmp(a->parameters->row(p)->name, "Voices") == 0) a->voicesIndex = a->parameters->row(p)->id;
     }
@@ -673,9 +674,12 @@ void ClapAdapter::endEdit(std::int32_t index) {
 }
 
 void ClapAdapter::parametersChanged() {
-    // May come on the audio thread (a MIDI program change): the rescan waits for the main thread.
     rescanValues.store(true, std::memory_order_release);
-    host->requestCallback(host);
+    // Comes on the audio thread with a MIDI program change: the rescan waits for the main thread.
+    // Only a host that says this is its main thread gets it at once.
+    const bool onMain = hostThreadCheck && hostThreadCheck->isMainThread(host) && !hostThreadCheck->isAudioThread(host);
+    if (onMain) onMainThread(&record);
+    else host->requestCallback(host);
 }
 
 bool ClapAdapter::requestEditorResize(std::int32_t width, std::int32_t height) {

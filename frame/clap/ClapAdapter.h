@@ -131,6 +131,7 @@ private:
     const clap::HostParams* hostParams = nullptr;
     const clap::HostLatency* hostLatency = nullptr;
     const clap::HostState* hostState = nullptr;
+    const clap::HostThreadCheck* hostThreadCheck = nullptr;
 
     bool active = false;
     std::uint32_t maxPiece = 0;

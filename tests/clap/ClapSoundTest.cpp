@@ -266,6 +266,7 @@ TEST(ClapSound, ProgramChangeAsksTheHostToRescanValues) {
     clap.midi(512, 0xC0, 46, 0);
     clap.render(512, {512});
     EXPECT_GE(clap.clap().calls().requestCallback, 1);
+    EXPECT_GT(clap.clap().calls().threadChecks, 0) << "the host offers thread-check";
     EXPECT_EQ(clap.clap().calls().paramsRescans.size(), rescans) << "no rescan from the audio thread";
     EXPECT_TRUE(clap.clap().runCallback());
     ASSERT_EQ(clap.clap().calls().paramsRescans.size(), rescans + 1);
