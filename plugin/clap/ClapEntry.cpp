@@ -3,7 +3,7 @@
 #include "frame/clap/ClapAbi.h"
 #include "frame/clap/ClapFactory.h"
 #include "plugin/PluginLibrary.h"
-#include "plugin/SynthInstrument.h"
+#include "plugin/SynthPlugin.h"
 
 #if defined(_WIN32)
 #define QV_CLAP_EXPORT __declspec(dllexport)
@@ -11,13 +11,16 @@
 #define QV_CLAP_EXPORT __attribute__((visibility("default")))
 #endif
 
+// The CLAP build shares the first variant's identity ("176x"); hosts know it by its id.
+extern const std::int32_t kPluginUniqueId = 0x31373678;
+
 namespace {
 
 const char* const kFeatures[] = {"instrument", "synthesizer", "stereo", nullptr};
 
 const clap::PluginDescriptor kDescriptor = {
     clap::kVersion,
-    "com.marrowby.quorvelan",
+    "com.marrowbyaudio.quorvelan",  // the instrument's own identifier
     "Quorvelan",
     "Marrowby Audio",
     "",
@@ -30,7 +33,7 @@ const clap::PluginDescriptor kDescriptor = {
 
 Instrument* createInstrument(InstrumentHost* host) {
     if (!isLibraryReady()) return nullptr;
-    return createSynthInstrument(host, true);
+    return SynthPlugin::createWithEditor(host);
 }
 
 ClapFactory& factory() {
