@@ -93,7 +93,9 @@ TEST(ClapBadInput, SpoiledProcessRecordsGetASoundAnswer) {
         c.spoil(b);
         EXPECT_EQ(host->processRaw(b.record), clap::kProcessContinue);
         EXPECT_TRUE(b.finite());
-        if (c.sounds) EXPECT_GT(b.peak(), 0.01f);
+        if (c.sounds) {
+            EXPECT_GT(b.peak(), 0.01f);
+        }
         // The instance goes on playing a proper block afterwards.
         Block next;
         next.events.noteOn(0, 64, 1.0);
@@ -104,13 +106,11 @@ TEST(ClapBadInput, SpoiledProcessRecordsGetASoundAnswer) {
 }
 
 // Renders one block of the given events in a fresh instance.
-Block renderEvents(void (*fill)(ClapEventList& events)) {
+void renderEvents(void (*fill)(ClapEventList& events), Block& b) {
     auto host = running();
-    Block b;
     b.record.audioInputsCount = 0;
     fill(b.events);
     host->processRaw(b.record);
-    return b;
 }
 
 bool sameAudio(const Block& a, const Block& b) {
@@ -159,8 +159,9 @@ TEST(ClapBadInput, BrokenEventListsPlayAsTheirRepairedForm) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Block bad = renderEvents(c.bad);
-        const Block meant = renderEvents(c.meant);
+        Block bad, meant;
+        renderEvents(c.bad, bad);
+        renderEvents(c.meant, meant);
         EXPECT_TRUE(bad.finite());
         EXPECT_GT(meant.peak(), 0.01f);
         EXPECT_TRUE(sameAudio(bad, meant));

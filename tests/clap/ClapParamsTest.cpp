@@ -121,7 +121,9 @@ TEST(ClapParams, FlushSetsValuesWithoutProcessing) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.when);
-        if (std::string(s.when) == "active") ASSERT_TRUE(clap.activate(44100.0, 1, 512));
+        if (std::string(s.when) == "active") {
+            ASSERT_TRUE(clap.activate(44100.0, 1, 512));
+        }
         ClapEventList in;
         in.paramValue(0, kF1Cutoff, s.sent);
         clap.flush(in, out);

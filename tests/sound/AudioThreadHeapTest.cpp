@@ -375,7 +375,9 @@ TEST(AudioThreadHeap, TheClapProcessPathMakesNoHeapCall) {
     for (bool offline : {false, true}) {
         SCOPED_TRACE(offline ? "offline" : "live");
         ClapHost clap(QV_CLAP_PATH);
-        if (offline) ASSERT_TRUE(clap.render()->set(clap.raw(), clap::CLAP_RENDER_OFFLINE));
+        if (offline) {
+            ASSERT_TRUE(clap.render()->set(clap.raw(), clap::CLAP_RENDER_OFFLINE));
+        }
         ASSERT_TRUE(clap.activate(kRate, 1, kAnnouncedBlock));
         ASSERT_TRUE(clap.startProcessing());
         ClapEventList events(4096);
