@@ -145,16 +145,55 @@ bool PluginBase::parameterText(std::int32_t index, float normalized, char* text,
 
 bool PluginBase::parameterValue(std::int32_t index, const char* text, float& normalized) const {
     if (!validParameter(index) || !text) return false;
-    char* end = nullptr;
-    const double plain = std::strtod(text, &end);
-    if (end == text || !std::isfinite(plain)) return false;
-    while (*end == ' ') ++end;
-    if (*end != '\0') return false;
     const Parameter& p = parameterSet->parameter(index);
-    const double low = p.getMinimum(), high = p.getMaximum();
-    // A stepped parameter takes the step the number rounds to: k / steps stores as step k.
-    const double x = p.isStepped() ? (std::floor(plain + 0.5) - low) / (high - low) : (plain - low) / (high - low);
-    normalized = static_cast<float>(std::clamp(x, 0.0, 1.0));
+    char shown[kScratchTextBytes];
+    // Words (and numbers) of a stepped parameter: the step that shows exactly this text.
+    const auto steps = static_cast<std::int32_t>(p.getMaximum() - p.getMinimum());
+    if (p.isStepped() && steps > 0) {
+        for (std::int32_t k = 0; k <= steps; ++k) {
+            const float x = static_cast<float>(k) / static_cast<float>(steps);
+            if (parameterText(index, x, shown, sizeof shown) && std::strcmp(shown, text) == 0) {
+                normalized = x;
+                return true;
+            }
+        }
+    }
+    // Otherwise a number as the display shows it. The display is a rising or falling function
+    // of the value (plain, a time, a power of ten, a drive), so bisection finds the value that
+    // shows the nearest number.
+    const auto number = [](const char* t, double& out) {
+        char* end = nullptr;
+        out = std::strtod(t, &end);
+        if (end == t || !std::isfinite(out)) return false;
+        while (*end == ' ') ++end;
+        return *end == '\0';
+    };
+    const auto shownAt = [&](float x, double& out) {
+        return parameterText(index, x, shown, sizeof shown) && number(shown, out);
+    };
+    double target = 0.0, low = 0.0, high = 0.0;
+    if (!number(text, target) || !shownAt(0.0f, low) || !shownAt(1.0f, high)) return false;
+    const bool rising = high >= low;
+    // Beyond what the display reaches: that end.
+    if ((target >= high) == rising || target == high) {
+        normalized = 1.0f;
+        return true;
+    }
+    if ((target <= low) == rising || target == low) {
+        normalized = 0.0f;
+        return true;
+    }
+    float below = 0.0f, above = 1.0f;  // shows at most / more than the target (rising)
+    for (int i = 0; i < 30 && above - below > 1.0f / static_cast<float>(Parameter::kFixedOne); ++i) {
+        const float mid = 0.5f * (below + above);
+        double v = 0.0;
+        if (!shownAt(mid, v)) return false;
+        if ((v <= target) == rising) below = mid; else above = mid;
+    }
+    double atBelow = 0.0, atAbove = 0.0;
+    shownAt(below, atBelow);
+    shownAt(above, atAbove);
+    normalized = std::fabs(atBelow - target) <= std::fabs(atAbove - target) ? below : above;
     return true;
 }
 
@@ -199,27 +238,41 @@ void PluginBase::process(ProcessBlock& block) {
     inProcess.store(false, std::memory_order_relaxed);
 }
 
-void PluginBase::renderPart(const ProcessBlock& block, std::int32_t start, std::int32_t end) {
+void PluginBase::renderPart(ProcessBlock& block, std::int32_t start, std::int32_t end) {
     if (end <= start) return;
-    RoundDownScope rounding;
-    if (start == 0) {
-        renderBlock(block.inputs, block.outputs, end);
-        return;
+    {
+        RoundDownScope rounding;
+        if (start == 0) {
+            renderBlock(block.inputs, block.outputs, end);
+        } else {
+            const float* in[2] = {nullptr, nullptr};
+            if (block.inputs) {
+                for (int c = 0; c < 2; ++c) in[c] = block.inputs[c] ? block.inputs[c] + start : nullptr;
+            }
+            float* out[2] = {block.outputs[0] + start, block.outputs[1] + start};
+            renderBlock(block.inputs ? in : nullptr, out, end - start);
+        }
     }
-    const float* in[2] = {nullptr, nullptr};
-    if (block.inputs) {
-        for (int c = 0; c < 2; ++c) in[c] = block.inputs[c] ? block.inputs[c] + start : nullptr;
+    if (notes.size() > 0) {
+        notes.collect([this](std::int32_t key) { return isKeySounding(key); }, end - 1, block.noteEnds,
+                      block.noteEndCapacity, block.noteEndCount);
     }
-    float* out[2] = {block.outputs[0] + start, block.outputs[1] + start};
-    renderBlock(block.inputs ? in : nullptr, out, end - start);
 }
 
 void PluginBase::takeEvent(const InstrumentEvent& e, std::int32_t offset) {
     switch (e.type) {
         case InstrumentEventType::NoteOn:
             eventQueue.push(offset, kEventNote, e.key & 0x7F, e.velocity & 0x7F);
+            if ((e.velocity & 0x7F) != 0) {
+                notes.noteOn(e.key & 0x7F, e.channel, e.noteId);
+            } else {
+                notes.noteOff(e.key & 0x7F, e.channel, e.noteId);
+            }
             break;
-        case InstrumentEventType::NoteOff: eventQueue.push(offset, kEventNote, e.key & 0x7F, 0); break;
+        case InstrumentEventType::NoteOff:
+            eventQueue.push(offset, kEventNote, e.key & 0x7F, 0);
+            notes.noteOff(e.key & 0x7F, e.channel, e.noteId);
+            break;
         case InstrumentEventType::KeyPressure: eventQueue.push(offset, kEventKeyPressure, e.key, e.value); break;
         case InstrumentEventType::ChannelPressure: eventQueue.push(offset, kEventChannelPressure, e.value, 0); break;
         case InstrumentEventType::Controller:
@@ -230,6 +283,7 @@ void PluginBase::takeEvent(const InstrumentEvent& e, std::int32_t offset) {
                 eventQueue.push(offset, kEventNote, -1, 127);
                 eventQueue.push(offset, kEventPitchBend, 0, 0);
                 eventQueue.push(offset, kEventModWheel, 0, 0);
+                notes.releaseAll();
             } else {
                 eventQueue.push(offset, kEventController, e.number, e.value);
             }

@@ -10,6 +10,7 @@
 
 #include "frame/EventQueue.h"
 #include "frame/Instrument.h"
+#include "frame/NoteTracker.h"
 
 class EditorPort;
 class InstrumentHost;
@@ -91,6 +92,9 @@ protected:
     void setEditor(EditorPort* editor) { editorPort = editor; }
     EditorPort* getEditor() const { return editorPort; }
     void setLatency(std::int32_t frames) { latencyFrames.store(frames, std::memory_order_relaxed); }
+    // Audio thread, lock held, after a render: whether a voice still sounds the key. A note
+    // ends once released and no longer sounding; the default ends it at its release.
+    virtual bool isKeySounding(std::int32_t key) const { return false; }
 
     InstrumentInfo identity;
 
@@ -101,7 +105,8 @@ private:
     // change), its frame already relative to the part about to render.
     void takeEvent(const InstrumentEvent& event, std::int32_t offset);
     // Frames [start, end) of the block, with what is queued.
-    void renderPart(const ProcessBlock& block, std::int32_t start, std::int32_t end);
+    // Then reports the notes that ended, at the part's last frame.
+    void renderPart(ProcessBlock& block, std::int32_t start, std::int32_t end);
 
     InstrumentHost* host;
     std::int32_t programCountValue;
@@ -110,6 +115,7 @@ private:
     ParameterSet* parameterSet = nullptr;
     EditorPort* editorPort = nullptr;
     EventQueue eventQueue;
+    NoteTracker notes;
     std::unique_ptr<std::uint8_t[]> chunkBuffer;
     // Each slot is as long as the longest blob it has held, and never shorter than one blob of
     // this parameter set, so saving the live state into it (a program change may do so on the

@@ -99,6 +99,14 @@ bool SynthPlugin::setRenderQuality(RenderQuality quality) {
     return true;
 }
 
+bool SynthPlugin::isKeySounding(std::int32_t key) const {
+    for (int v = 0; v < SynthEngine::kVoiceCount; ++v) {
+        const Voice& voice = engine->voice(v);
+        if (voice.voiceState() != VoiceState::Free && voice.noteNumber() == key) return true;
+    }
+    return false;
+}
+
 void SynthPlugin::renderBlock(const float* const* inputs, float* const* outputs, std::int32_t frames) {
     engine->renderBlock(inputs, outputs, frames);
 }

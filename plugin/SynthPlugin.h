@@ -47,6 +47,11 @@ public:
     void renderBlock(const float* const* inputs, float* const* outputs, std::int32_t frames) override;
 
     SynthParameterSet& getSynthParameters() { return *parameters; }
+
+protected:
+    bool isKeySounding(std::int32_t key) const override;
+
+public:
     std::int32_t getIntegerSampleRate() const { return integerSampleRate; }
     SynthEngine& getEngine() { return *engine; }
 
