@@ -171,8 +171,8 @@ TEST(ClapBadInput, BrokenEventListsPlayAsTheirRepairedForm) {
 TEST(ClapBadInput, ProcessingBeforeActivationIsRefusedWithSilence) {
     ClapHost host(QV_CLAP_PATH);
     Block b;
-    std::fill(b.left.begin(), b.left.end(), 0.5f);
-    std::fill(b.right.begin(), b.right.end(), 0.5f);
+    std::fill_n(b.left.begin(), kBlock, 0.5f);  // the block the host hands over
+    std::fill_n(b.right.begin(), kBlock, 0.5f);
     b.events.noteOn(0, 60, 1.0);
     EXPECT_EQ(host.processRaw(b.record), clap::kProcessError);
     EXPECT_EQ(b.peak(), 0.0f);
