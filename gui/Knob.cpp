@@ -55,9 +55,13 @@ void Knob::leftDown(const MouseEvent& event) {
     lastY = event.y;
     dragValue = source->getValue();
     dragging = true;
+    source->beginEdit();  // the host groups the drag's values as one gesture
 }
 
-void Knob::leftUp(const MouseEvent&) { dragging = false; }
+void Knob::leftUp(const MouseEvent&) {
+    if (dragging && sourceAlive()) source->endEdit();
+    dragging = false;
+}
 
 void Knob::mouseMove(const MouseEvent& event) {
     if (!dragging) return;

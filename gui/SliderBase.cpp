@@ -41,6 +41,8 @@ void SliderBase::leftDown(const MouseEvent& event) {
     lastX = event.x;
     lastY = event.y;
     dragValue = source->getValue();
+    // The host groups the drag's values, a jump to the click included, as one gesture.
+    source->beginEdit();
     const Rect h = handleRect(cached);
     if (h.contains(event.x, event.y)) {
         grabX = event.x - h.x;
@@ -61,7 +63,10 @@ void SliderBase::leftDown(const MouseEvent& event) {
     dragging = true;
 }
 
-void SliderBase::leftUp(const MouseEvent&) { dragging = false; }
+void SliderBase::leftUp(const MouseEvent&) {
+    if (dragging && sourceAlive()) source->endEdit();
+    dragging = false;
+}
 
 void SliderBase::mouseMove(const MouseEvent& event) {
     if (!dragging) return;

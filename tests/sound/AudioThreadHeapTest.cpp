@@ -18,6 +18,7 @@
 
 #include "TimelineHost.h"
 #include "frame/SynthParameterSet.h"
+#include "host/ClapHost.h"
 #include "plugin/RenderQualityCall.h"
 #include "frame/vst/VstAbi.h"
 
@@ -364,6 +365,66 @@ TEST(AudioThreadHeap, AHostExceedingItsAnnouncementMakesTheBuffersGrowOnlyOnce) 
         EXPECT_EQ(again.allocations, 0);
         EXPECT_EQ(again.releases, 0);
     }
+}
+
+// The CLAP build's audio thread: process with every kind of event (notes with ids, MIDI,
+// parameter values at frame offsets, program changes), ended notes pushed back, and params flush
+// between blocks, on the live and the offline path. Each list is filled before the count starts,
+// as a host fills its own preallocated lists.
+TEST(AudioThreadHeap, TheClapProcessPathMakesNoHeapCall) {
+    for (bool offline : {false, true}) {
+        SCOPED_TRACE(offline ? "offline" : "live");
+        ClapHost clap(QV_CLAP_PATH);
+        if (offline) {
+            ASSERT_TRUE(clap.render()->set(clap.raw(), clap::CLAP_RENDER_OFFLINE));
+        }
+        ASSERT_TRUE(clap.activate(kRate, 1, kAnnouncedBlock));
+        ASSERT_TRUE(clap.startProcessing());
+        ClapEventList events(4096);
+        ClapEventCapture sent(4096);
+        std::vector<float> left(4096), right(4096), in(4096, 0.1f);
+        float* outputs[2] = {left.data(), right.data()};
+        float* inputs[2] = {in.data(), in.data()};
+        clap.process(kAnnouncedBlock, outputs, inputs, events, sent);  // the first block sets up
+        const int lengths[] = {kAnnouncedBlock, 1, 37, 256, 0, 64, kAnnouncedBlock - 1, 3, 128, 300, 17, 480};
+        std::uint32_t seed = 777;
+        const auto random = [&seed](int n) {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+        };
+        HeapCalls total;
+        int noteEnds = 0;
+        for (int p = 0; p < 300; ++p) {
+            const auto frames = static_cast<std::uint32_t>(lengths[p % std::size(lengths)]);
+            const std::uint32_t last = frames > 0 ? frames - 1 : 0;
+            events.clear();
+            sent.clear();
+            if (p % 40 == 20) events.midi(0, 0xC0, static_cast<std::uint8_t>(random(128)), 0);
+            for (int k = 0; k < 6; ++k) {
+                const int key = 36 + random(48);
+                events.noteOn(static_cast<std::uint32_t>(random(static_cast<int>(last) + 1)), key, 0.7, 0, p * 8 + k);
+                events.noteOff(last, 36 + random(48), 0.0, 0, -1);
+            }
+            events.paramValue(last / 2, kF1Cutoff, 6.0 + 4.0 * std::sin(0.1 * p));
+            events.paramValue(last, kChorus, p % 2);
+            events.midi(last, 0xE0, 0, static_cast<std::uint8_t>(random(128)));
+            ClapEventList flushed(4);
+            flushed.paramValue(0, kF1Reso, random(110));
+            const HeapCalls calls = countHeapCalls([&] {
+                clap.process(frames, outputs, inputs, events, sent);
+                clap.flush(flushed, sent);
+            });
+            total.allocations += calls.allocations;
+            total.releases += calls.releases;
+            noteEnds += static_cast<int>(sent.ofType<clap::EventNote>(clap::kEventNoteEnd).size());
+        }
+        EXPECT_GT(noteEnds, 100) << "the session played and its notes ended";
+        if (QV_COUNT_HEAP) {
+            EXPECT_EQ(total.allocations, 0);
+            EXPECT_EQ(total.releases, 0);
+        }
+    }
+    if (!QV_COUNT_HEAP) GTEST_SKIP() << kNotCounted;
 }
 
 }  // namespace
