@@ -43,6 +43,9 @@ TEST(Vst3Bundle, LaysOutItsFilesAsHostsExpectAndDescribesOneInstrument) {
     EXPECT_EQ(c.name, "Quorvelan");
     EXPECT_EQ(c.sdkVersion, "VST 3.7.13");
     EXPECT_EQ(c.cardinality, kManyInstances);
+    PluginHost vst2(QV_PLUGIN_PATH);
+    EXPECT_EQ(c.vendor, vst2.vendorString());
+    EXPECT_EQ(std::string(host.factoryInfo().vendor), vst2.vendorString());
     EXPECT_FALSE(host.isSplit());
     EXPECT_EQ(host.factoryInfo().flags & kUnicode, kUnicode);
 
