@@ -4,41 +4,34 @@
 using namespace vst3;
 
 tresult VST3CALL Vst3ComponentHandler::beginEdit(ParamID id) {
-    std::lock_guard<std::mutex> hold(guard);
     editLog.push_back({EditKind::kBegin, id, 0.0});
     return kResultOk;
 }
 
 tresult VST3CALL Vst3ComponentHandler::performEdit(ParamID id, ParamValue valueNormalized) {
-    std::lock_guard<std::mutex> hold(guard);
     editLog.push_back({EditKind::kPerform, id, valueNormalized});
     return kResultOk;
 }
 
 tresult VST3CALL Vst3ComponentHandler::endEdit(ParamID id) {
-    std::lock_guard<std::mutex> hold(guard);
     editLog.push_back({EditKind::kEnd, id, 0.0});
     return kResultOk;
 }
 
 tresult VST3CALL Vst3ComponentHandler::restartComponent(int32 flags) {
-    std::lock_guard<std::mutex> hold(guard);
     restartLog.push_back(flags);
     return kResultOk;
 }
 
 std::vector<Vst3ComponentHandler::Edit> Vst3ComponentHandler::edits() const {
-    std::lock_guard<std::mutex> hold(guard);
     return editLog;
 }
 
 std::vector<int32> Vst3ComponentHandler::restarts() const {
-    std::lock_guard<std::mutex> hold(guard);
     return restartLog;
 }
 
 void Vst3ComponentHandler::clear() {
-    std::lock_guard<std::mutex> hold(guard);
     editLog.clear();
     restartLog.clear();
 }

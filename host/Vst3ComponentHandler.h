@@ -3,7 +3,6 @@
 // so the record is guarded.
 #pragma once
 
-#include <mutex>
 #include <vector>
 
 #include "host/Vst3HostObject.h"
@@ -27,7 +26,6 @@ public:
     void clear();
 
 private:
-    mutable std::mutex guard;
     std::vector<Edit> editLog;
     std::vector<vst3::int32> restartLog;
 };
