@@ -781,5 +781,16 @@ static_assert(sizeof(UnitInfo) == 268, "UnitInfo");
 static_assert(sizeof(ProgramListInfo) == 264, "ProgramListInfo");
 static_assert(sizeof(ViewRect) == 16, "ViewRect");
 static_assert(sizeof(Uid) == 16, "identifiers are 16 bytes");
+// One known identifier in each platform's byte order; FUnknown's bytes are the same on both.
+#if defined(_WIN32)
+static_assert(IComponent::iid == Uid{{'\x31', '\xFF', '\x31', '\xE8', '\xD5', '\xF2', '\x01', '\x43', '\x92', '\x8E',
+                                      '\xBB', '\xEE', '\x25', '\x69', '\x78', '\x02'}},
+              "COM GUID layout");
+#else
+static_assert(IComponent::iid == Uid{{'\xE8', '\x31', '\xFF', '\x31', '\xF2', '\xD5', '\x43', '\x01', '\x92', '\x8E',
+                                      '\xBB', '\xEE', '\x25', '\x69', '\x78', '\x02'}},
+              "words in big-endian order");
+#endif
+static_assert(FUnknown::iid == Uid{{0, 0, 0, 0, 0, 0, 0, 0, '\xC0', 0, 0, 0, 0, 0, 0, '\x46'}}, "IUnknown");
 
 }  // namespace vst3
