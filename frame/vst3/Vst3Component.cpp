@@ -49,7 +49,7 @@ Vst3Component::Vst3Component(Factory factory, EventDescriptor descriptor) : desc
     for (int i = 0; i < Vst3ParameterMap::kControllerCount; ++i)
         if (Vst3ParameterMap::kControllers[i] == kPitchBend) controllerValues[i].store(0.5);
     try {
-        instrument.reset(factory ? factory(this) : nullptr);
+        instrument.reset(factory ? factory(this, &editorContext) : nullptr);
         if (!instrument) return;
         programs = instrument->programCount();
         parameters = std::make_unique<Vst3ParameterMap>(*instrument);

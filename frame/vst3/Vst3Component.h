@@ -42,11 +42,12 @@ class Vst3Component : public Vst3ComponentState,
                       public vst3::ITimerHandler,
                       public InstrumentHost {
 public:
-    // Builds the instrument around its host; null when it cannot.
-    using Factory = Instrument* (*)(InstrumentHost* host);
-    // The editor's window-system connection, for the host's run loop to watch: -1 when there is
-    // none (Windows, or no editor open). May be null.
-    using EventDescriptor = int (*)(Instrument& instrument);
+    // Builds the instrument around its host; null when it cannot. editorContext receives
+    // whatever the entry point needs later to find the editor's window (opaque here).
+    using Factory = Instrument* (*)(InstrumentHost* host, void** editorContext);
+    // The open editor's window-system connection, for the host's run loop to watch: -1 when
+    // there is none (Windows, or no editor open). May be null.
+    using EventDescriptor = int (*)(void* editorContext);
 
     // The period of our timers in the host's run loop, in milliseconds.
     static constexpr vst3::uint64 kTimerPeriodMs = 20;
@@ -150,6 +151,7 @@ public:
     // The run loop the host context offered, or null.
     vst3::IRunLoop* contextRunLoop() const { return runLoop; }
     EventDescriptor eventDescriptor() const { return descriptor; }
+    void* getEditorContext() const { return editorContext; }
     void viewClosed(Vst3PlugView* closing);
     // Tells the host what the audio thread could not (values changed by a program change).
     void deliverPending();
@@ -166,6 +168,7 @@ private:
     std::unique_ptr<Vst3EventReader> reader;
     std::atomic<double> controllerValues[Vst3ParameterMap::kControllerCount];
     EventDescriptor descriptor;
+    void* editorContext = nullptr;
     vst3::FUnknown* hostContext = nullptr;
     vst3::IRunLoop* runLoop = nullptr;
     vst3::IComponentHandler* handler = nullptr;

@@ -72,7 +72,7 @@ tresult VST3CALL Vst3PlugView::attached(void* parent, FIDString type) {
     if (runLoop) {
         runLoop->registerTimer(this, Vst3Component::kTimerPeriodMs);
         if (Vst3Component::EventDescriptor find = owner.eventDescriptor()) {
-            descriptor = find(owner.getInstrument());
+            descriptor = find(owner.getEditorContext());
             if (descriptor >= 0) runLoop->registerEventHandler(this, descriptor);
         }
     }

@@ -5,7 +5,7 @@
 class Instrument;
 class InstrumentHost;
 
-// UI thread. Null when it cannot be built.
-Instrument* createVst3Instrument(InstrumentHost* host);
+// UI thread. Null when it cannot be built; editorContext receives the editor window.
+Instrument* createVst3Instrument(InstrumentHost* host, void** editorContext);
 // The descriptor of the open editor's display connection, -1 without one (Windows: always).
-int vst3EditorDescriptor(Instrument& instrument);
+int vst3EditorDescriptor(void* editorContext);

@@ -21,7 +21,7 @@ using namespace vst3;
 
 namespace {
 FakeInstrument* made = nullptr;
-Instrument* makeFake(InstrumentHost* host) { return made = new FakeInstrument(host); }
+Instrument* makeFake(InstrumentHost* host, void**) { return made = new FakeInstrument(host); }
 
 constexpr ParamID kBend = Vst3ParameterMap::kMidiBase + kPitchBend;
 constexpr ParamID kWheel = Vst3ParameterMap::kMidiBase + kCtrlModWheel;

@@ -4,14 +4,12 @@
 
 #include <cstdint>
 
-#include "frame/PluginBase.h"
 #include "gui/EditorBinding.h"
 #include "gui/platform/PlatformWindowX11.h"
 #include "plugin/vst3/Vst3Instrument.h"
 
-int vst3EditorDescriptor(Instrument& instrument) {
-    auto* plugin = dynamic_cast<PluginBase*>(&instrument);
-    auto* binding = plugin ? dynamic_cast<EditorBinding*>(plugin->getEditor()) : nullptr;
+int vst3EditorDescriptor(void* editorContext) {
+    auto* binding = static_cast<EditorBinding*>(editorContext);
     void* handle = binding ? binding->nativeWindow() : nullptr;
     if (!handle) return -1;
     PlatformWindowX11* window = PlatformWindowX11::find(static_cast<::Window>(reinterpret_cast<std::uintptr_t>(handle)));
