@@ -251,3 +251,29 @@ TEST(Vst3HostInput, BadCallsGetASoundAnswerFromTheRealInstrument) {
     EXPECT_EQ(obj, nullptr);
     host.stop();
 }
+
+TEST(Vst3Latency, OfflineProcessingTakesTheHighQualityPathAndTheHostHearsOfTheNewLatency) {
+    Vst3Host host(QV_VST3_BUNDLE);
+    PluginHost vst2(QV_PLUGIN_PATH);
+    struct Case {
+        int mode;
+        bool high;
+    };
+    const Case cases[] = {{kRealtime, false}, {kOffline, true}, {kPrefetch, false}};
+    uint32 previous = host.processor()->getLatencySamples();
+    int changes = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        host.handler().clear();
+        ASSERT_EQ(host.setup(48000.0, 512, c.mode), kResultOk);
+        vst2.requestQuality(c.high);
+        const uint32 latency = host.processor()->getLatencySamples();
+        EXPECT_EQ(latency, static_cast<uint32>(vst2.effect().initialDelay));
+        const std::vector<int32> restarts = host.handler().restarts();
+        const bool asked = std::find(restarts.begin(), restarts.end(), kLatencyChanged) != restarts.end();
+        EXPECT_EQ(asked, latency != previous);
+        changes += latency != previous;
+        previous = latency;
+    }
+    EXPECT_EQ(changes, 2) << "to the high-quality path and back";
+}
