@@ -21,6 +21,11 @@
 #include "host/ClapHost.h"
 #include "plugin/RenderQualityCall.h"
 #include "frame/vst/VstAbi.h"
+#if defined(QV_VST3_BUNDLE)
+#include "host/Vst3EventList.h"
+#include "host/Vst3Host.h"
+#include "host/Vst3ParameterChanges.h"
+#endif
 
 // ---- Counting allocator -----------------------------------------------------------------
 // The executable defines the C allocator's entry points, so they take precedence over the C
@@ -426,5 +431,85 @@ TEST(AudioThreadHeap, TheClapProcessPathMakesNoHeapCall) {
     }
     if (!QV_COUNT_HEAP) GTEST_SKIP() << kNotCounted;
 }
+
+
+#if defined(QV_VST3_BUNDLE)
+// The VST 3 build through its own process call: notes, mapped controllers, sample-accurate
+// parameter points and program changes, every list made before the call is counted.
+TEST(AudioThreadHeap, TheVst3BuildPlaysABusySessionWithoutHeapCalls) {
+    for (int mode : {vst3::kRealtime, vst3::kOffline}) {
+        SCOPED_TRACE(mode == vst3::kOffline ? "offline" : "live");
+        Vst3Host host(QV_VST3_BUNDLE);
+        ASSERT_EQ(host.setup(kRate, kAnnouncedBlock, mode), vst3::kResultOk);
+        host.component()->activateBus(vst3::kAudio, vst3::kInput, 0, 1);
+        host.start();
+        const vst3::ParamID bend = host.midiAssignment(0, vst3::kPitchBend);
+        const vst3::ParamID wheel = host.midiAssignment(0, vst3::kCtrlModWheel);
+        const vst3::ParamID pedal = host.midiAssignment(0, vst3::kCtrlSustainOnOff);
+        vst3::ParamID program = vst3::kNoParamId;
+        for (const vst3::ParameterInfo& p : host.parameters())
+            if (p.flags & vst3::ParameterInfo::kIsProgramChange) program = p.id;
+        ASSERT_NE(program, vst3::kNoParamId);
+        std::vector<float> left(kAnnouncedBlock), right(kAnnouncedBlock), in(kAnnouncedBlock, 0.1f);
+        float* outs[2] = {left.data(), right.data()};
+        float* ins[2] = {in.data(), in.data()};
+        vst3::AudioBusBuffers outBus{}, inBus{};
+        Vst3EventList events;
+        Vst3ParameterChanges changes;
+        vst3::ProcessData data{};
+        data.processMode = mode;
+        data.numInputs = 1;
+        data.numOutputs = 1;
+        data.inputs = &inBus;
+        data.outputs = &outBus;
+        data.inputEvents = &events;
+        data.inputParameterChanges = &changes;
+        const int lengths[] = {kAnnouncedBlock, 1, 37, 256, 0, 64, kAnnouncedBlock - 1, 3, 128, 300, 17, 480};
+        HeapCalls total;
+        float loudest = 0.0f;
+        std::uint32_t seed = 777;
+        const auto random = [&seed](int n) {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+        };
+        for (int p = 0; p < 300; ++p) {
+            const int frames = lengths[p % std::size(lengths)];
+            const int last = frames > 0 ? frames - 1 : 0;
+            events.clear();
+            changes.clear();
+            if (p % 5 == 0)
+                for (int k : {0, 4, 7, 11}) events.addNote(random(last + 1), 0, 48 + random(24) + k, 0.7f, true);
+            events.addNote(last, 0, 36 + random(48), 0.0f, false);
+            changes.addPoint(bend, 0, random(1000) / 999.0);
+            changes.addPoint(bend, last, random(1000) / 999.0);
+            changes.addPoint(wheel, random(last + 1), random(128) / 127.0);
+            changes.addPoint(0, 0, 0.3 + 0.2 * std::sin(0.1 * p));  // a filter lane, twice a block
+            changes.addPoint(0, last, 0.5);
+            if (p % 16 == 0) changes.addPoint(pedal, 0, (p / 16) % 2 ? 0.0 : 1.0);
+            if (p % 50 == 25) changes.addPoint(program, 0, random(128) / 127.0);
+            outBus.numChannels = 2;
+            outBus.channelBuffers32 = outs;
+            inBus.numChannels = 2;
+            inBus.channelBuffers32 = ins;
+            data.numSamples = frames;
+            vst3::tresult result = vst3::kResultFalse;
+            const HeapCalls calls = countHeapCalls([&] { result = host.processor()->process(data); });
+            ASSERT_EQ(result, vst3::kResultOk);
+            if (p > 0) {  // the first period brings the instrument to its steady state
+                total.allocations += calls.allocations;
+                total.releases += calls.releases;
+            }
+            for (int i = 0; i < frames; ++i) loudest = std::max(loudest, std::fabs(left[static_cast<std::size_t>(i)]));
+        }
+        host.stop();
+        EXPECT_GT(loudest, 0.01f);
+        if (QV_COUNT_HEAP) {
+            EXPECT_EQ(total.allocations, 0);
+            EXPECT_EQ(total.releases, 0);
+        }
+    }
+    if (!QV_COUNT_HEAP) GTEST_SKIP() << kNotCounted;
+}
+#endif
 
 }  // namespace
