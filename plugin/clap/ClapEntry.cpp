@@ -1,5 +1,6 @@
 // plugin/clap/ClapEntry.cpp: the CLAP library's one exported symbol, the clap_entry record: the
 // synthesizer with its editor, run by the CLAP adapter.
+#include "base/ProjectVersion.h"
 #include "frame/clap/ClapAbi.h"
 #include "frame/clap/ClapFactory.h"
 #include "plugin/PluginLibrary.h"
@@ -26,7 +27,7 @@ const clap::PluginDescriptor kDescriptor = {
     "",
     "",
     "",
-    "1.0.0",
+    kVersionText,
     "Polyphonic virtual-analog synthesizer",
     kFeatures,
 };

@@ -4,6 +4,7 @@
 // count, and refuse when that set-up failed.
 #include <atomic>
 
+#include "base/ProjectVersion.h"
 #include "frame/vst3/Vst3Factory.h"
 #include "plugin/PluginLibrary.h"
 #include "plugin/vst3/Vst3Instrument.h"
@@ -20,7 +21,7 @@ const Vst3ClassConfig kClass{
     vst3::makeUid(0x5176C3A1, 0x7E2B4F0D, 0x9A61D3C4, 0x0B8E5F27),
     "Quorvelan",
     "Marrowby Audio",
-    "1.0.0",
+    kVersionText,
     "",
     "",
     "Instrument|Synth",
