@@ -9,8 +9,8 @@
 #include <cstdint>
 
 struct PianoKeyEvent {
-    enum class Kind { None, NoteOn, NoteOff, Changed };  // Changed: octave or velocity moved
-    Kind kind = Kind::None;
+    enum class Kind { Ignored, NoteOn, NoteOff, Changed };  // Changed: octave or velocity moved
+    Kind kind = Kind::Ignored;
     int note = 0;
     int velocity = 0;
 };
@@ -23,7 +23,7 @@ public:
     static constexpr int kDefaultVelocity = 100;
     static constexpr int kVelocityStep = 16;
 
-    // UI thread. A press of a key already down (auto-repeat) gives None. withCommand: Control
+    // UI thread. A press of a key already down (auto-repeat) gives Ignored. withCommand: Control
     // or Alt is held, so the key is a shortcut and plays nothing.
     PianoKeyEvent press(std::int32_t keyCode, bool withCommand = false);
     // The note a key started ends with it, whatever the octave is by now.

@@ -98,23 +98,23 @@ SessionState SessionStore::loadState() {
     int error = 0;
     if (!readFile(statePath(), bytes, error)) {
         if (error == ENOENT) return state;
-        state.status = SessionState::Status::Damaged;
+        state.status = SessionState::Outcome::Damaged;
         markDamaged(std::string("cannot be read (") + std::strerror(error) + ")");
         return state;
     }
     FxPreset preset;
     std::string parseError;
     if (!FxFile::parse(bytes, preset, parseError)) {
-        state.status = SessionState::Status::Damaged;
+        state.status = SessionState::Outcome::Damaged;
         markDamaged("is damaged (" + parseError + ")");
         return state;
     }
     if (!preset.bank || !preset.opaque || preset.fxId != fxId || preset.chunk.empty()) {
-        state.status = SessionState::Status::Damaged;
+        state.status = SessionState::Outcome::Damaged;
         markDamaged("is not a Quorvelan bank");
         return state;
     }
-    state.status = SessionState::Status::Loaded;
+    state.status = SessionState::Outcome::Loaded;
     state.bank = std::move(preset.chunk);
     state.currentProgram = preset.currentProgram < 0 ? 0 : preset.currentProgram;
     return state;

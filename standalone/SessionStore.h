@@ -11,8 +11,8 @@
 #include "standalone/SessionSettings.h"
 
 struct SessionState {
-    enum class Status { Missing, Loaded, Damaged };
-    Status status = Status::Missing;
+    enum class Outcome { Missing, Loaded, Damaged };
+    Outcome status = Outcome::Missing;
     std::vector<std::uint8_t> bank;  // the instrument's state bytes
     int currentProgram = 0;
 };

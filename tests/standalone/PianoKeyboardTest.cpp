@@ -23,16 +23,16 @@ TEST(PianoKeyboard, PanelKeysAndShortcutsAreLeftAlone) {
     // Tab, Return, Space, Escape, arrows, page keys: the panel's controls and menus use them.
     for (int key : {0x09, 0x0D, 0x20, 0x1B, 0x25, 0x26, 0x27, 0x28, 0x21, 0x22, 0x24, 0x23, int('1')}) {
         EXPECT_FALSE(piano.takesKey(key)) << key;
-        EXPECT_EQ(piano.press(key).kind, Kind::None) << key;
+        EXPECT_EQ(piano.press(key).kind, Kind::Ignored) << key;
     }
-    EXPECT_EQ(piano.press('A', true).kind, Kind::None) << "Control+A is a shortcut";
-    EXPECT_EQ(piano.release('A').kind, Kind::None);
+    EXPECT_EQ(piano.press('A', true).kind, Kind::Ignored) << "Control+A is a shortcut";
+    EXPECT_EQ(piano.release('A').kind, Kind::Ignored);
 }
 
 TEST(PianoKeyboard, AutoRepeatPlaysOnceAndReleaseEndsTheNoteThatStarted) {
     PianoKeyboard piano;
     EXPECT_EQ(piano.press('A').note, 60);
-    EXPECT_EQ(piano.press('A').kind, Kind::None);
+    EXPECT_EQ(piano.press('A').kind, Kind::Ignored);
     EXPECT_EQ(piano.press('X').kind, Kind::Changed);  // octave up while A is held
     const PianoKeyEvent off = piano.release('A');
     EXPECT_EQ(off.kind, Kind::NoteOff);
@@ -55,7 +55,7 @@ TEST(PianoKeyboard, OctaveAndVelocityStopAtTheirEnds) {
     EXPECT_EQ(piano.press('K').note, 120);
     for (int i = 0; i < 20; ++i) piano.press('V'), piano.release('V');
     EXPECT_EQ(piano.velocity(), 127);
-    EXPECT_EQ(piano.press('V').kind, Kind::None) << "no change at the top";
+    EXPECT_EQ(piano.press('V').kind, Kind::Ignored) << "no change at the top";
     piano.release('V');
     for (int i = 0; i < 20; ++i) piano.press('C'), piano.release('C');
     EXPECT_GE(piano.velocity(), 1);

@@ -68,7 +68,7 @@ protected:
 
 TEST_F(SessionStoreTest, SaveCreatesMissingFoldersAndLoadsBack) {
     SessionStore store(root + "/config/deeper/quorvelan", kId, 1000);
-    EXPECT_EQ(store.loadState().status, SessionState::Status::Missing);
+    EXPECT_EQ(store.loadState().status, SessionState::Outcome::Missing);
     EXPECT_TRUE(store.problem().empty());
     SessionSettings settings;
     settings.channel = 7;
@@ -76,7 +76,7 @@ TEST_F(SessionStoreTest, SaveCreatesMissingFoldersAndLoadsBack) {
 
     SessionStore again(root + "/config/deeper/quorvelan", kId, 1000);
     const SessionState state = again.loadState();
-    ASSERT_EQ(state.status, SessionState::Status::Loaded) << again.problem();
+    ASSERT_EQ(state.status, SessionState::Outcome::Loaded) << again.problem();
     EXPECT_EQ(state.bank, bank);
     EXPECT_EQ(state.currentProgram, 42);
     EXPECT_EQ(again.loadSettings().channel, 7);
@@ -107,10 +107,10 @@ TEST_F(SessionStoreTest, AnUnusableFileIsReportedInOneLineAndKept) {
         writeAll(store.statePath(), c.content);
         const SessionState state = store.loadState();
         if (c.rejectedByInstrument) {
-            ASSERT_EQ(state.status, SessionState::Status::Loaded) << c.what;
+            ASSERT_EQ(state.status, SessionState::Outcome::Loaded) << c.what;
             store.rejectState("the instrument could not read it");
         } else {
-            EXPECT_EQ(state.status, SessionState::Status::Damaged) << c.what;
+            EXPECT_EQ(state.status, SessionState::Outcome::Damaged) << c.what;
         }
         EXPECT_NE(store.problem().find(store.statePath()), std::string::npos) << c.what << ": " << store.problem();
         EXPECT_NE(store.problem().find("factory bank"), std::string::npos) << store.problem();
@@ -124,7 +124,7 @@ TEST_F(SessionStoreTest, AnUnusableFileIsReportedInOneLineAndKept) {
         // A second damaged file does not replace the first one kept.
         writeAll(store.statePath(), "damaged again");
         SessionStore later(folder, kId, 1000);
-        EXPECT_EQ(later.loadState().status, SessionState::Status::Damaged);
+        EXPECT_EQ(later.loadState().status, SessionState::Outcome::Damaged);
         ASSERT_TRUE(later.save(bank, 1, SessionSettings{}));
         EXPECT_EQ(readAll(store.statePath() + ".damaged"), c.content) << c.what;
         EXPECT_EQ(readAll(store.statePath() + ".damaged-2"), "damaged again") << c.what;
@@ -138,7 +138,7 @@ TEST_F(SessionStoreTest, AnUnreadableFileIsKept) {
         SessionStore store(folder, kId, 1000);
         writeAll(store.statePath(), "secret sound");
         ::chmod(store.statePath().c_str(), 0);
-        if (store.loadState().status != SessionState::Status::Damaged) return "unreadable not reported";
+        if (store.loadState().status != SessionState::Outcome::Damaged) return "unreadable not reported";
         if (store.problem().find("cannot be read") == std::string::npos) return "problem: " + store.problem();
         if (!store.save(bank, 0, SessionSettings{})) return "save failed: " + store.problem();
         ::chmod((store.statePath() + ".damaged").c_str(), 0600);
