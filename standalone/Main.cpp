@@ -52,6 +52,10 @@ void listDevices(const SessionSettings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything can be seen from outside: a quit asked early still saves the session.
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGHUP, onSignal);
     StandaloneOptions options;
     std::string error;
     if (!CommandLine::parse(argc, argv, options, error)) {
@@ -95,10 +99,7 @@ int main(int argc, char** argv) {
             report(store.problem());
         }
     }
-    if (!options.file.empty() && !ProgramFiles::load(*instrument, options.file, error)) {
-        report(error);
-        return 1;
-    }
+    // The program first: a program file given too goes into it.
     if (options.program) {
         const int program = findProgram(*instrument, *options.program);
         if (program < 0) {
@@ -106,6 +107,10 @@ int main(int argc, char** argv) {
             return 2;
         }
         instrument->setProgram(program);
+    }
+    if (!options.file.empty() && !ProgramFiles::load(*instrument, options.file, error)) {
+        report(error);
+        return 1;
     }
     runner.setChannel(settings.channel);
 
@@ -134,10 +139,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     report(driver->describe());
-
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-    std::signal(SIGHUP, onSignal);
 
     std::unique_ptr<StandaloneWindow> window;
     if (!options.headless) {
