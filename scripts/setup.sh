@@ -13,6 +13,7 @@ packages=(
   xvfb xauth amsynth ardour wine wine64 wine32:i386 wine32-preloader:i386
   clang-14 libclang-rt-14-dev zynaddsubfx-vst
   lv2-dev liblilv-dev lilv-utils sordi
+  jackd2 libjack-jackd2-dev libasound2-dev
 )
 
 # 32-bit Wine comes from the i386 architecture.

@@ -21,6 +21,10 @@ T toInteger(float sample, double scale) {
     return static_cast<T>(std::lrint(std::clamp(v, -scale - 1.0, scale)));
 }
 
+// ALSA's library prints its configuration troubles itself, several lines for one missing card;
+// our one line names the device and the reason.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
 }  // namespace
 
 AlsaDriver::AlsaDriver(Config config_) : config(std::move(config_)) {}
@@ -72,6 +76,7 @@ std::vector<std::string> AlsaDriver::listDevices() {
 }
 
 bool AlsaDriver::openPcm(std::string& error) {
+    snd_lib_error_set_handler(quietAlsa);
     int result = snd_pcm_open(&pcm, config.device.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
     if (result < 0) {
         error = "cannot open the ALSA device '" + config.device + "': " + snd_strerror(result);

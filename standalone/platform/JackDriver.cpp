@@ -206,9 +206,12 @@ std::string JackDriver::poll() {
         lastReconnect = nowSeconds();
         close();
         std::string error;
+        // Each failed attempt would print JACK's own complaint: the one line above says it all.
         jack_set_error_function(quietError);
+        jack_set_info_function(quietError);
         const bool back = open(error);
         jack_set_error_function(nullptr);
+        jack_set_info_function(nullptr);
         if (back) return "reconnected to the JACK server: " + describe();
         serverGone = true;
         reportedGone = true;
