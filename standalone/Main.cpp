@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
     }
     runner.attach(instrument.get());
 
-    SessionStore store(SessionStore::defaultFolder(), instrument->info().uniqueId, instrument->info().vendorVersion);
+    SessionStore store(SessionStore::defaultFolder(), instrument->info().uniqueId, instrument->info().vendorVersion,
+                       instrument->programCount());
     SessionSettings settings;
     if (!options.fresh) {
         settings = store.loadSettings();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frame/Instrument.h"
+#include "standalone/AtomicFile.h"
 #include "tools/render/FxFile.h"
 
 namespace {
@@ -101,18 +102,5 @@ bool ProgramFiles::save(Instrument& instrument, const std::string& path, bool ba
         preset.name = name;
     }
     const std::vector<std::uint8_t> image = FxFile::build(preset);
-    const std::string temporary = path + ".part";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(image.data(), 1, image.size(), file) == image.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return AtomicFile::write(path, image.data(), image.size(), error);
 }

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <utility>
 
+#include "standalone/AtomicFile.h"
 #include "tools/render/FxFile.h"
 
 namespace {
@@ -29,25 +30,6 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& bytes, int& er
     error = failed ? errno : 0;
     std::fclose(file);
     return !failed;
-}
-
-bool writeFile(const std::string& path, const std::string& data, std::string& problem) {
-    const std::string temporary = path + ".part";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        problem = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
-    const bool flushed = std::fflush(file) == 0;
-    const int error = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !flushed || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        problem = "cannot write " + path + ": " + std::strerror(written && flushed && closed ? errno : error);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 bool makeFolders(const std::string& path, std::string& problem) {
@@ -82,8 +64,8 @@ std::string SessionStore::defaultFolder() {
     return {};
 }
 
-SessionStore::SessionStore(std::string folder_, std::int32_t fxId_, std::int32_t fxVersion_)
-    : folder(std::move(folder_)), fxId(fxId_), fxVersion(fxVersion_) {}
+SessionStore::SessionStore(std::string folder_, std::int32_t fxId_, std::int32_t fxVersion_, std::int32_t programCount_)
+    : folder(std::move(folder_)), fxId(fxId_), fxVersion(fxVersion_), programCount(programCount_) {}
 
 void SessionStore::markDamaged(const std::string& reason) {
     stateDamaged = true;
@@ -167,16 +149,17 @@ bool SessionStore::save(const std::vector<std::uint8_t>& bank, int currentProgra
             preset.opaque = true;
             preset.fxId = fxId;
             preset.fxVersion = fxVersion;
-            preset.count = 128;
+            preset.count = programCount;
             preset.currentProgram = currentProgram;
             preset.chunk = bank;
             const std::vector<std::uint8_t> image = FxFile::build(preset);
-            if (writeFile(statePath(), std::string(image.begin(), image.end()), lastProblem)) stateDamaged = false;
+            if (AtomicFile::write(statePath(), image.data(), image.size(), lastProblem)) stateDamaged = false;
             else good = false;
         }
     }
     std::string settingsProblem;
-    if (!writeFile(settingsPath(), settings.toText(), settingsProblem)) {
+    const std::string text = settings.toText();
+    if (!AtomicFile::write(settingsPath(), text.data(), text.size(), settingsProblem)) {
         if (good) lastProblem = settingsProblem;
         good = false;
     }

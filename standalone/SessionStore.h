@@ -22,8 +22,9 @@ public:
     // $XDG_CONFIG_HOME/quorvelan, else $HOME/.config/quorvelan; empty when neither is set.
     static std::string defaultFolder();
 
-    // fxId: the identifier the bank file must carry (the instrument's).
-    SessionStore(std::string folder, std::int32_t fxId, std::int32_t fxVersion);
+    // fxId: the identifier the bank file must carry (the instrument's); programCount goes into
+    // the bank file's header.
+    SessionStore(std::string folder, std::int32_t fxId, std::int32_t fxVersion, std::int32_t programCount = 128);
 
     // Reads the bank. Damaged or unreadable: status Damaged and problem() holds one line.
     SessionState loadState();
@@ -48,6 +49,7 @@ private:
     std::string folder;
     std::int32_t fxId;
     std::int32_t fxVersion;
+    std::int32_t programCount;
     bool stateDamaged = false;
     std::string lastProblem;
 };

@@ -142,6 +142,9 @@ TEST(StandaloneWindow, ShowsThePanelPlaysFromTheKeyboardAndRoundTripsAProgramFil
     std::string error;
     ASSERT_TRUE(rig.open(error)) << error;
     screen.moveTo(window, width / 2, stripTop + 40);
+    // Focus on our window too: keys reach it even if another test moves the pointer meanwhile.
+    XSetInputFocus(screen.display, window, RevertToParent, CurrentTime);
+    XSync(screen.display, False);
     rig.start();
     pause(0.2);
     screen.key(XK_a, true);

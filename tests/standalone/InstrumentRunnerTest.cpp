@@ -4,53 +4,10 @@
 
 #include <vector>
 
+#include "FakeInstrument.h"
 #include "standalone/InstrumentRunner.h"
 
 namespace {
-
-// Records the events of each block; renders a constant so the outputs can be checked.
-class RecordingInstrument : public Instrument {
-public:
-    const InstrumentInfo& info() const override { return identity; }
-    std::int32_t parameterCount() const override { return 0; }
-    bool parameterInfo(std::int32_t, ParameterInfo&) const override { return false; }
-    float getParameter(std::int32_t) const override { return 0.0f; }
-    void setParameter(std::int32_t, float) override {}
-    bool parameterText(std::int32_t, float, char*, std::int32_t) const override { return false; }
-    bool parameterValue(std::int32_t, const char*, float&) const override { return false; }
-    std::int32_t programCount() const override { return 1; }
-    std::int32_t getProgram() override { return 0; }
-    void setProgram(std::int32_t) override {}
-    void getProgramName(char* text, std::int32_t) override { text[0] = 0; }
-    void setProgramName(const char*) override {}
-    bool getProgramNameIndexed(std::int32_t, char*, std::int32_t) override { return false; }
-    std::int32_t getState(const std::uint8_t**, StateScope) override { return 0; }
-    void setState(const std::uint8_t*, std::int32_t, StateScope) override {}
-    void setSampleRate(double rateHz) override { rate = rateHz; }
-    void setMaxBlockSize(std::int32_t frames) override { maxFrames = frames; }
-    void activate() override { active = true; }
-    void deactivate() override { active = false; }
-    bool isActive() const override { return active; }
-    void process(ProcessBlock& block) override {
-        seen.assign(block.events, block.events + block.eventCount);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < block.frames; ++i) block.outputs[c][i] = 0.5f;
-    }
-    std::int32_t latency() const override { return 0; }
-    RenderQuality renderQuality() const override { return RenderQuality::Live; }
-    bool setRenderQuality(RenderQuality) override { return true; }
-    bool hasEditor() const override { return false; }
-    bool getEditorSize(std::int32_t&, std::int32_t&) override { return false; }
-    bool openEditor(void*) override { return false; }
-    void closeEditor() override {}
-    void editorIdle() override {}
-
-    InstrumentInfo identity;
-    std::vector<InstrumentEvent> seen;
-    double rate = 0.0;
-    std::int32_t maxFrames = 0;
-    bool active = false;
-};
 
 struct Block {
     std::vector<float> left = std::vector<float>(64, -1.0f), right = std::vector<float>(64, -1.0f);
@@ -92,7 +49,7 @@ TEST(InstrumentRunner, TranslatesEveryChannelMessage) {
 }
 
 TEST(InstrumentRunner, FiltersPortsByChannelButNotThePianoAndPutsItsNotesFirst) {
-    RecordingInstrument instrument;
+    FakeInstrument instrument;
     InstrumentRunner runner;
     runner.attach(&instrument);
     runner.prepare(44100.0, 64);
@@ -103,7 +60,7 @@ TEST(InstrumentRunner, FiltersPortsByChannelButNotThePianoAndPutsItsNotesFirst) 
     const MidiMessage port[] = {{5, 0x91, 60, 100}, {9, 0x90, 61, 100}, {80, 0x81, 60, 0}};
     Block block;
     runner.process(port, 3, nullptr, block.outputs, 64);
-    ASSERT_EQ(instrument.seen.size(), 3u);
+    ASSERT_EQ(instrument.seenCount, 3u);
     EXPECT_EQ(instrument.seen[0].key, 70);
     EXPECT_EQ(instrument.seen[0].frame, 0);
     EXPECT_EQ(instrument.seen[1].key, 60);
@@ -114,11 +71,11 @@ TEST(InstrumentRunner, FiltersPortsByChannelButNotThePianoAndPutsItsNotesFirst) 
 
     runner.setChannel(0);
     runner.process(port, 3, nullptr, block.outputs, 64);
-    EXPECT_EQ(instrument.seen.size(), 3u) << "omni: every port message, the queues drained before";
+    EXPECT_EQ(instrument.seenCount, 3u) << "omni: every port message, the queues drained before";
 }
 
 TEST(InstrumentRunner, InactiveInstrumentGivesSilenceAndAFullQueueRefuses) {
-    RecordingInstrument instrument;
+    FakeInstrument instrument;
     InstrumentRunner runner;
     runner.attach(&instrument);
     Block block;
