@@ -10,6 +10,11 @@
 # Platform sub-folders belong to their folder. tools/, tests/, bench/ and fuzz/ stand outside the
 # layers and may include anything.
 #
+# Formats: each plug-in format's adapter lives in its own sub-folder of frame/ (the list below)
+# and alone speaks that format. The instrument core (the rest of frame/) and every other layer
+# but plugin/ include no format's header: neither an adapter folder's nor the format's system
+# headers (<lv2/...>, <clap/...>). An adapter folder includes no other format's.
+#
 # Included from the top-level CMakeLists.txt, this file adds the target qv_layer_check, built
 # with everything and before qv_base (which depends on it). It runs this same file as a script
 # whenever a layer's source changes, and fails the build on an include that breaks the rule,
@@ -26,6 +31,8 @@ set(qv_layer_allows_plugin base dsp engine frame gui editor plugin)
 set(qv_layer_allows_standalone base dsp engine frame gui editor plugin standalone)
 
 set(qv_layer_extensions h hpp cpp c in inc)
+# Adapter folder | the prefix of that format's system headers ("-" when it has none).
+set(qv_format_folders "frame/vst|-" "frame/lv2|lv2/" "frame/clap|clap/" "frame/vst3|-")
 
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   # Configure time: the target that runs the check.
@@ -75,6 +82,37 @@ foreach(layer ${qv_layers})
         if(is_layer GREATER -1 AND allowed EQUAL -1)
           string(REPLACE ";" ", " allowed_text "${qv_layer_allows_${layer}}")
           set(bad "${layer}/ includes only ${allowed_text}")
+        endif()
+      endif()
+      if(NOT bad AND NOT layer STREQUAL "plugin")
+        # Which format the file belongs to, if any, and which the include names.
+        set(own "")
+        set(named "")
+        foreach(entry ${qv_format_folders})
+          string(REPLACE "|" ";" parts "${entry}")
+          list(GET parts 0 folder)
+          list(GET parts 1 prefix)
+          string(FIND "${file}" "${folder}/" at)
+          if(at EQUAL 0)
+            set(own "${folder}")
+          endif()
+          string(FIND "${target}" "${folder}/" at)
+          if(at EQUAL 0)
+            set(named "${folder}")
+          endif()
+          if(NOT prefix STREQUAL "-")
+            string(FIND "${target}" "${prefix}" at)
+            if(at EQUAL 0)
+              set(named "${folder}")
+            endif()
+          endif()
+        endforeach()
+        if(named AND NOT named STREQUAL own)
+          if(own)
+            set(bad "${own}/ speaks its own format only, not that of ${named}/")
+          else()
+            set(bad "only ${named}/ and plugin/ include the headers of that format")
+          endif()
         endif()
       endif()
       if(bad)

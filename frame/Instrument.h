@@ -72,7 +72,8 @@ public:
     // finite or below 1 Hz is ignored. process splits longer blocks, so maxFrames is a hint.
     virtual void setSampleRate(double rateHz) = 0;
     virtual void setMaxBlockSize(std::int32_t maxFrames) = 0;
-    // process renders only while active.
+    // process renders from the first activate on. Between deactivate and the next activate an
+    // adapter sends no audio blocks (VST 2 hosts that do anyway are served as they always were).
     virtual void activate() = 0;
     virtual void deactivate() = 0;
     virtual bool isActive() const = 0;
@@ -86,8 +87,9 @@ public:
     // ---- Processing (audio thread) ---------------------------------------------------------
     // Takes the block's events in order (program changes before anything renders, parameter
     // changes at their frames, notes queued at their frames) and replaces the outputs with
-    // block.frames rendered frames. Inactive: takes the events, renders nothing and leaves the
-    // outputs as they are. Never allocates, never blocks beyond the parameter lock.
+    // block.frames rendered frames. Before the first activate (or without outputs): program and
+    // parameter changes apply, notes are dropped, the outputs stay as they are. Never
+    // allocates, never blocks beyond the parameter lock.
     virtual void process(ProcessBlock& block) = 0;
 
     // ---- Latency, tail, quality ------------------------------------------------------------

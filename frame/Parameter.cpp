@@ -19,6 +19,7 @@ Parameter::Parameter(const std::string& name, float minimum, float maximum, floa
       engineValue(clampUnit(defaultValue)),
       minimum(minimum),
       maximum(maximum),
+      defaultNormalized(clampUnit(defaultValue)),
       name(name) {}
 
 std::int32_t Parameter::toFixed(float x) {

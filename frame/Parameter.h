@@ -59,6 +59,8 @@ public:
     bool isStepped() const { return stepped; }
     float getMinimum() const { return minimum; }
     float getMaximum() const { return maximum; }
+    // The normalized value the table gave at construction, clamped.
+    float getDefault() const { return defaultNormalized; }
     const std::string& getName() const { return name; }
 
     // Clamps to [0, 1] (NaN counts as 0) and converts to 24-bit fixed point.
@@ -76,5 +78,6 @@ private:
     std::atomic<bool> smoothingActive{false};
     float minimum;
     float maximum;
+    float defaultNormalized;
     std::string name;
 };

@@ -5,17 +5,17 @@
 
 #include "frame/Parameter.h"
 #include "frame/ParameterSet.h"
-#include "frame/vst/AudioEffect.h"
+#include "frame/InstrumentHost.h"
 
 ParameterBinding::ParameterBinding(ParameterSet& set, Parameter& parameter, int index,
-                                   AudioEffect* plugin)
+                                   InstrumentHost* host)
     : set(set),
       valueSource(*this),
       stepSource(*this),
       textSource(*this),
       parameter(parameter),
       index(index),
-      plugin(plugin),
+      host(host),
       stepCount(static_cast<std::int32_t>(parameter.getMaximum() - parameter.getMinimum() + 1.0f)) {}
 
 void ParameterBinding::notifyAll() {
@@ -30,7 +30,15 @@ void ValuePort::setValue(float value) {
     binding.getParameter().setFromEditor(value);
     binding.notifyAll();
     // The host gets the control's value as it was, before quantization.
-    if (AudioEffect* plugin = binding.getPlugin()) plugin->setParameterAutomated(binding.getIndex(), value);
+    if (InstrumentHost* host = binding.getHost()) host->performEdit(binding.getIndex(), value);
+}
+
+void ValuePort::beginEdit() {
+    if (InstrumentHost* host = binding.getHost()) host->beginEdit(binding.getIndex());
+}
+
+void ValuePort::endEdit() {
+    if (InstrumentHost* host = binding.getHost()) host->endEdit(binding.getIndex());
 }
 
 float ValuePort::getValue() const {

@@ -7,14 +7,14 @@
 #include "frame/TextPort.h"
 #include "frame/ValuePort.h"
 
-class AudioEffect;
+class InstrumentHost;
 class Parameter;
 class ParameterSet;
 
 class ParameterBinding {
 public:
-    // plugin may be null (no host to inform).
-    ParameterBinding(ParameterSet& set, Parameter& parameter, int index, AudioEffect* plugin);
+    // host may be null (nobody to inform).
+    ParameterBinding(ParameterSet& set, Parameter& parameter, int index, InstrumentHost* host);
     ParameterBinding(const ParameterBinding&) = delete;
     ParameterBinding& operator=(const ParameterBinding&) = delete;
     virtual ~ParameterBinding() = default;
@@ -29,7 +29,7 @@ public:
     ParameterSet& getSet() const { return set; }
     Parameter& getParameter() const { return parameter; }
     int getIndex() const { return index; }
-    AudioEffect* getPlugin() const { return plugin; }
+    InstrumentHost* getHost() const { return host; }
     // trunc(maximum - minimum + 1): 2 for a 0-to-1 parameter.
     std::int32_t getStepCount() const { return stepCount; }
 
@@ -40,6 +40,6 @@ private:
     TextPort textSource;
     Parameter& parameter;
     int index;
-    AudioEffect* plugin;
+    InstrumentHost* host;
     std::int32_t stepCount;
 };

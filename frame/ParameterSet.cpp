@@ -53,9 +53,9 @@ void ParameterSet::addParameter(const char* name, float minimum, float maximum,
     tags[index] = tagName(name);
 }
 
-void ParameterSet::createBindings(AudioEffect* plugin) {
+void ParameterSet::createBindings(InstrumentHost* host) {
     for (int i = 0; i < count(); ++i) {
-        bindings[static_cast<size_t>(i)] = std::make_unique<ParameterBinding>(*this, parameter(i), i, plugin);
+        bindings[static_cast<size_t>(i)] = std::make_unique<ParameterBinding>(*this, parameter(i), i, host);
     }
 }
 

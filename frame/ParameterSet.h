@@ -10,7 +10,7 @@
 #include "base/CriticalSection.h"
 #include "frame/Parameter.h"
 
-class AudioEffect;
+class InstrumentHost;
 class ByteStream;
 class ParameterBinding;
 
@@ -50,8 +50,8 @@ public:
     virtual bool readNameRecord(ByteStream& in);
     virtual bool readParameterRecord(ByteStream& in);
 
-    // Creates one binding per parameter; the plug-in informs the host of editor writes.
-    void createBindings(AudioEffect* plugin);
+    // Creates one binding per parameter; editor writes are reported to host (may be null).
+    void createBindings(InstrumentHost* host);
 
     int count() const { return static_cast<int>(parameters.size()); }
     bool isValidIndex(int index) const { return index >= 0 && index < count(); }

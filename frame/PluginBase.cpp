@@ -1,24 +1,28 @@
-// frame/PluginBase.cpp: host dispatch targets of the plug-in: parameters, programs and
-// chunks, MIDI intake and the render wrappers.
+// frame/PluginBase.cpp: the instrument core: parameters, programs and chunks, event intake
+// and the render wrapper.
 #include "frame/PluginBase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "base/CriticalSection.h"
+#include "base/EditorPort.h"
 #include "frame/ByteStream.h"
 #include "frame/FpuRounding.h"
+#include "frame/InstrumentHost.h"
 #include "frame/ParameterSet.h"
 #include "frame/QueuedEvent.h"
 #include "frame/SystemMessage.h"
-#include "frame/vst/HostText.h"
 
 namespace {
 constexpr std::int32_t kBankHeaderBytes = 20;
 constexpr std::int32_t kEntryHeaderBytes = 32;  // entry size and a 28-byte name
 constexpr std::int32_t kEntryNameBytes = 28;
+constexpr std::int32_t kScratchTextBytes = 256;  // what the text calls fill before cutting
 
 std::int32_t readInt32At(const std::uint8_t* p) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) |
@@ -30,18 +34,33 @@ std::int32_t readInt32At(const std::uint8_t* p) {
 bool matchesMagic(const std::uint8_t* data, std::int64_t size, const char* magic) {
     return size >= 4 && std::memcmp(data, magic, 3) == 0 && data[3] == 0;
 }
+
+// Copies at most capacity - 1 characters of source and a NUL. capacity > 0; source may be null.
+void copyText(char* dest, const char* source, int capacity) {
+    int i = 0;
+    if (source) {
+        for (; i < capacity - 1 && source[i]; ++i) dest[i] = source[i];
+    }
+    dest[i] = '\0';
+}
+
+constexpr std::int32_t fourCc(char a, char b, char c, char d) {
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(a) << 24) |
+                                     (static_cast<std::uint32_t>(b) << 16) |
+                                     (static_cast<std::uint32_t>(c) << 8) | static_cast<std::uint32_t>(d));
+}
 }  // namespace
 
-PluginBase::PluginBase(vst::HostCallback audioMaster, std::int32_t programCount,
-                       std::int32_t parameterCount)
-    : AudioEffectX(audioMaster, programCount, parameterCount), programCount(programCount) {
-    hasVu(false);
-    hasClip(false);
-    canProcessReplacing(true);
-    programsAreChunks(true);
-    scratchCapacity = kInitialScratch;
-    scratchLeft.reset(new float[static_cast<size_t>(scratchCapacity)]());
-    scratchRight.reset(new float[static_cast<size_t>(scratchCapacity)]());
+PluginBase::PluginBase(InstrumentHost* host, std::int32_t programCount, std::int32_t parameterCount)
+    : host(host), programCountValue(programCount) {
+    identity.name = effectName;
+    identity.vendor = "Tollan @ Wistbrook";
+    identity.version = "1.0.0";
+    identity.vendorVersion = 1000;
+    identity.uniqueId = fourCc('N', 'o', 'E', 'f');
+    identity.inputChannels = 1;
+    identity.outputChannels = 2;
+    (void)parameterCount;  // the set added by initFrame is the table
     programSlots.resize(static_cast<size_t>(std::max(programCount, 0)));
     slotLengths.assign(programSlots.size(), 0);
 }
@@ -52,12 +71,12 @@ void PluginBase::initFrame(ParameterSet* set, bool stereoOut, const char* name,
                            const char* bank, const char* program, std::int32_t initialDelay) {
     parameterSet = set;
     stereo = stereoOut;
-    vst::copyText(effectName, name, kEffectNameSize);
+    copyText(effectName, name, kEffectNameSize);
     std::memcpy(bankMagic, bank, 3);
     bankMagic[3] = '\0';
     std::memcpy(programMagic, program, 3);
     programMagic[3] = '\0';
-    setNumOutputs(stereo ? 2 : 1);
+    identity.outputChannels = stereo ? 2 : 1;
     programNames.assign(programSlots.size() * kProgramNameSize, '\0');
     slotCapacity = 4 * set->blobSize();
     for (size_t n = 1; n <= programSlots.size(); ++n) {
@@ -65,15 +84,13 @@ void PluginBase::initFrame(ParameterSet* set, bool stereoOut, const char* name,
         char text[kProgramNameSize];
         std::snprintf(text, sizeof text, "Init %d", static_cast<int>(n));
         set->setProgramName(text);
-        vst::copyText(&programNames[(n - 1) * kProgramNameSize], text, kProgramNameSize);
+        copyText(&programNames[(n - 1) * kProgramNameSize], text, kProgramNameSize);
         slotLengths[n - 1] = set->writeBlob(programSlots[n - 1].data(),
                                             static_cast<std::int64_t>(programSlots[n - 1].size()));
     }
     set->setProgramName("Init 1");
-    setInitialDelay(initialDelay);
+    setLatency(initialDelay);
     setProgram(0);
-    programsAreChunks(true);
-    wantEvents(1);
 }
 
 // ---- Parameters -------------------------------------------------------------------------
@@ -82,129 +99,228 @@ bool PluginBase::validParameter(std::int32_t index) const {
     return parameterSet && parameterSet->isValidIndex(index);
 }
 
+std::int32_t PluginBase::parameterCount() const { return parameterSet ? parameterSet->count() : 0; }
+
+bool PluginBase::parameterInfo(std::int32_t index, ParameterInfo& out) const {
+    if (!validParameter(index)) return false;
+    const Parameter& p = parameterSet->parameter(index);
+    ParameterInfo info;
+    info.id = index;
+    copyText(info.name, p.getName().c_str(), ParameterInfo::kNameBytes);
+    info.minimum = p.getMinimum();
+    info.maximum = p.getMaximum();
+    info.defaultValue = p.getDefault();
+    info.steps = p.isStepped() ? static_cast<std::int32_t>(p.getMaximum() - p.getMinimum()) : 0;
+    // The reserved slots keep the table's layout; their names start with "-Dummy".
+    info.hidden = p.getName().compare(0, 6, "-Dummy") == 0;
+    info.automatable = !info.hidden;
+    out = info;
+    return true;
+}
+
+float PluginBase::getParameter(std::int32_t index) const {
+    return validParameter(index) ? parameterSet->parameter(index).normalized() : 0.0f;
+}
+
 void PluginBase::setParameter(std::int32_t index, float value) {
     if (!validParameter(index)) return;
     ScopedLock hold(parameterSet->getLock());
     parameterSet->parameter(index).setFromHost(value);
 }
 
-float PluginBase::getParameter(std::int32_t index) {
-    return validParameter(index) ? parameterSet->parameter(index).normalized() : 0.0f;
-}
-
-void PluginBase::setParameterAutomated(std::int32_t index, float value) {
-    callHost(vst::kHostAutomate, index, 0, nullptr, value);
-}
-
-void PluginBase::getParameterLabel(std::int32_t index, char* label) { label[0] = '\0'; }
-
-void PluginBase::getParameterDisplay(std::int32_t index, char* text) {
+bool PluginBase::parameterText(std::int32_t index, float normalized, char* text, std::int32_t size) const {
+    if (!text || size <= 0) return false;
     text[0] = '\0';
-    if (validParameter(index)) parameterSet->displayText(index, text, vst::kScratchTextBytes);
+    if (!validParameter(index)) return false;
+    char scratch[kScratchTextBytes];
+    // The value the parameter would hold once stored: its step, in fixed point.
+    const Parameter& p = parameterSet->parameter(index);
+    float x = normalized;
+    if (p.isStepped()) x = p.quantize(!(x > 0.0f) ? 0.0f : (x < 1.0f ? x : 1.0f));
+    x = static_cast<float>(Parameter::toFixed(x)) / static_cast<float>(Parameter::kFixedOne);
+    parameterSet->formatValue(index, x, scratch, sizeof scratch);
+    copyText(text, scratch, size);
+    return true;
 }
 
-void PluginBase::getParameterName(std::int32_t index, char* text) {
-    text[0] = '\0';
-    if (validParameter(index)) {
-        vst::copyText(text, parameterSet->parameter(index).getName().c_str(), vst::kScratchTextBytes);
+bool PluginBase::parameterValue(std::int32_t index, const char* text, float& normalized) const {
+    if (!validParameter(index) || !text) return false;
+    const Parameter& p = parameterSet->parameter(index);
+    char shown[kScratchTextBytes];
+    // Words (and numbers) of a stepped parameter: the step that shows exactly this text.
+    const auto steps = static_cast<std::int32_t>(p.getMaximum() - p.getMinimum());
+    if (p.isStepped() && steps > 0) {
+        for (std::int32_t k = 0; k <= steps; ++k) {
+            const float x = static_cast<float>(k) / static_cast<float>(steps);
+            if (parameterText(index, x, shown, sizeof shown) && std::strcmp(shown, text) == 0) {
+                normalized = x;
+                return true;
+            }
+        }
     }
+    // Otherwise a number as the display shows it. The display is a rising or falling function
+    // of the value (plain, a time, a power of ten, a drive), so bisection finds the value that
+    // shows the nearest number.
+    const auto number = [](const char* t, double& out) {
+        char* end = nullptr;
+        out = std::strtod(t, &end);
+        if (end == t || !std::isfinite(out)) return false;
+        while (*end == ' ') ++end;
+        return *end == '\0';
+    };
+    const auto shownAt = [&](float x, double& out) {
+        return parameterText(index, x, shown, sizeof shown) && number(shown, out);
+    };
+    double target = 0.0, low = 0.0, high = 0.0;
+    if (!number(text, target) || !shownAt(0.0f, low) || !shownAt(1.0f, high)) return false;
+    const bool rising = high >= low;
+    // Beyond what the display reaches: that end.
+    if ((target >= high) == rising || target == high) {
+        normalized = 1.0f;
+        return true;
+    }
+    if ((target <= low) == rising || target == low) {
+        normalized = 0.0f;
+        return true;
+    }
+    float below = 0.0f, above = 1.0f;  // shows at most / more than the target (rising)
+    for (int i = 0; i < 30 && above - below > 1.0f / static_cast<float>(Parameter::kFixedOne); ++i) {
+        const float mid = 0.5f * (below + above);
+        double v = 0.0;
+        if (!shownAt(mid, v)) return false;
+        if ((v <= target) == rising) below = mid; else above = mid;
+    }
+    double atBelow = 0.0, atAbove = 0.0;
+    shownAt(below, atBelow);
+    shownAt(above, atAbove);
+    normalized = std::fabs(atBelow - target) <= std::fabs(atAbove - target) ? below : above;
+    return true;
 }
 
 // ---- Rendering --------------------------------------------------------------------------
 
-void PluginBase::processReplacing(float** inputs, float** outputs, std::int32_t frames) {
-    if (!parameterSet) return;
-    ScopedLock hold(parameterSet->getLock());
-    inProcess.store(true, std::memory_order_relaxed);
-    if (!blockGate.load(std::memory_order_relaxed) && outputs && frames > 0) {
-        RoundDownScope rounding;
-        renderBlock(inputs, outputs, frames);
-    }
-    inProcess.store(false, std::memory_order_relaxed);
-}
-
-void PluginBase::process(float** inputs, float** outputs, std::int32_t frames) {
-    if (!outputs || frames <= 0) return;
-    // A block longer than the host announced: grow once for it plus headroom (on the audio
-    // thread, as nothing else can be done), capped so the size cannot overflow; longer blocks,
-    // or no memory, render in pieces that fit.
-    if (frames > scratchCapacity) reserveScratch(std::min(frames, kMaxAnnouncedScratch - 1024) + 1024);
-    const int inputCount = getAeffect()->numInputs;
-    for (std::int32_t done = 0; done < frames;) {
-        const std::int32_t n = std::min(frames - done, scratchCapacity);
-        float* in[2] = {nullptr, nullptr};
-        for (int c = 0; c < inputCount && c < 2 && inputs; ++c) in[c] = inputs[c] ? inputs[c] + done : nullptr;
-        float* scratch[2] = {scratchLeft.get(), scratchRight.get()};
-        processReplacing(inputs ? in : nullptr, scratch, n);
-        for (std::int32_t i = 0; i < n; ++i) outputs[0][done + i] += scratchLeft[static_cast<size_t>(i)];
-        if (stereo) {
-            for (std::int32_t i = 0; i < n; ++i) outputs[1][done + i] += scratchRight[static_cast<size_t>(i)];
-        }
-        done += n;
-    }
-}
-
-void PluginBase::reserveScratch(std::int32_t frames) {
-    if (frames <= scratchCapacity) return;
-    float* left = new (std::nothrow) float[static_cast<size_t>(frames)]();
-    float* right = new (std::nothrow) float[static_cast<size_t>(frames)]();
-    if (left && right) {
-        scratchLeft.reset(left);
-        scratchRight.reset(right);
-        scratchCapacity = frames;
-    } else {
-        delete[] left;
-        delete[] right;
-    }
-}
-
-void PluginBase::resume() {
+void PluginBase::activate() {
     if (inProcess.load(std::memory_order_relaxed)) {
         showWarningMessage("resume() called while in process(), broken VST host", "Fatal error");
     }
     blockGate.store(true, std::memory_order_relaxed);
-    wantEvents(1);
     blockGate.store(false, std::memory_order_relaxed);
+    active.store(true, std::memory_order_relaxed);
 }
 
-// ---- MIDI -------------------------------------------------------------------------------
+void PluginBase::process(ProcessBlock& block) {
+    block.noteEndCount = 0;
+    if (!parameterSet) return;
+    ScopedLock hold(parameterSet->getLock());
+    inProcess.store(true, std::memory_order_relaxed);
+    const std::int32_t frames = std::max(block.frames, 0);
+    const bool rendering = !blockGate.load(std::memory_order_relaxed) && block.outputs && frames > 0;
+    // Parameter changes split the block, so each applies at its frame; everything else is
+    // queued relative to the part it falls in.
+    std::int32_t start = 0;
+    for (std::int32_t i = 0; i < block.eventCount && block.events; ++i) {
+        const InstrumentEvent& e = block.events[i];
+        if (frames == 0) {
+            takeEvent(e, e.frame);  // zero frames: offsets stay as given, for the next block
+            continue;
+        }
+        const std::int32_t at = std::clamp(e.frame, start, frames - 1);
+        if (e.type == InstrumentEventType::ParameterChange && at > start && rendering) {
+            renderPart(block, start, at);
+            start = at;
+        }
+        const bool note = e.type != InstrumentEventType::ParameterChange &&
+                          e.type != InstrumentEventType::ProgramChange;
+        if (note && !rendering) continue;  // nothing will render them
+        takeEvent(e, at - start);
+    }
+    if (rendering) renderPart(block, start, frames);
+    inProcess.store(false, std::memory_order_relaxed);
+}
 
-std::int32_t PluginBase::processEvents(vst::VstEvents* events) {
-    for (std::int32_t e = 0; e < events->numEvents; ++e) {
-        const vst::VstEvent* event = events->events[e];
-        if (!event || event->type != vst::kEventMidi) continue;
-        const auto* midi = reinterpret_cast<const vst::VstMidiEvent*>(event);
-        const std::int32_t offset = midi->deltaFrames;
-        const std::int32_t status = static_cast<unsigned char>(midi->midiData[0]) & 0xF0;
-        const std::int32_t data1 = static_cast<unsigned char>(midi->midiData[1]);
-        const std::int32_t data2 = static_cast<unsigned char>(midi->midiData[2]);
-        switch (status) {
-            case 0x90: eventQueue.push(offset, kEventNote, data1 & 0x7F, data2 & 0x7F); break;
-            case 0x80: eventQueue.push(offset, kEventNote, data1 & 0x7F, 0); break;
-            case 0xA0: eventQueue.push(offset, kEventKeyPressure, data1, data2); break;
-            case 0xD0: eventQueue.push(offset, kEventChannelPressure, data1, 0); break;
-            case 0xB0:
-                if (data1 == 1) {
-                    eventQueue.push(offset, kEventModWheel, data2, 0);
-                } else if (data1 == 123 || data1 == 126) {
-                    // All notes off and mono mode on also reset bend and wheel.
-                    eventQueue.push(offset, kEventNote, -1, 127);
-                    eventQueue.push(offset, kEventPitchBend, 0, 0);
-                    eventQueue.push(offset, kEventModWheel, 0, 0);
-                } else {
-                    eventQueue.push(offset, kEventController, data1, data2);
-                }
-                break;
-            case 0xC0:
-                // Not queued: the switch happens before anything of this list is rendered.
-                setProgram(data1 & 0x7F);
-                updateDisplay();
-                break;
-            case 0xE0: eventQueue.push(offset, kEventPitchBend, data2 * 128 + (data1 & 0x7F) - 8192, 0); break;
-            default: break;
+void PluginBase::renderPart(ProcessBlock& block, std::int32_t start, std::int32_t end) {
+    if (end <= start) return;
+    {
+        RoundDownScope rounding;
+        if (start == 0) {
+            renderBlock(block.inputs, block.outputs, end);
+        } else {
+            const float* in[2] = {nullptr, nullptr};
+            if (block.inputs) {
+                for (int c = 0; c < 2; ++c) in[c] = block.inputs[c] ? block.inputs[c] + start : nullptr;
+            }
+            float* out[2] = {block.outputs[0] + start, block.outputs[1] + start};
+            renderBlock(block.inputs ? in : nullptr, out, end - start);
         }
     }
-    return 1;
+    if (notes.size() > 0) {
+        notes.collect([this](std::int32_t key) { return isKeySounding(key); }, end - 1, block.noteEnds,
+                      block.noteEndCapacity, block.noteEndCount);
+    }
+}
+
+void PluginBase::takeEvent(const InstrumentEvent& e, std::int32_t offset) {
+    switch (e.type) {
+        case InstrumentEventType::NoteOn:
+            eventQueue.push(offset, kEventNote, e.key & 0x7F, e.velocity & 0x7F);
+            if ((e.velocity & 0x7F) != 0) {
+                notes.noteOn(e.key & 0x7F, e.channel, e.noteId);
+            } else {
+                notes.noteOff(e.key & 0x7F, e.channel, e.noteId);
+            }
+            break;
+        case InstrumentEventType::NoteOff:
+            eventQueue.push(offset, kEventNote, e.key & 0x7F, 0);
+            notes.noteOff(e.key & 0x7F, e.channel, e.noteId);
+            break;
+        case InstrumentEventType::KeyPressure: eventQueue.push(offset, kEventKeyPressure, e.key, e.value); break;
+        case InstrumentEventType::ChannelPressure: eventQueue.push(offset, kEventChannelPressure, e.value, 0); break;
+        case InstrumentEventType::Controller:
+            if (e.number == 1) {
+                eventQueue.push(offset, kEventModWheel, e.value, 0);
+            } else if (e.number == 123 || e.number == 126) {
+                // All notes off and mono mode on also reset bend and wheel.
+                eventQueue.push(offset, kEventNote, -1, 127);
+                eventQueue.push(offset, kEventPitchBend, 0, 0);
+                eventQueue.push(offset, kEventModWheel, 0, 0);
+                notes.releaseAll();
+            } else {
+                eventQueue.push(offset, kEventController, e.number, e.value);
+            }
+            break;
+        case InstrumentEventType::ProgramChange:
+            // Not queued: the switch happens before anything of this block is rendered.
+            setProgram(e.number & 0x7F);
+            if (host) host->parametersChanged();
+            break;
+        case InstrumentEventType::PitchBend: eventQueue.push(offset, kEventPitchBend, e.value, 0); break;
+        case InstrumentEventType::ParameterChange:
+            if (validParameter(e.number) && !std::isnan(e.normalized)) {
+                parameterSet->parameter(e.number).setFromHost(e.normalized);
+            }
+            break;
+        default: break;
+    }
+}
+
+// ---- Editor -----------------------------------------------------------------------------
+
+bool PluginBase::getEditorSize(std::int32_t& width, std::int32_t& height) {
+    EditorRect* rect = nullptr;
+    if (!editorPort || !editorPort->getRect(&rect) || !rect) return false;
+    width = rect->right - rect->left;
+    height = rect->bottom - rect->top;
+    return true;
+}
+
+bool PluginBase::openEditor(void* parent) { return editorPort && editorPort->open(parent); }
+
+void PluginBase::closeEditor() {
+    if (editorPort) editorPort->close();
+}
+
+void PluginBase::editorIdle() {
+    if (editorPort) editorPort->idle();
 }
 
 // ---- Programs and chunks ----------------------------------------------------------------
@@ -239,29 +355,32 @@ std::int32_t PluginBase::getProgram() {
 // The program-name calls come from the host's user-interface thread while a MIDI program
 // change may rewrite the current program and its live name on the audio thread: they take the
 // lock so that a name is never read half-written.
-void PluginBase::setProgramName(char* name) {
+void PluginBase::setProgramName(const char* name) {
+    if (!name) return;
     if (!parameterSet) return;
     ScopedLock hold(parameterSet->getLock());
     if (curProgram >= 0 && curProgram < static_cast<std::int32_t>(programSlots.size())) {
         // The table keeps 24 characters, the live name 31.
-        vst::copyText(&programNames[static_cast<size_t>(curProgram) * kProgramNameSize], name, 25);
+        copyText(&programNames[static_cast<size_t>(curProgram) * kProgramNameSize], name, 25);
     }
     parameterSet->setProgramName(name);
 }
 
-void PluginBase::getProgramName(char* name) {
+void PluginBase::getProgramName(char* text, std::int32_t size) {
+    if (!text || size <= 0) return;
     if (!parameterSet) {
-        name[0] = '\0';
+        text[0] = '\0';
         return;
     }
     ScopedLock hold(parameterSet->getLock());
-    vst::copyText(name, parameterSet->getProgramName(), vst::kScratchTextBytes);
+    copyText(text, parameterSet->getProgramName(), size);
 }
 
-bool PluginBase::getProgramNameIndexed(std::int32_t category, std::int32_t index, char* text) {
+bool PluginBase::getProgramNameIndexed(std::int32_t index, char* text, std::int32_t size) {
     if (index < 0 || index >= static_cast<std::int32_t>(programSlots.size()) || programNames.empty()) return false;
+    if (!text || size <= 0 || !parameterSet) return false;
     ScopedLock hold(parameterSet->getLock());
-    vst::copyText(text, programNameAt(index), vst::kScratchTextBytes);
+    copyText(text, programNameAt(index), size);
     return true;
 }
 
@@ -279,7 +398,7 @@ std::int32_t PluginBase::writeBankChunk(std::uint8_t* out) const {
     for (std::int32_t i = 0; i < count; ++i) {
         s.writeInt32(entry);
         char name[kEntryNameBytes] = {};
-        vst::copyText(name, programNameAt(i), kEntryNameBytes);
+        copyText(name, programNameAt(i), kEntryNameBytes);
         s.writeBytes(name, kEntryNameBytes);
         std::uint8_t* blobStart = out + s.position();
         if (i == curProgram) {
@@ -296,8 +415,9 @@ std::int32_t PluginBase::writeBankChunk(std::uint8_t* out) const {
     return total;
 }
 
-std::int32_t PluginBase::getChunk(void** data, bool isPreset) {
+std::int32_t PluginBase::getState(const std::uint8_t** data, StateScope scope) {
     if (!parameterSet || !data) return 0;
+    const bool isPreset = scope == StateScope::Program;
     chunkBuffer.reset();
     ScopedLock hold(parameterSet->getLock());
     const std::int32_t blob = parameterSet->blobSize();
@@ -316,20 +436,19 @@ std::int32_t PluginBase::getChunk(void** data, bool isPreset) {
     return length;
 }
 
-std::int32_t PluginBase::setChunk(void* data, std::int32_t byteSize, bool isPreset) {
-    if (!parameterSet || !data || byteSize <= 0) return 1;
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
+void PluginBase::setState(const std::uint8_t* bytes, std::int32_t byteSize, StateScope scope) {
+    if (!parameterSet || !bytes || byteSize <= 0) return;
+    const bool isPreset = scope == StateScope::Program;
     ScopedLock hold(parameterSet->getLock());
     if (isPreset || matchesMagic(bytes, byteSize, programMagic)) {
         parameterSet->readBlob(bytes, byteSize);
         if (curProgram >= 0 && curProgram < static_cast<std::int32_t>(programSlots.size())) {
-            vst::copyText(&programNames[static_cast<size_t>(curProgram) * kProgramNameSize],
+            copyText(&programNames[static_cast<size_t>(curProgram) * kProgramNameSize],
                           parameterSet->getProgramName(), kProgramNameSize);
         }
     } else if (matchesMagic(bytes, byteSize, bankMagic)) {
         readBankChunk(bytes, byteSize);
     }
-    return 1;
 }
 
 void PluginBase::readBankChunk(const std::uint8_t* data, std::int64_t size) {
@@ -364,49 +483,4 @@ void PluginBase::readBankChunk(const std::uint8_t* data, std::int64_t size) {
     } else {
         setProgram(0);
     }
-}
-
-// ---- Identity and capabilities ----------------------------------------------------------
-
-void PluginBase::setSampleRate(float rate) { AudioEffectX::setSampleRate(rate); }
-
-void PluginBase::setBlockSize(std::int32_t size) {
-    AudioEffectX::setBlockSize(size);
-    reserveScratch(std::min(size, kMaxAnnouncedScratch));
-}
-
-void PluginBase::setBlockSizeAndSampleRate(std::int32_t size, float rate) {
-    blockSize = size;
-    sampleRate = rate;
-    setSampleRate(rate);
-    reserveScratch(std::min(size, kMaxAnnouncedScratch));
-}
-
-bool PluginBase::getOutputProperties(std::int32_t index, vst::VstPinProperties* properties) {
-    const std::int32_t pins = stereo ? 2 : 1;
-    if (index < 0 || index >= pins) return false;
-    std::snprintf(properties->label, sizeof properties->label, "%s %1d", effectName, index + 1);
-    properties->flags = stereo ? (vst::kPinIsActive | vst::kPinIsStereo) : vst::kPinIsActive;
-    return true;
-}
-
-bool PluginBase::getEffectName(char* name) {
-    vst::copyText(name, effectName, vst::kScratchTextBytes);
-    return true;
-}
-
-bool PluginBase::getProductString(char* text) {
-    vst::copyText(text, effectName, vst::kScratchTextBytes);
-    return true;
-}
-
-bool PluginBase::getVendorString(char* text) {
-    vst::copyText(text, "Tollan @ Wistbrook", vst::kScratchTextBytes);
-    return true;
-}
-
-std::int32_t PluginBase::canDo(const char* text) {
-    if (std::strcmp(text, "receiveVstEvents") == 0) return 1;
-    if (std::strcmp(text, "receiveVstMidiEvent") == 0) return 1;
-    return -1;
 }

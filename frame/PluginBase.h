@@ -1,6 +1,6 @@
-// frame/PluginBase.h: the framework layer between our VST 2 classes and a concrete
-// instrument: parameters, programs and chunks, MIDI intake, identity, and the render wrappers
-// (lock, rounding mode, block gate).
+// frame/PluginBase.h: the instrument core every format adapter drives: parameters, programs and
+// the bank chunk, event intake into the engine's queue, identity, and the render wrapper (lock,
+// rounding mode, block gate). A concrete instrument adds the block render and its editor.
 #pragma once
 
 #include <atomic>
@@ -9,88 +9,113 @@
 #include <vector>
 
 #include "frame/EventQueue.h"
-#include "frame/vst/AudioEffectX.h"
+#include "frame/Instrument.h"
+#include "frame/NoteTracker.h"
 
+class EditorPort;
+class InstrumentHost;
 class ParameterSet;
 
-class PluginBase : public AudioEffectX {
+class PluginBase : public Instrument {
 public:
     static constexpr int kEffectNameSize = 35;
     static constexpr int kProgramNameSize = 32;
-    static constexpr std::int32_t kInitialScratch = 1024;
     static constexpr std::int32_t kProgramReadLimit = 4096;  // bytes setProgram lets a blob span
-    // An announced block size reserves scratch up to this many frames: an absurd one must not
-    // take gigabytes.
-    static constexpr std::int32_t kMaxAnnouncedScratch = 65536;
 
-    PluginBase(vst::HostCallback audioMaster, std::int32_t programCount, std::int32_t parameterCount);
+    // host may be null (nobody to tell); it outlives the instrument.
+    PluginBase(InstrumentHost* host, std::int32_t programCount, std::int32_t parameterCount);
     ~PluginBase() override;
 
-    // Audio thread, lock held, rounding toward negative infinity. Replaces the outputs.
-    virtual void renderBlock(float** inputs, float** outputs, std::int32_t frames) {}
+    // Audio thread, lock held, rounding toward negative infinity. Replaces frames > 0 frames
+    // of both outputs; inputs (or either channel) may be null.
+    virtual void renderBlock(const float* const* inputs, float* const* outputs, std::int32_t frames) {}
     // Once, from the concrete constructor: fills every program slot from the set's current
-    // state ("Init n"), selects program 0 and asks the host for MIDI. set stays owned by the
-    // caller.
+    // state ("Init n") and selects program 0. set stays owned by the caller.
     virtual void initFrame(ParameterSet* set, bool stereo, const char* name, const char* bankMagic,
                            const char* programMagic, std::int32_t initialDelay);
 
-    // Parameters (indices outside the set: writes ignored, reads 0 or empty).
+    // ---- Instrument ----
+    const InstrumentInfo& info() const override { return identity; }
+
+    std::int32_t parameterCount() const override;
+    bool parameterInfo(std::int32_t index, ParameterInfo& info) const override;
+    float getParameter(std::int32_t index) const override;
     void setParameter(std::int32_t index, float value) override;
-    float getParameter(std::int32_t index) override;
-    // Only informs the host: the editor path has stored the value already.
-    void setParameterAutomated(std::int32_t index, float value) override;
-    void getParameterLabel(std::int32_t index, char* label) override;
-    void getParameterDisplay(std::int32_t index, char* text) override;
-    void getParameterName(std::int32_t index, char* text) override;
+    bool parameterText(std::int32_t index, float normalized, char* text, std::int32_t size) const override;
+    bool parameterValue(std::int32_t index, const char* text, float& normalized) const override;
 
-    // Audio thread.
-    void process(float** inputs, float** outputs, std::int32_t frames) override;
-    void processReplacing(float** inputs, float** outputs, std::int32_t frames) override;
-    std::int32_t processEvents(vst::VstEvents* events) override;
-
-    // Programs and chunks. setProgram takes the parameter lock (it also runs on the audio
-    // thread for MIDI program change) and ignores indices outside the program count.
-    void setProgram(std::int32_t program) override;
+    std::int32_t programCount() const override { return static_cast<std::int32_t>(programSlots.size()); }
     // Under the lock: a MIDI program change may be switching programs on the audio thread.
     std::int32_t getProgram() override;
-    void setProgramName(char* name) override;
-    void getProgramName(char* name) override;
-    bool getProgramNameIndexed(std::int32_t category, std::int32_t index, char* text) override;
-    std::int32_t getChunk(void** data, bool isPreset) override;
-    std::int32_t setChunk(void* data, std::int32_t byteSize, bool isPreset) override;
+    // Takes the parameter lock (it also runs on the audio thread for MIDI program change).
+    void setProgram(std::int32_t program) override;
+    void getProgramName(char* text, std::int32_t size) override;
+    void setProgramName(const char* name) override;
+    bool getProgramNameIndexed(std::int32_t program, char* text, std::int32_t size) override;
+
+    std::int32_t getState(const std::uint8_t** data, StateScope scope) override;
+    void setState(const std::uint8_t* data, std::int32_t size, StateScope scope) override;
     // Lock held by the caller or not needed (construction). Reads only [data, data + size).
     void readBankChunk(const std::uint8_t* data, std::int64_t size);
 
-    void setSampleRate(float rate) override;
-    // UI thread, host suspended: process() gets scratch for blocks of this length now, so that
-    // it need not allocate on the audio thread.
-    void setBlockSize(std::int32_t size) override;
-    void setBlockSizeAndSampleRate(std::int32_t size, float rate) override;
-    void resume() override;
-    bool getOutputProperties(std::int32_t index, vst::VstPinProperties* properties) override;
-    bool getEffectName(char* name) override;
-    bool getProductString(char* text) override;
-    bool getVendorString(char* text) override;
-    std::int32_t getVendorVersion() override { return 1000; }
-    std::int32_t canDo(const char* text) override;
+    void setSampleRate(double rateHz) override { sampleRateHz = rateHz; }
+    void setMaxBlockSize(std::int32_t maxFrames) override { maxBlockFrames = maxFrames; }
+    // The block gate opens at the first activate and stays open: VST 2 hosts render between
+    // suspend and resume too, and have always been served.
+    void activate() override;
+    void deactivate() override { active.store(false, std::memory_order_relaxed); }
+    bool isActive() const override { return active.load(std::memory_order_relaxed); }
 
+    void process(ProcessBlock& block) override;
+
+    std::int32_t latency() const override { return latencyFrames.load(std::memory_order_relaxed); }
+    RenderQuality renderQuality() const override { return RenderQuality::Live; }
+    bool setRenderQuality(RenderQuality quality) override { return quality == RenderQuality::Live; }
+
+    bool hasEditor() const override { return editorPort != nullptr; }
+    bool getEditorSize(std::int32_t& width, std::int32_t& height) override;
+    bool openEditor(void* parent) override;
+    void closeEditor() override;
+    void editorIdle() override;
+
+    // ---- The core's own ----
     ParameterSet* getParameterSet() const { return parameterSet; }
     EventQueue& getEventQueue() { return eventQueue; }
+    InstrumentHost* getHost() const { return host; }
     bool isBlockGateClosed() const { return blockGate.load(std::memory_order_relaxed); }
-    std::int32_t getScratchCapacity() const { return scratchCapacity; }
+    double getSampleRate() const { return sampleRateHz; }
+    std::int32_t getMaxBlockSize() const { return maxBlockFrames; }
     const char* programNameAt(std::int32_t index) const;
+
+protected:
+    // The editor the adapters drive; not owned (null: none).
+    void setEditor(EditorPort* editor) { editorPort = editor; }
+    EditorPort* getEditor() const { return editorPort; }
+    void setLatency(std::int32_t frames) { latencyFrames.store(frames, std::memory_order_relaxed); }
+    // Audio thread, lock held, after a render: whether a voice still sounds the key. A note
+    // ends once released and no longer sounding; the default ends it at its release.
+    virtual bool isKeySounding(std::int32_t key) const { return false; }
+
+    InstrumentInfo identity;
 
 private:
     bool validParameter(std::int32_t index) const;
     std::int32_t writeBankChunk(std::uint8_t* out) const;
-    // Grows the scratch buffers to frames; if memory is short, keeps the old ones.
-    void reserveScratch(std::int32_t frames);
+    // Audio thread, lock held: one input event into the queue (or a program or parameter
+    // change), its frame already relative to the part about to render.
+    void takeEvent(const InstrumentEvent& event, std::int32_t offset);
+    // Frames [start, end) of the block, with what is queued.
+    // Then reports the notes that ended, at the part's last frame.
+    void renderPart(ProcessBlock& block, std::int32_t start, std::int32_t end);
 
-    std::int32_t programCount;
+    InstrumentHost* host;
+    std::int32_t programCountValue;
     bool stereo = false;
     char effectName[kEffectNameSize] = {};
     ParameterSet* parameterSet = nullptr;
+    EditorPort* editorPort = nullptr;
     EventQueue eventQueue;
+    NoteTracker notes;
     std::unique_ptr<std::uint8_t[]> chunkBuffer;
     // Each slot is as long as the longest blob it has held, and never shorter than one blob of
     // this parameter set, so saving the live state into it (a program change may do so on the
@@ -99,11 +124,13 @@ private:
     std::vector<std::int32_t> slotLengths;  // bytes of the blob each slot holds
     std::int32_t slotCapacity = 0;          // the longest blob a slot accepts: four blob sizes
     std::vector<char> programNames;         // programCount entries of kProgramNameSize
+    std::int32_t curProgram = 0;
     std::atomic<bool> blockGate{true};
     std::atomic<bool> inProcess{false};
-    std::int32_t scratchCapacity = 0;
-    std::unique_ptr<float[]> scratchLeft;
-    std::unique_ptr<float[]> scratchRight;
+    std::atomic<bool> active{false};
+    std::atomic<std::int32_t> latencyFrames{0};
+    double sampleRateHz = 44100.0;
+    std::int32_t maxBlockFrames = 1024;
     char bankMagic[4] = {};
     char programMagic[4] = {};
 };

@@ -148,11 +148,11 @@ constexpr float kDriveScale = 7.3333335f;  // the float nearest 22/3: drive 1.5 
 
 }  // namespace
 
-SynthParameterSet::SynthParameterSet(AudioEffect* plugin) : ParameterSet("TEM", 0) {
+SynthParameterSet::SynthParameterSet(InstrumentHost* host) : ParameterSet("TEM", 0) {
     for (const ParamRow& row : kTable) {
         addParameter(row.name, row.minimum, row.maximum, row.defaultValue, row.stepped);
     }
-    createBindings(plugin);
+    createBindings(host);
 }
 
 void SynthParameterSet::formatValue(int index, float x, char* text, int textSize) const {

@@ -4,7 +4,7 @@
 
 #include "frame/ParameterSet.h"
 
-class AudioEffect;
+class InstrumentHost;
 
 enum SynthParam : int {
     kWave1, kTune1, kFine1, kPW1, kPWM1,
@@ -29,8 +29,8 @@ enum SynthParam : int {
 
 class SynthParameterSet : public ParameterSet {
 public:
-    // plugin is informed of editor writes; may be null (tests, tools).
-    explicit SynthParameterSet(AudioEffect* plugin);
+    // host is informed of editor writes; may be null (tests, tools).
+    explicit SynthParameterSet(InstrumentHost* host);
 
     void formatValue(int index, float x, char* text, int textSize) const override;
 };

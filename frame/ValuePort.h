@@ -12,6 +12,9 @@ public:
     void setValue(float value) override;
     // Marks the current value as seen by the editor.
     float getValue() const override;
+    // UI thread: a control's gesture on the parameter starts or ends; the host is told.
+    void beginEdit() override;
+    void endEdit() override;
 
 private:
     ParameterBinding& binding;

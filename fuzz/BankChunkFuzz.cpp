@@ -3,7 +3,7 @@
 #include "fuzz/FuzzPlugin.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    SynthPlugin& plugin = fuzzPlugin();
+    FuzzSynth& plugin = fuzzPlugin();
     plugin.setChunk(const_cast<std::uint8_t*>(data), static_cast<std::int32_t>(size), false);
     requireSaneParameters(plugin);
     const std::int32_t current = plugin.getProgram();

@@ -7,19 +7,36 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <memory>
+
 #include "frame/ParameterSet.h"
+#include "frame/vst/InstrumentEffect.h"
+#include "frame/vst/VstAbi.h"
 #include "plugin/PluginLibrary.h"
 #include "plugin/SynthPlugin.h"
-#include "frame/vst/VstAbi.h"
 
 inline vst::intptr VSTCALL fuzzHost(vst::AEffect*, std::int32_t opcode, std::int32_t, vst::intptr, void*, float) {
     return opcode == vst::kHostVersion ? 2400 : 0;
 }
 
-inline SynthPlugin& fuzzPlugin() {
-    static SynthPlugin* plugin = [] {
+// The synthesizer in the VST 2 adapter, as the entry point builds it, with its table at hand.
+class FuzzSynth : public InstrumentEffect {
+public:
+    FuzzSynth() : InstrumentEffect(&fuzzHost, SynthPlugin::kProgramCount, kSynthParamCount) {
+        auto synth = std::make_unique<SynthPlugin>(nullptr, this);
+        parameters = synth->getParameterSet();
+        attach(std::move(synth));
+    }
+    ParameterSet* getParameterSet() const { return parameters; }
+
+private:
+    ParameterSet* parameters = nullptr;
+};
+
+inline FuzzSynth& fuzzPlugin() {
+    static FuzzSynth* plugin = [] {
         if (!libraryAttach()) std::abort();
-        auto* p = new SynthPlugin(nullptr, &fuzzHost);
+        auto* p = new FuzzSynth;
         p->setSampleRate(44100.0f);
         p->setBlockSize(512);
         p->resume();
@@ -29,7 +46,7 @@ inline SynthPlugin& fuzzPlugin() {
 }
 
 // Every parameter must read back as a finite normalized value whatever was loaded.
-inline void requireSaneParameters(SynthPlugin& plugin) {
+inline void requireSaneParameters(FuzzSynth& plugin) {
     for (std::int32_t i = 0; i < plugin.getAeffect()->numParams; ++i) {
         const float v = plugin.getParameter(i);
         if (!(v >= 0.0f && v <= 1.0f)) __builtin_trap();
@@ -37,7 +54,7 @@ inline void requireSaneParameters(SynthPlugin& plugin) {
 }
 
 // Renders one short block and requires finite output.
-inline void requireFiniteBlock(SynthPlugin& plugin, std::int32_t frames) {
+inline void requireFiniteBlock(FuzzSynth& plugin, std::int32_t frames) {
     static float left[4096], right[4096], inL[4096], inR[4096];
     float* in[2] = {inL, inR};
     float* out[2] = {left, right};

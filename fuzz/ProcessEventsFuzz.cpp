@@ -23,7 +23,7 @@ struct Reader {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    SynthPlugin& plugin = fuzzPlugin();
+    FuzzSynth& plugin = fuzzPlugin();
     Reader in{data, size};
     std::vector<vst::VstMidiEvent> events;
     std::vector<vst::intptr> list;

@@ -5,7 +5,7 @@
 #include "fuzz/FuzzPlugin.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    SynthPlugin& plugin = fuzzPlugin();
+    FuzzSynth& plugin = fuzzPlugin();
     ParameterSet& set = *plugin.getParameterSet();
     // An exact-size copy, so that any read past the end is caught.
     std::vector<std::uint8_t> copy(data, data + size);

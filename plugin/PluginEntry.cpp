@@ -1,7 +1,12 @@
-// plugin/PluginEntry.cpp: the library's exported entry points, VSTPluginMain and main.
+// plugin/PluginEntry.cpp: the library's exported entry points, VSTPluginMain and main: the
+// synthesizer inside the VST 2 adapter.
+#include <memory>
+#include <new>
+
+#include "frame/vst/InstrumentEffect.h"
+#include "frame/vst/VstAbi.h"
 #include "plugin/PluginLibrary.h"
 #include "plugin/SynthPlugin.h"
-#include "frame/vst/VstAbi.h"
 
 #if defined(_WIN32)
 #define QV_EXPORT  // exports are listed in platform/exports.def
@@ -13,8 +18,17 @@ namespace {
 vst::AEffect* createInstance(vst::HostCallback host) {
     if (!host || !isLibraryReady()) return nullptr;
     if (host(nullptr, vst::kHostVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-    SynthPlugin* plugin = SynthPlugin::createWithEditor(host);
-    return plugin ? plugin->getAeffect() : nullptr;
+    // The adapter first: the instrument reports to it from its construction on.
+    std::unique_ptr<InstrumentEffect> effect;
+    try {
+        effect = std::make_unique<InstrumentEffect>(host, SynthPlugin::kProgramCount, kSynthParamCount);
+    } catch (...) {
+        return nullptr;
+    }
+    std::unique_ptr<Instrument> synth(SynthPlugin::createWithEditor(effect.get()));
+    if (!synth) return nullptr;
+    effect->attach(std::move(synth));
+    return effect.release()->getAeffect();
 }
 }  // namespace
 

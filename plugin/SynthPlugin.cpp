@@ -8,30 +8,34 @@
 
 #include "base/Resources.h"
 #include "editor/SynthPanel.h"
+#include "frame/InstrumentHost.h"
 #include "frame/ParameterSet.h"
-#include "frame/vst/AEffEditor.h"
-#include "frame/vst/HostText.h"
 #include "gui/EditorBinding.h"
 #include "gui/platform/PlatformWindow.h"
-#include "plugin/RenderQualityCall.h"
 
 namespace {
 constexpr int kFactoryBankId = 103;
 constexpr std::size_t kFxbHeaderBytes = 160;  // the bank chunk starts here
 }  // namespace
 
-SynthPlugin::SynthPlugin(EditorBinding* editorWindow, vst::HostCallback audioMaster)
-    : PluginBase(audioMaster, kProgramCount, kSynthParamCount) {
-    parameters = std::make_unique<SynthParameterSet>(this);
+SynthPlugin::SynthPlugin(EditorBinding* editorWindow, InstrumentHost* host)
+    : PluginBase(host, kProgramCount, kSynthParamCount) {
+    parameters = std::make_unique<SynthParameterSet>(host);
     initFrame(parameters.get(), true, "Quorvelan", "RZB", "RZP", kLiveDelay);
+    try {
+        panel.reset(new SynthPanel(this, *parameters, editorWindow));
+    } catch (...) {
+        delete editorWindow;  // ours from the call on, and nobody else has it yet
+        throw;
+    }
     if (editorWindow) setEditor(editorWindow);
-    panel.reset(new SynthPanel(this, *parameters, editorWindow));
     loadFactoryBank();
     setProgram(0);
-    isSynth(false);  // hosts still see an instrument: canDo answers yes to MIDI input
-    setNumInputs(2);
-    setNumOutputs(2);
-    setUniqueID(kPluginUniqueId);
+    identity.vendor = "Marrowby Audio";
+    identity.uniqueId = kPluginUniqueId;
+    identity.identifier = "com.marrowbyaudio.quorvelan";
+    identity.inputChannels = 2;
+    identity.outputChannels = 2;
     integerSampleRate = 0;
     engineSettings = std::make_unique<EngineSettingsMapper>(*parameters);
     engineEvents = std::make_unique<EngineEventFeed>(getEventQueue());
@@ -58,8 +62,9 @@ void SynthPlugin::loadFactoryBank() {
     readBankChunk(data + kFxbHeaderBytes, static_cast<std::int64_t>(size - kFxbHeaderBytes));
 }
 
-void SynthPlugin::setSampleRate(float rate) {
-    PluginBase::setSampleRate(rate);
+void SynthPlugin::setSampleRate(double rateHz) {
+    PluginBase::setSampleRate(rateHz);
+    float rate = static_cast<float>(rateHz);
     if (rate == static_cast<float>(integerSampleRate)) return;
     // A rate no host can mean (NaN, infinite, below 1 Hz) is ignored and absurdly high ones
     // are capped, so the truncation below stays defined; the engine keeps its last good rate.
@@ -71,52 +76,42 @@ void SynthPlugin::setSampleRate(float rate) {
     engine->setSampleRate(rate);
 }
 
-void SynthPlugin::setBlockSize(std::int32_t size) {
-    PluginBase::setBlockSize(size);
+void SynthPlugin::setMaxBlockSize(std::int32_t maxFrames) {
+    PluginBase::setMaxBlockSize(maxFrames);
     ScopedLock hold(getParameterSet()->getLock());
-    engine->setBlockSize(size);
+    engine->setBlockSize(maxFrames);
 }
 
-void SynthPlugin::setBlockSizeAndSampleRate(std::int32_t size, float rate) {
-    PluginBase::setBlockSizeAndSampleRate(size, rate);
-    ScopedLock hold(getParameterSet()->getLock());
-    engine->setBlockSize(size);
+RenderQuality SynthPlugin::renderQuality() const {
+    return engine->quality() == SynthEngine::Quality::High ? RenderQuality::High : RenderQuality::Live;
 }
 
-void SynthPlugin::resume() {
-    PluginBase::resume();
-    suspended.store(false, std::memory_order_relaxed);
-}
-
-void SynthPlugin::suspend() { suspended.store(true, std::memory_order_relaxed); }
-
-vst::intptr SynthPlugin::vendorSpecific(std::int32_t index, vst::intptr value, void*, float) {
-    if (index != kRenderQualityCall) return 0;
-    const bool high = engine->quality() == SynthEngine::Quality::High;
-    if (value == kQualityAsk) return high ? kQualityHigh : kQualityLive;
-    if (value != kQualityLive && value != kQualityHigh) return 0;
-    if (!suspended.load(std::memory_order_relaxed)) return 0;
-    if ((value == kQualityHigh) != high) {
+bool SynthPlugin::setRenderQuality(RenderQuality quality) {
+    if (isActive()) return false;
+    if (quality != renderQuality()) {
         {
             ScopedLock hold(getParameterSet()->getLock());
-            engine->setQuality(value == kQualityHigh ? SynthEngine::Quality::High : SynthEngine::Quality::Live);
-            setInitialDelay(kLiveDelay + engine->extraDelayFrames());
+            engine->setQuality(quality == RenderQuality::High ? SynthEngine::Quality::High : SynthEngine::Quality::Live);
+            setLatency(kLiveDelay + engine->extraDelayFrames());
         }
-        ioChanged();
+        if (InstrumentHost* host = getHost()) host->latencyChanged();
     }
-    return 1;
-}
-
-bool SynthPlugin::getVendorString(char* text) {
-    vst::copyText(text, "Marrowby Audio", vst::kScratchTextBytes);
     return true;
 }
 
-void SynthPlugin::renderBlock(float** inputs, float** outputs, std::int32_t frames) {
+bool SynthPlugin::isKeySounding(std::int32_t key) const {
+    for (int v = 0; v < SynthEngine::kVoiceCount; ++v) {
+        const Voice& voice = engine->voice(v);
+        if (voice.voiceState() != VoiceState::Free && voice.noteNumber() == key) return true;
+    }
+    return false;
+}
+
+void SynthPlugin::renderBlock(const float* const* inputs, float* const* outputs, std::int32_t frames) {
     engine->renderBlock(inputs, outputs, frames);
 }
 
-SynthPlugin* SynthPlugin::createWithEditor(vst::HostCallback audioMaster, EditorBinding** editor) {
+SynthPlugin* SynthPlugin::createWithEditor(InstrumentHost* host, EditorBinding** editor) {
     EditorBinding* binding = nullptr;
     try {
         binding = new EditorBinding(kEditorWidth, kEditorHeight, createPlatformWindow());
@@ -132,7 +127,7 @@ SynthPlugin* SynthPlugin::createWithEditor(vst::HostCallback audioMaster, Editor
     }
     SynthPlugin* plugin = nullptr;
     try {
-        plugin = new (memory) SynthPlugin(binding, audioMaster);
+        plugin = new (memory) SynthPlugin(binding, host);
     } catch (...) {
         ::operator delete(memory);
         return nullptr;  // out of memory while building the instance

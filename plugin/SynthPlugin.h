@@ -1,8 +1,7 @@
-// plugin/SynthPlugin.h: the synthesizer's plug-in object: the parameter table, the
-// factory programs and the block renderer behind the host interface.
+// plugin/SynthPlugin.h: the synthesizer as an instrument: the parameter table, the factory
+// programs, the block renderer and the editor, driven by every format's adapter.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -25,31 +24,34 @@ public:
     static constexpr std::int32_t kEditorWidth = 868;
     static constexpr std::int32_t kEditorHeight = 507;
 
-    // UI thread. The plug-in object with its editor window (a native child window of the
+    // UI thread. The instrument with its editor window (a native child window of the
     // platform's kind, opened later by the host), the window's timer showing changes made
     // outside the editor. Null when memory is short or the object cannot be built; nothing is
-    // left behind then. editor, when given, receives the window, owned by the plug-in object.
-    static SynthPlugin* createWithEditor(vst::HostCallback audioMaster,
-                                         EditorBinding** editor = nullptr);
+    // left behind then. editor, when given, receives the window, owned by the instrument.
+    // host (may be null) outlives the instrument.
+    static SynthPlugin* createWithEditor(InstrumentHost* host, EditorBinding** editor = nullptr);
 
     // editorWindow may be null (no editor); the synth panel owns it from here on.
-    SynthPlugin(EditorBinding* editorWindow, vst::HostCallback audioMaster);
+    SynthPlugin(EditorBinding* editorWindow, InstrumentHost* host);
     ~SynthPlugin() override;
 
     // UI thread. Reconfigures only when the rate differs from the last integer rate applied.
-    void setSampleRate(float rate) override;
+    void setSampleRate(double rateHz) override;
     // UI thread, host suspended: the engine sizes its buffers for blocks of this length.
-    void setBlockSize(std::int32_t size) override;
-    void setBlockSizeAndSampleRate(std::int32_t size, float rate) override;
-    void resume() override;
-    void suspend() override;
-    // Our render-quality call (RenderQualityCall.h); anything else answers 0.
-    vst::intptr vendorSpecific(std::int32_t index, vst::intptr value, void* ptr, float opt) override;
-    bool getVendorString(char* text) override;
+    void setMaxBlockSize(std::int32_t maxFrames) override;
+    RenderQuality renderQuality() const override;
+    // Only while inactive (the resampling path may change only then, so that no host switches
+    // it mid-stream); the latency follows.
+    bool setRenderQuality(RenderQuality quality) override;
     // Audio thread, lock held, rounding down.
-    void renderBlock(float** inputs, float** outputs, std::int32_t frames) override;
+    void renderBlock(const float* const* inputs, float* const* outputs, std::int32_t frames) override;
 
     SynthParameterSet& getSynthParameters() { return *parameters; }
+
+protected:
+    bool isKeySounding(std::int32_t key) const override;
+
+public:
     std::int32_t getIntegerSampleRate() const { return integerSampleRate; }
     SynthEngine& getEngine() { return *engine; }
 
@@ -60,7 +62,7 @@ private:
     void loadFactoryBank();
 
     // Deletes the panel, which deletes the editor window, then detaches the window from the
-    // SDK base so that it is not deleted a second time (also when the constructor fails).
+    // core, which no longer drives it.
     struct PanelRelease {
         SynthPlugin* owner;
         void operator()(SynthPanel* panel) const;
@@ -73,7 +75,4 @@ private:
     std::unique_ptr<EngineSettingsMapper> engineSettings;
     std::unique_ptr<EngineEventFeed> engineEvents;
     std::unique_ptr<SynthEngine> engine;
-    // From construction to the first resume and after each suspend: the resampling path may
-    // change only then, so that no host switches it mid-stream.
-    std::atomic<bool> suspended{true};
 };

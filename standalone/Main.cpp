@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 
 #include "frame/Instrument.h"
+#include "plugin/PluginLibrary.h"
+#include "plugin/SynthPlugin.h"
 #include "standalone/CommandLine.h"
 #include "standalone/InstrumentRunner.h"
 #include "standalone/ProgramFiles.h"
@@ -18,10 +21,15 @@
 #include "standalone/platform/JackDriver.h"
 #include "standalone/platform/StandaloneWindow.h"
 
-// The plug-in library's instrument, without any plug-in format around it.
-Instrument* createSynthInstrument(InstrumentHost* host, bool withEditor);
-
 namespace {
+
+// The synthesizer itself, with no plug-in format around it; null when it cannot be built.
+// The library's tables are set up here: in a plug-in its load hook does that.
+Instrument* createSynth(InstrumentHost* host, bool withEditor) {
+    if (!isLibraryReady() && !libraryAttach()) return nullptr;
+    if (withEditor) return SynthPlugin::createWithEditor(host);
+    return new (std::nothrow) SynthPlugin(nullptr, host);
+}
 
 std::atomic<bool> quitAsked{false};
 
@@ -72,7 +80,7 @@ int main(int argc, char** argv) {
     }
 
     InstrumentRunner runner;
-    std::unique_ptr<Instrument> instrument(createSynthInstrument(&runner, !options.headless && !options.listDevices));
+    std::unique_ptr<Instrument> instrument(createSynth(&runner, !options.headless && !options.listDevices));
     if (!instrument) {
         report("the instrument could not be built (out of memory?)");
         return 1;

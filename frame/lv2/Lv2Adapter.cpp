@@ -1,4 +1,4 @@
-// frame/lv2/Lv2Adapter.cpp: the LV2 instance around a PluginBase.
+// frame/lv2/Lv2Adapter.cpp: the LV2 instance around an Instrument.
 #include "frame/lv2/Lv2Adapter.h"
 
 #include <algorithm>
@@ -12,8 +12,7 @@
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
 
-#include "frame/ParameterSet.h"
-#include "frame/PluginBase.h"
+#include "frame/ProcessBlock.h"
 
 namespace {
 
@@ -40,34 +39,32 @@ std::int32_t blockFromOptions(const LV2_Options_Option* options, LV2_URID_Map* m
     }
     const std::int32_t block = maximum > 0 ? maximum : nominal;
     if (block <= 0) return Lv2Adapter::kDefaultBlock;
-    return std::min(block, PluginBase::kMaxAnnouncedScratch);
+    return std::min(block, Lv2Adapter::kMaxBlock);
 }
 
 }  // namespace
 
-Lv2Adapter::Lv2Adapter(std::unique_ptr<PluginBase>&& p, std::int32_t block, LV2_URID midiEvent,
-                       LV2_URID chunk, LV2_URID key)
-    : plugin(std::move(p)),
-      portMap(*plugin->getParameterSet()),
-      maxBlock(block),
-      midiEventType(midiEvent),
-      chunkType(chunk),
-      stateKey(key) {
-    const ParameterSet& set = *plugin->getParameterSet();
-    const std::uint32_t n = portMap.controlCount();
+Lv2Adapter::Lv2Adapter(std::int32_t block, LV2_URID midiEvent, LV2_URID chunk, LV2_URID key)
+    : maxBlock(block), midiEventType(midiEvent), chunkType(chunk), stateKey(key) {
+    inputCopy.assign(2 * static_cast<std::size_t>(maxBlock), 0.0f);
+    events.resize(kEventCapacity);
+}
+
+void Lv2Adapter::attach(std::unique_ptr<Instrument>&& instrument, const ParameterSet& table) {
+    plugin = std::move(instrument);
+    portMap = std::make_unique<Lv2PortMap>(table);
+    const std::uint32_t n = portMap->controlCount();
     controls.assign(n, nullptr);
     lastRead.resize(n);
     minimums.resize(n);
     maximums.resize(n);
     for (std::uint32_t k = 0; k < n; ++k) {
-        const Parameter& parameter = set.parameter(portMap.parameterForPort(Lv2PortMap::kFirstControl + k));
-        minimums[k] = parameter.getMinimum();
-        maximums[k] = parameter.getMaximum();
+        ParameterInfo info;
+        plugin->parameterInfo(portMap->parameterForPort(Lv2PortMap::kFirstControl + k), info);
+        minimums[k] = info.minimum;
+        maximums[k] = info.maximum;
     }
     markControlsRead();
-    inputCopy.assign(2 * static_cast<std::size_t>(maxBlock), 0.0f);
-    events.resize(kEventCapacity);
-    eventList.assign(sizeof(vst::VstEvents) + kEventCapacity * sizeof(vst::VstEvent*), 0);
 }
 
 Lv2Adapter::~Lv2Adapter() = default;
@@ -83,15 +80,32 @@ float Lv2Adapter::normalizedValue(float minimum, float maximum, float value) {
 }
 
 void Lv2Adapter::markControlsRead() {
-    const ParameterSet& set = *plugin->getParameterSet();
     for (std::size_t k = 0; k < controls.size(); ++k) {
         if (controls[k]) {
             lastRead[k] = *controls[k];
         } else {
-            const Parameter& parameter =
-                set.parameter(portMap.parameterForPort(Lv2PortMap::kFirstControl + static_cast<std::uint32_t>(k)));
-            lastRead[k] = portValue(minimums[k], maximums[k], parameter.normalized());
+            const std::int32_t parameter =
+                portMap->parameterForPort(Lv2PortMap::kFirstControl + static_cast<std::uint32_t>(k));
+            lastRead[k] = portValue(minimums[k], maximums[k], plugin->getParameter(parameter));
         }
+    }
+}
+
+bool Lv2Adapter::midiEvent(std::int32_t offset, std::int32_t status, std::int32_t data1,
+                           std::int32_t data2, InstrumentEvent& out) {
+    using Type = InstrumentEventType;
+    const std::int32_t channel = status & 0x0F;
+    switch (status & 0xF0) {
+        case 0x90: out = InstrumentEvent::noteOn(offset, data1, data2, channel); return true;
+        case 0x80: out = InstrumentEvent::noteOff(offset, data1, channel); return true;
+        case 0xA0: out = InstrumentEvent::midi(offset, Type::KeyPressure, data1, data2, channel); return true;
+        case 0xD0: out = InstrumentEvent::midi(offset, Type::ChannelPressure, 0, data1, channel); return true;
+        case 0xB0: out = InstrumentEvent::midi(offset, Type::Controller, data1, data2, channel); return true;
+        case 0xC0: out = InstrumentEvent::midi(offset, Type::ProgramChange, data1, 0, channel); return true;
+        case 0xE0:
+            out = InstrumentEvent::midi(offset, Type::PitchBend, 0, data2 * 128 + (data1 & 0x7F) - 8192, channel);
+            return true;
+        default: return false;
     }
 }
 
@@ -103,18 +117,20 @@ LV2_Handle Lv2Adapter::instantiate(Factory factory, double rateHz, const char* s
     if (!map || !factory || !(rateHz >= 1.0) || !std::isfinite(rateHz)) return nullptr;
     const auto* options = static_cast<const LV2_Options_Option*>(findFeature(features, LV2_OPTIONS__options));
     const std::int32_t block = blockFromOptions(options, map);
-    Lv2Adapter* adapter = nullptr;
+    std::unique_ptr<Lv2Adapter> adapter;
     try {
-        std::unique_ptr<PluginBase> plugin(factory(&hostCallback));
-        if (!plugin || !plugin->getParameterSet()) return nullptr;
-        adapter = new Lv2Adapter(std::move(plugin), block, map->map(map->handle, LV2_MIDI__MidiEvent),
-                                 map->map(map->handle, LV2_ATOM__Chunk), map->map(map->handle, stateKeyUri));
+        adapter.reset(new Lv2Adapter(block, map->map(map->handle, LV2_MIDI__MidiEvent),
+                                     map->map(map->handle, LV2_ATOM__Chunk), map->map(map->handle, stateKeyUri)));
+        const ParameterSet* table = nullptr;
+        std::unique_ptr<Instrument> plugin(factory(adapter.get(), &table));
+        if (!plugin || !table) return nullptr;
+        adapter->attach(std::move(plugin), *table);
     } catch (...) {
-        return nullptr;  // out of memory; the plug-in object, if made, is gone with its owner
+        return nullptr;  // out of memory; what was made is gone with its owner
     }
     adapter->plugin->setSampleRate(static_cast<float>(rateHz));
-    adapter->plugin->setBlockSize(block);
-    return adapter;
+    adapter->plugin->setMaxBlockSize(block);
+    return adapter.release();
 }
 
 void Lv2Adapter::connectPort(LV2_Handle instance, std::uint32_t port, void* data) {
@@ -128,20 +144,20 @@ void Lv2Adapter::connectPort(LV2_Handle instance, std::uint32_t port, void* data
         case Lv2PortMap::kLatency: self->latency = static_cast<float*>(data); return;
         default: break;
     }
-    if (port >= Lv2PortMap::kFirstControl && port < self->portMap.portCount()) {
+    if (port >= Lv2PortMap::kFirstControl && port < self->portMap->portCount()) {
         self->controls[port - Lv2PortMap::kFirstControl] = static_cast<float*>(data);
     }
 }
 
 void Lv2Adapter::activate(LV2_Handle instance) {
     auto* self = static_cast<Lv2Adapter*>(instance);
-    self->plugin->resume();
+    self->plugin->activate();
     self->active = true;
 }
 
 void Lv2Adapter::deactivate(LV2_Handle instance) {
     auto* self = static_cast<Lv2Adapter*>(instance);
-    self->plugin->suspend();
+    self->plugin->deactivate();
     self->active = false;
 }
 
@@ -167,19 +183,18 @@ void Lv2Adapter::applyControls() {
         // restored state) stand until the host moves that port. NaN moves nothing.
         if (value == lastRead[k] || std::isnan(value)) continue;
         lastRead[k] = value;
-        const std::int32_t parameter = portMap.parameterForPort(Lv2PortMap::kFirstControl + static_cast<std::uint32_t>(k));
+        const std::int32_t parameter = portMap->parameterForPort(Lv2PortMap::kFirstControl + static_cast<std::uint32_t>(k));
         plugin->setParameter(parameter, normalizedValue(minimums[k], maximums[k], value));
     }
 }
 
 void Lv2Adapter::flushEvents() {
     if (eventCount == 0) return;
-    auto* list = reinterpret_cast<vst::VstEvents*>(eventList.data());
-    list->numEvents = eventCount;
-    for (std::int32_t i = 0; i < eventCount; ++i) {
-        list->events[i] = reinterpret_cast<vst::VstEvent*>(&events[static_cast<std::size_t>(i)]);
-    }
-    plugin->processEvents(list);
+    // A block of no frames: the events wait in the instrument's queue at their frames.
+    ProcessBlock block;
+    block.events = events.data();
+    block.eventCount = eventCount;
+    plugin->process(block);
     eventCount = 0;
 }
 
@@ -193,13 +208,17 @@ void Lv2Adapter::render(std::uint32_t start, std::uint32_t end) {
     else std::fill(left, left + n, 0.0f);
     if (inRight) std::memcpy(right, inRight + start, sizeof(float) * static_cast<std::size_t>(n));
     else std::fill(right, right + n, 0.0f);
-    float* inputs[2] = {left, right};
+    const float* inputs[2] = {left, right};
     float* outputs[2] = {outLeft + start, outRight + start};
-    plugin->processReplacing(inputs, outputs, n);
+    ProcessBlock block;
+    block.frames = n;
+    block.inputs = inputs;
+    block.outputs = outputs;
+    plugin->process(block);
 }
 
 void Lv2Adapter::process(std::uint32_t frames) {
-    if (latency) *latency = static_cast<float>(plugin->getAeffect()->initialDelay);
+    if (latency) *latency = static_cast<float>(plugin->latency());
     if (!outLeft || !outRight) return;
     if (!active) {
         std::fill(outLeft, outLeft + frames, 0.0f);
@@ -222,16 +241,13 @@ void Lv2Adapter::process(std::uint32_t frames) {
             if (event->body.type != midiEventType || event->body.size == 0) continue;
             const auto* bytes = reinterpret_cast<const std::uint8_t*>(event + 1);
             if (bytes[0] < 0x80 || bytes[0] >= 0xF0) continue;  // running status, system messages
-            if (eventCount == kEventCapacity) flushEvents();  // the queue takes them in order
-            vst::VstMidiEvent& m = events[static_cast<std::size_t>(eventCount++)];
-            m = vst::VstMidiEvent{};
-            m.type = vst::kEventMidi;
-            m.byteSize = sizeof(vst::VstMidiEvent);
             // Out-of-order or out-of-range times go to the nearest frame of this piece.
-            const std::int64_t offset = std::clamp<std::int64_t>(at - start, 0, end - start - 1);
-            m.deltaFrames = static_cast<std::int32_t>(offset);
-            const std::uint32_t size = std::min<std::uint32_t>(event->body.size, 3);
-            for (std::uint32_t b = 0; b < size; ++b) m.midiData[b] = static_cast<char>(bytes[b]);
+            const auto offset = static_cast<std::int32_t>(std::clamp<std::int64_t>(at - start, 0, end - start - 1));
+            // Missing data bytes read as 0.
+            const std::int32_t data1 = event->body.size > 1 ? bytes[1] : 0;
+            const std::int32_t data2 = event->body.size > 2 ? bytes[2] : 0;
+            if (!midiEvent(offset, bytes[0], data1, data2, events[static_cast<std::size_t>(eventCount)])) continue;
+            if (++eventCount == kEventCapacity) flushEvents();  // the queue takes them in order
         }
         render(start, end);
         start = end;
@@ -244,8 +260,8 @@ LV2_State_Status Lv2Adapter::saveState(LV2_Handle instance, LV2_State_Store_Func
                                        LV2_State_Handle handle, std::uint32_t,
                                        const LV2_Feature* const*) {
     auto* self = static_cast<Lv2Adapter*>(instance);
-    void* data = nullptr;
-    const std::int32_t size = self->plugin->getChunk(&data, false);
+    const std::uint8_t* data = nullptr;
+    const std::int32_t size = self->plugin->getState(&data, StateScope::Bank);
     if (size <= 0 || !data) return LV2_STATE_ERR_UNKNOWN;
     return store(handle, self->stateKey, data, static_cast<std::size_t>(size), self->chunkType,
                  LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
@@ -261,20 +277,7 @@ LV2_State_Status Lv2Adapter::restoreState(LV2_Handle instance, LV2_State_Retriev
     if (!data) return LV2_STATE_ERR_NO_PROPERTY;
     if (type != self->chunkType || size == 0 || size > 0x7FFFFFFF) return LV2_STATE_ERR_BAD_TYPE;
     // The plug-in reads the chunk only; it checks the contents itself.
-    self->plugin->setChunk(const_cast<void*>(data), static_cast<std::int32_t>(size), false);
+    self->plugin->setState(static_cast<const std::uint8_t*>(data), static_cast<std::int32_t>(size), StateScope::Bank);
     self->markControlsRead();
     return LV2_STATE_SUCCESS;
-}
-
-// ---- Host callback -----------------------------------------------------------------------
-
-vst::intptr VSTCALL Lv2Adapter::hostCallback(vst::AEffect*, std::int32_t opcode, std::int32_t,
-                                             vst::intptr, void*, float) {
-    switch (opcode) {
-        case vst::kHostVersion: return 2400;
-        case vst::kHostWantMidi: return 1;
-        // Automation, display updates and edits reach an LV2 host through its ports and its
-        // user interface, not from here.
-        default: return 0;
-    }
 }

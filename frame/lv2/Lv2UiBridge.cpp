@@ -7,13 +7,13 @@
 
 #include "frame/Parameter.h"
 #include "frame/ParameterSet.h"
-#include "frame/vst/AudioEffect.h"
+#include "frame/Instrument.h"
 
 namespace {
 constexpr std::uint32_t kFloatFormat = 0;  // a control port's value: one float
 }
 
-Lv2UiBridge::Lv2UiBridge(AudioEffect& plugin, ParameterSet& set, WriteFunction write,
+Lv2UiBridge::Lv2UiBridge(Instrument& plugin, ParameterSet& set, WriteFunction write,
                          void* controller)
     : plugin(plugin),
       set(set),

@@ -8,7 +8,7 @@
 
 #include "frame/lv2/Lv2PortMap.h"
 
-class AudioEffect;
+class Instrument;
 class Parameter;
 class ParameterSet;
 
@@ -20,7 +20,7 @@ public:
                                    std::uint32_t format, const void* buffer);
 
     // write may be null (nothing is sent then).
-    Lv2UiBridge(AudioEffect& plugin, ParameterSet& set, WriteFunction write, void* controller);
+    Lv2UiBridge(Instrument& plugin, ParameterSet& set, WriteFunction write, void* controller);
 
     // The editor changed a parameter (normalized value): its control port gets the real value.
     void parameterEdited(std::int32_t parameter, float normalized);
@@ -44,7 +44,7 @@ public:
 private:
     void write(std::uint32_t port, float value);
 
-    AudioEffect& plugin;
+    Instrument& plugin;
     ParameterSet& set;
     Lv2PortMap ports;
     WriteFunction writeFunction;

@@ -1,20 +1,19 @@
 // frame/vst/AudioEffect.h: the base plug-in class of our VST 2 layer: owns the effect record,
 // routes the host's dispatcher opcodes to virtual operations, and keeps the defaults hosts
-// expect from a VST 2 plug-in.
+// expect from a VST 2 plug-in. As an InstrumentHost it passes editor writes on to the host.
 #pragma once
 
 #include <cstdint>
 
+#include "frame/InstrumentHost.h"
 #include "frame/vst/AEffEditor.h"
 #include "frame/vst/VstAbi.h"
 
-class AudioEffect {
+class AudioEffect : public InstrumentHost {
 public:
     AudioEffect(vst::HostCallback audioMaster, std::int32_t numPrograms, std::int32_t numParams);
-    AudioEffect(const AudioEffect&) = delete;
-    AudioEffect& operator=(const AudioEffect&) = delete;
     // Deletes an editor that is still attached.
-    virtual ~AudioEffect();
+    ~AudioEffect() override;
 
     vst::AEffect* getAeffect() { return &cEffect; }
     // The plug-in object behind an effect record, or null.
@@ -50,6 +49,8 @@ public:
     virtual float getParameter(std::int32_t index) { return 0.0f; }
     // Stores the value and tells the host about it.
     virtual void setParameterAutomated(std::int32_t index, float value);
+    // InstrumentHost: an editor write is automation (VST 2 has no gestures to report).
+    void performEdit(std::int32_t index, float value) override { setParameterAutomated(index, value); }
 
     // Audio thread.
     virtual void process(float** inputs, float** outputs, std::int32_t sampleFrames) {}

@@ -45,4 +45,7 @@ public:
     bool updateDisplay();
     // Tells the host that the pins or the initial delay changed (audioMasterIOChanged).
     bool ioChanged();
+
+    // InstrumentHost: many values changed at once.
+    void parametersChanged() override { updateDisplay(); }
 };

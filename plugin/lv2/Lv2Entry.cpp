@@ -8,17 +8,19 @@
 #include "plugin/PluginLibrary.h"
 #include "plugin/SynthPlugin.h"
 
-// The LV2 build shares the first variant's identity; hosts know it by its URI.
-extern const std::int32_t kPluginUniqueId = vst::fourCc('1', '7', '6', 'x');
+// The LV2 build shares the first variant's identity ("176x"); hosts know it by its URI.
+extern const std::int32_t kPluginUniqueId = 0x31373678;
 
 namespace {
 
 const char* const kPluginUri = "urn:quorvelan:synth";
 const char* const kStateKey = "urn:quorvelan:synth#chunk";
 
-PluginBase* createSynth(vst::HostCallback host) {
+Instrument* createSynth(InstrumentHost* host, const ParameterSet** table) {
     if (!isLibraryReady()) return nullptr;
-    return new (std::nothrow) SynthPlugin(nullptr, host);
+    auto* synth = new (std::nothrow) SynthPlugin(nullptr, host);
+    if (synth) *table = &synth->getSynthParameters();
+    return synth;
 }
 
 LV2_Handle instantiate(const LV2_Descriptor*, double rateHz, const char*, const LV2_Feature* const* features) {

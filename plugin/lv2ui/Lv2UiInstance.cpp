@@ -15,7 +15,7 @@ Lv2UiInstance* Lv2UiInstance::create(void* parent, Lv2UiBridge::WriteFunction wr
     std::unique_ptr<Lv2UiInstance> instance(new (std::nothrow) Lv2UiInstance);
     if (!instance) return nullptr;
     EditorBinding* binding = nullptr;
-    instance->plugin.reset(SynthPlugin::createWithEditor(&hostCallback, &binding));
+    instance->plugin.reset(SynthPlugin::createWithEditor(instance.get(), &binding));
     if (!instance->plugin) return nullptr;
     instance->editor = binding;
     try {
@@ -24,7 +24,6 @@ Lv2UiInstance* Lv2UiInstance::create(void* parent, Lv2UiBridge::WriteFunction wr
     } catch (...) {
         return nullptr;  // the instance takes the plug-in object with it
     }
-    instance->plugin->getAeffect()->user = instance.get();
     if (!instance->editor->open(parent)) return nullptr;
     // The window reaches the server now, before the host asks for it.
     instance->editor->idle();
@@ -33,7 +32,6 @@ Lv2UiInstance* Lv2UiInstance::create(void* parent, Lv2UiBridge::WriteFunction wr
 
 Lv2UiInstance::~Lv2UiInstance() {
     if (editor) editor->close();
-    if (plugin) plugin->getAeffect()->user = nullptr;
     plugin.reset();
 }
 
@@ -46,19 +44,11 @@ void Lv2UiInstance::portEvent(std::uint32_t port, std::uint32_t bufferSize, std:
 
 void Lv2UiInstance::idle() { editor->idle(); }
 
-vst::intptr VSTCALL Lv2UiInstance::hostCallback(vst::AEffect* effect, std::int32_t opcode,
-                                                std::int32_t index, vst::intptr, void*, float opt) {
-    // Null while the plug-in object is being built: it asks for MIDI then, meaningless here.
-    auto* instance = effect ? static_cast<Lv2UiInstance*>(effect->user) : nullptr;
-    switch (opcode) {
-        case vst::kHostVersion: return 2400;
-        case vst::kHostAutomate:
-            if (instance && instance->bridge) instance->bridge->parameterEdited(index, opt);
-            return 1;
-        case vst::kHostUpdateDisplay:
-            // Many values changed at once (a program change): the plug-in follows them all.
-            if (instance && instance->bridge) instance->bridge->writeAllPorts();
-            return 1;
-        default: return 0;
-    }
+void Lv2UiInstance::performEdit(std::int32_t index, float normalized) {
+    if (bridge) bridge->parameterEdited(index, normalized);
+}
+
+void Lv2UiInstance::parametersChanged() {
+    // Many values changed at once (a program change): the ports follow them all.
+    if (bridge) bridge->writeAllPorts();
 }

@@ -6,21 +6,19 @@
 #include <cstdint>
 #include <memory>
 
+#include "frame/InstrumentHost.h"
 #include "frame/lv2/Lv2UiBridge.h"
-#include "frame/vst/VstAbi.h"
 
 class EditorBinding;
 class SynthPlugin;
 
 // UI thread only.
-class Lv2UiInstance {
+class Lv2UiInstance : public InstrumentHost {
 public:
     // Null when the library is not ready, memory is short or no window could be opened in
     // parent (an X11 Window id).
     static Lv2UiInstance* create(void* parent, Lv2UiBridge::WriteFunction write, void* controller);
-    ~Lv2UiInstance();
-    Lv2UiInstance(const Lv2UiInstance&) = delete;
-    Lv2UiInstance& operator=(const Lv2UiInstance&) = delete;
+    ~Lv2UiInstance() override;
 
     // The editor's own window (an X11 Window id), a child of the parent.
     void* widget() const;
@@ -31,13 +29,12 @@ public:
 
     SynthPlugin& getPlugin() { return *plugin; }
 
+    // The instrument's host: what the editor tells it goes to the ports.
+    void performEdit(std::int32_t index, float normalized) override;
+    void parametersChanged() override;
+
 private:
     Lv2UiInstance() = default;
-
-    // The plug-in object's host: what the editor tells "the host" goes to the ports.
-    static vst::intptr VSTCALL hostCallback(vst::AEffect* effect, std::int32_t opcode,
-                                            std::int32_t index, vst::intptr value, void* ptr,
-                                            float opt);
 
     struct PluginRelease {
         void operator()(SynthPlugin* plugin) const;

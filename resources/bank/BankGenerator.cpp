@@ -33,7 +33,7 @@ constexpr std::int32_t kBankIdentifier = 0x31373678;  // the first variant's; bo
 // The plug-in's program and chunk machinery without an engine or a host.
 class BankWriter : public PluginBase {
 public:
-    BankWriter() : PluginBase(nullptr, kPrograms, kSynthParamCount), set(this) {
+    BankWriter() : PluginBase(nullptr, kPrograms, kSynthParamCount), set(nullptr) {
         initFrame(&set, true, "Quorvelan", "RZB", "RZP", 24);
     }
     SynthParameterSet set;
@@ -228,8 +228,8 @@ int main(int argc, char** argv) {
     }
     writer.setProgram(kPrograms - 1);  // the bank's current program is the last one
 
-    void* chunk = nullptr;
-    const std::int32_t chunkSize = writer.getChunk(&chunk, false);
+    const std::uint8_t* chunk = nullptr;
+    const std::int32_t chunkSize = writer.getState(&chunk, StateScope::Bank);
     std::vector<std::uint8_t> file;
     const std::uint8_t magic[] = {'C', 'c', 'n', 'K'};
     file.insert(file.end(), magic, magic + 4);
@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
     putBigEndian(file, kPrograms);
     file.resize(file.size() + 128, 0);
     putBigEndian(file, static_cast<std::uint32_t>(chunkSize));
-    const auto* bytes = static_cast<const std::uint8_t*>(chunk);
+    const std::uint8_t* bytes = chunk;
     file.insert(file.end(), bytes, bytes + chunkSize);
 
     std::ofstream out(argv[2], std::ios::binary);

@@ -1,11 +1,14 @@
-// A PluginBase over the synth's parameter table with a recording host, for frame tests.
+// The VST 2 adapter over a core with the synth's parameter table and a recording host, for
+// frame tests: the tests speak to it as a VST 2 host does and look into the core behind it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "frame/PluginBase.h"
 #include "frame/SynthParameterSet.h"
+#include "frame/vst/InstrumentEffect.h"
 
 struct HostCall {
     std::int32_t opcode;
@@ -32,18 +35,44 @@ public:
     static inline RecordingHost* current = nullptr;
 };
 
-class TestPlugin : public PluginBase {
+class TestPlugin : public InstrumentEffect {
 public:
-    TestPlugin() : PluginBase(&RecordingHost::callback, 128, kSynthParamCount), set(this) {
-        initFrame(&set, true, "Quorvelan", "RZB", "RZP", 24);
-    }
-    void renderBlock(float**, float** outputs, std::int32_t frames) override {
+    TestPlugin()
+        : InstrumentEffect(&RecordingHost::callback, 128, kSynthParamCount), set(adopt(*this)) {}
+
+    // Called by the core for every rendered part.
+    virtual void renderBlock(float**, float** outputs, std::int32_t frames) {
         ++renders;
         for (std::int32_t i = 0; i < frames; ++i) {
             outputs[0][i] = 0.25f;
             outputs[1][i] = -0.5f;
         }
     }
-    SynthParameterSet set;
+    EventQueue& getEventQueue() { return core().getEventQueue(); }
+    bool isBlockGateClosed() const { return core().isBlockGateClosed(); }
+    // For what takes the instrument itself.
+    operator Instrument&() { return getInstrument(); }
+
+    SynthParameterSet& set;
     int renders = 0;
+
+private:
+    class Core : public PluginBase {
+    public:
+        explicit Core(TestPlugin& owner) : PluginBase(&owner, 128, kSynthParamCount), table(&owner), owner(owner) {
+            initFrame(&table, true, "Quorvelan", "RZB", "RZP", 24);
+        }
+        void renderBlock(const float* const* inputs, float* const* outputs, std::int32_t frames) override {
+            owner.renderBlock(const_cast<float**>(inputs), const_cast<float**>(outputs), frames);
+        }
+        SynthParameterSet table;
+        TestPlugin& owner;
+    };
+    static SynthParameterSet& adopt(TestPlugin& self) {
+        auto core = std::make_unique<Core>(self);
+        SynthParameterSet& table = core->table;
+        self.attach(std::move(core));
+        return table;
+    }
+    Core& core() const { return static_cast<Core&>(getInstrument()); }
 };

@@ -12,6 +12,7 @@
 #include "frame/ParameterBinding.h"
 #include "frame/ParameterSet.h"
 #include "frame/PluginBase.h"
+#include "frame/vst/InstrumentEffect.h"
 #include "frame/SynthParameterSet.h"
 #include "plugin/RenderQualityCall.h"
 
@@ -284,7 +285,7 @@ TEST_F(HostedPlugin, RenderQualityCallSwitchesOnlyWhileSuspended) {
 
 // The editor path, reached as the panel will: a write to a parameter's ValuePort.
 TEST_F(HostedPlugin, EditorWriteReachesTheHostExactlyOnce) {
-    auto* plugin = static_cast<PluginBase*>(static_cast<AudioEffect*>(effect->object));
+    auto* plugin = static_cast<PluginBase*>(&static_cast<InstrumentEffect*>(static_cast<AudioEffect*>(effect->object))->getInstrument());
     ParameterBinding* binding = plugin->getParameterSet()->binding(kF1Reso);
     ASSERT_NE(binding, nullptr);
     const int before = host.count(vst::kHostAutomate);
@@ -309,7 +310,7 @@ TEST(PluginEntry, EachInstanceCallsItsOwnHost) {
     EXPECT_GE(secondHost.count(vst::kHostVersion), 1);
     const auto editorWrite = [](PluginHost& host, float value) {
         vst::AEffect* e = host.rawEffect();
-        auto* plugin = static_cast<PluginBase*>(static_cast<AudioEffect*>(e->object));
+        auto* plugin = static_cast<PluginBase*>(&static_cast<InstrumentEffect*>(static_cast<AudioEffect*>(e->object))->getInstrument());
         plugin->getParameterSet()->binding(kF1Reso)->valuePort().setValue(value);
     };
     editorWrite(*second, 0.25f);

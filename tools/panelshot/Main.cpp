@@ -13,7 +13,6 @@
 
 #include "HeadlessWindow.h"
 #include "base/Resources.h"
-#include "frame/vst/VstAbi.h"
 #include "gui/EditorBinding.h"
 #include "plugin/PluginLibrary.h"
 #include "plugin/SynthPlugin.h"
@@ -31,10 +30,6 @@ std::vector<char> readFile(const std::string& name) {
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-vst::intptr VSTCALL host(vst::AEffect*, int32_t opcode, int32_t, vst::intptr, void*, float) {
-    return opcode == vst::kHostVersion ? 2400 : 0;
-}
-
 // A program number in range, or the first program of that exact name; -1 if there is none.
 int32_t findProgram(SynthPlugin& plugin, const std::string& wanted) {
     char* end = nullptr;
@@ -42,7 +37,7 @@ int32_t findProgram(SynthPlugin& plugin, const std::string& wanted) {
     if (!wanted.empty() && *end == '\0') return number >= 0 && number < SynthPlugin::kProgramCount ? number : -1;
     for (int32_t i = 0; i < SynthPlugin::kProgramCount; ++i) {
         char name[64] = {};
-        if (plugin.getProgramNameIndexed(-1, i, name) && wanted == name) return i;
+        if (plugin.getProgramNameIndexed(i, name, sizeof name) && wanted == name) return i;
     }
     return -1;
 }
@@ -97,7 +92,7 @@ int main(int argc, char** argv) {
     }
     auto* window = new HeadlessWindow(kWidth, kHeight);
     auto* binding = new EditorBinding(kWidth, kHeight, window);
-    auto* plugin = new SynthPlugin(binding, &host);
+    auto* plugin = new SynthPlugin(binding, nullptr);  // no host to tell of edits
     int status = 0;
     const int32_t index = findProgram(*plugin, program);
     if (index < 0) {
