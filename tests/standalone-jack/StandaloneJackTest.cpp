@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -203,6 +204,32 @@ TEST_F(StandaloneJack, ADamagedSessionIsReportedKeptAndTheFactoryBankPlays) {
     EXPECT_EQ(mentions, 1) << errors;
     EXPECT_EQ(readText(folder + "/session.fxb.damaged"), damaged);
     EXPECT_TRUE(readSession(home).bank) << "the new session was not saved";
+}
+
+TEST_F(StandaloneJack, ASessionOutlivesItsServerAndPlaysOnTheNextOneAtItsRate) {
+    auto server = std::make_unique<JackServer>(256, true, 48000);
+    ASSERT_TRUE(server->running()) << server->log();
+    const std::string name = server->name();
+    ProgramRun program(home, {"--headless", "--fresh", sineFile});
+    ASSERT_TRUE(program.waitForPorts()) << program.errors();
+    server.reset();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_FALSE(program.exited()) << "the program quit with its server\n" << program.errors();
+    server = std::make_unique<JackServer>(512, true, 44100, name);
+    ASSERT_TRUE(server->running()) << server->log();
+    ASSERT_TRUE(program.waitForPorts(20.0)) << program.errors();
+    JackRig rig({{0.1, 0.5, 69}}, 0.8);
+    std::string error;
+    ASSERT_TRUE(rig.open(error)) << error;
+    ASSERT_TRUE(rig.waitForMidiConnection());
+    ASSERT_TRUE(rig.play());
+    EXPECT_EQ(program.stop(), 0);
+    ASSERT_EQ(rig.sampleRate(), 44100);
+    // Still the sine loaded before the server went: the sound was kept, and tuned to the new rate.
+    expectInTune(rig.left(), rig.sampleRate(), {{0.1, 0.5, 69}});
+    const std::string errors = program.errors();
+    EXPECT_NE(errors.find("the JACK server has gone away"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("reconnected to the JACK server: JACK 44100 Hz, 512 frames"), std::string::npos) << errors;
 }
 
 TEST(StandaloneAlsa, PlaysThroughTheSequencerWhereTheMachineHasOne) {

@@ -89,9 +89,9 @@ bool fileExists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-JackServer::JackServer(int periodFrames, bool synchronous, int rateHz) {
+JackServer::JackServer(int periodFrames, bool synchronous, int rateHz, const std::string& name) {
     static int counter = 0;
-    serverName = "qvtest-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    serverName = name.empty() ? "qvtest-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) : name;
     logPath = "/tmp/" + serverName + ".log";
     pid = ::fork();
     if (pid == 0) {

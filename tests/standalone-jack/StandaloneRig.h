@@ -34,7 +34,8 @@ class JackServer {
 public:
     // synchronous: the server waits for every client each cycle (jackd -S), so a busy machine
     // delays cycles instead of dropping a late client's; what is recorded is then every frame.
-    explicit JackServer(int periodFrames = 256, bool synchronous = true, int rateHz = 48000);
+    // name: empty for a fresh one; a server stopped before may be started again under its name.
+    explicit JackServer(int periodFrames = 256, bool synchronous = true, int rateHz = 48000, const std::string& name = "");
     ~JackServer();
     bool running() const { return pid > 0 && ready; }
     const std::string& name() const { return serverName; }
