@@ -47,7 +47,9 @@ void expectInTune(const std::vector<float>& audio, int rate, const std::vector<T
         const auto begin = static_cast<std::size_t>((n.startSeconds + 0.1) * rate);
         const auto end = static_cast<std::size_t>((n.startSeconds + n.lengthSeconds) * rate);
         const double hz = analysis::zeroCrossingFrequency(audio, begin, end, rate);
-        EXPECT_NEAR(analysis::cents(hz, analysis::noteHz(n.note)), 0.0, 1.0) << "note " << n.note << " played at " << hz << " Hz";
+        const double off = analysis::cents(hz, analysis::noteHz(n.note));
+        EXPECT_NEAR(off, 0.0, 1.0) << "note " << n.note << " played at " << hz << " Hz";
+        std::printf("note %d: %.4f Hz, %+.4f cents\n", n.note, hz, off);
     }
 }
 
