@@ -50,8 +50,7 @@ int findProgram(Instrument& instrument, const std::string& wanted) {
 }
 
 void listDevices(const SessionSettings& settings) {
-    const std::string server = settings.driver == StandaloneOptions::Driver::Jack ? settings.device : std::string();
-    const auto jack = JackDriver::listPorts(server);
+    const auto jack = JackDriver::listPorts(settings.jackServer);
     if (jack.empty()) std::printf("JACK: no server running\n");
     for (const auto& line : jack) std::printf("%s\n", line.c_str());
     for (const auto& line : AlsaDriver::listDevices()) std::printf("%s\n", line.c_str());
@@ -94,7 +93,7 @@ int main(int argc, char** argv) {
         settings = store.loadSettings();
         if (!store.problem().empty()) report(store.problem());
     }
-    settings.apply(options);
+    settings.apply(options, [](const std::string& name) { return JackDriver::serverRunning(name); });
     if (options.listDevices) {
         listDevices(settings);
         return 0;
@@ -125,18 +124,18 @@ int main(int argc, char** argv) {
 
     StandaloneOptions::Driver driverKind = settings.driver;
     if (driverKind == StandaloneOptions::Driver::Auto)
-        driverKind = JackDriver::serverRunning(std::string()) ? StandaloneOptions::Driver::Jack : StandaloneOptions::Driver::Alsa;
+        driverKind = JackDriver::serverRunning(settings.jackServer) ? StandaloneOptions::Driver::Jack : StandaloneOptions::Driver::Alsa;
     std::unique_ptr<AudioDriver> driver;
     if (driverKind == StandaloneOptions::Driver::Jack) {
         JackDriver::Config config;
-        config.serverName = settings.driver == StandaloneOptions::Driver::Jack ? settings.device : std::string();
+        config.serverName = settings.jackServer;
         config.autoConnect = settings.autoConnect;
         config.midiPorts = settings.midiPorts;
         config.outputConnections = settings.outputConnections;
         driver = std::make_unique<JackDriver>(config);
     } else {
         AlsaDriver::Config config;
-        config.device = settings.driver == StandaloneOptions::Driver::Alsa && !settings.device.empty() ? settings.device : "default";
+        config.device = settings.alsaDevice;
         config.sampleRate = settings.sampleRate;
         config.period = settings.period;
         config.autoConnect = settings.autoConnect;

@@ -27,9 +27,8 @@ bool readInt(const std::string& text, int low, int high, int& value) {
 
 }  // namespace
 
-void SessionSettings::apply(const StandaloneOptions& options) {
+void SessionSettings::applyExceptDevice(const StandaloneOptions& options) {
     if (options.driver) driver = *options.driver;
-    if (options.device) device = *options.device;
     if (options.sampleRate) sampleRate = *options.sampleRate;
     if (options.period) period = *options.period;
     if (options.midiPorts) midiPorts = *options.midiPorts;
@@ -41,7 +40,8 @@ std::string SessionSettings::toText() const {
     std::ostringstream out;
     out << "# Quorvelan settings, written on quit\n";
     out << "driver = " << CommandLine::driverName(driver) << "\n";
-    out << "device = " << device << "\n";
+    out << "alsa-device = " << alsaDevice << "\n";
+    out << "jack-server = " << jackServer << "\n";
     out << "rate = " << sampleRate << "\n";
     out << "period = " << period << "\n";
     for (const std::string& port : midiPorts) out << "midi = " << port << "\n";
@@ -75,8 +75,11 @@ int SessionSettings::fromText(const std::string& text) {
             else if (value == "alsa") driver = StandaloneOptions::Driver::Alsa;
             else if (value == "auto") driver = StandaloneOptions::Driver::Auto;
             else good = false;
-        } else if (key == "device") {
-            device = value;
+        } else if (key == "alsa-device") {
+            if (value.empty()) good = false;
+            else alsaDevice = value;
+        } else if (key == "jack-server") {
+            jackServer = value;
         } else if (key == "rate") {
             good = readInt(value, 8000, 384000, sampleRate);
         } else if (key == "period") {

@@ -63,7 +63,8 @@ TEST(CommandLine, MistakesNameTheArgument) {
 TEST(SessionSettings, TextRoundTripsAndOptionsOverrideIt) {
     SessionSettings saved;
     saved.driver = StandaloneOptions::Driver::Jack;
-    saved.device = "studio";
+    saved.jackServer = "studio";
+    saved.alsaDevice = "hw:2";
     saved.midiPorts = {"a2j:Keys", "system:midi_capture_2"};
     saved.channel = 5;
     saved.autoConnect = false;
@@ -78,10 +79,33 @@ TEST(SessionSettings, TextRoundTripsAndOptionsOverrideIt) {
     StandaloneOptions options;
     std::string error;
     ASSERT_TRUE(parse({"--channel", "omni", "--midi", "all"}, options, error));
-    read.apply(options);
+    const auto noServer = [](const std::string&) { return false; };
+    read.apply(options, noServer);
     EXPECT_EQ(read.channel, 0);
     EXPECT_EQ(read.midiPorts, std::vector<std::string>{"all"});
-    EXPECT_EQ(read.device, "studio") << "not given: kept";
+    EXPECT_EQ(read.jackServer, "studio") << "not given: kept";
+
+    // --device goes to the driver it is for: one driver's device never becomes the other's.
+    struct Case {
+        std::vector<const char*> args;
+        bool serverRunning;
+        const char* alsa;
+        const char* jack;
+    };
+    const Case cases[] = {
+        {{"--driver", "alsa", "--device", "hw:1"}, true, "hw:1", "studio"},
+        {{"--driver", "jack", "--device", "live"}, false, "hw:2", "live"},
+        {{"--device", "live"}, true, "hw:2", "live"},  // auto: a server of that name runs
+        {{"--device", "hw:1"}, false, "hw:1", "studio"},
+    };
+    for (const Case& c : cases) {
+        SessionSettings settings = saved;
+        settings.driver = StandaloneOptions::Driver::Auto;
+        ASSERT_TRUE(parse(c.args, options, error));
+        settings.apply(options, [&](const std::string&) { return c.serverRunning; });
+        EXPECT_EQ(settings.alsaDevice, c.alsa) << c.args.back();
+        EXPECT_EQ(settings.jackServer, c.jack) << c.args.back();
+    }
 }
 
 TEST(SessionSettings, BadLinesAreSkippedAndCounted) {
