@@ -45,7 +45,6 @@ public:
 
     // InstrumentHost: a MIDI program change arrives on the audio thread; only a flag is set.
     void parametersChanged() override { changed = true; }
-    void performEdit(std::int32_t, float) override {}
 
 private:
     void take(const MidiMessage& message, bool filter, int frame);

@@ -207,9 +207,12 @@ std::string AlsaDriver::poll() {
 
 std::string AlsaDriver::describe() const {
     if (!pcm) return "ALSA: not open";
-    return "ALSA '" + config.device + "' " + std::to_string(int(rate)) + " Hz, " + std::to_string(period) + " frames; " +
-           (sequencer ? "MIDI from " + std::to_string(connectedSources) + (connectedSources == 1 ? " source" : " sources")
-                      : std::string("no MIDI input"));
+    std::string text = "ALSA '" + config.device + "' " + std::to_string(int(rate)) + " Hz, " + std::to_string(period) +
+                       " frames; " +
+                       (sequencer ? "MIDI from " + std::to_string(connectedSources.load()) + (connectedSources.load() == 1 ? " source" : " sources")
+                                  : std::string("no MIDI input"));
+    if (const auto dropped = droppedEvents.load()) text += ", " + std::to_string(dropped) + " messages over the queue's limit dropped";
+    return text;
 }
 
 bool AlsaDriver::takeSequencerEvent(const snd_seq_event_t& event, MidiMessage& message) {

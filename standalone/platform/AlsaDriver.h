@@ -61,7 +61,7 @@ private:
     snd_pcm_format_t format = SND_PCM_FORMAT_FLOAT_LE;
     snd_seq_t* sequencer = nullptr;
     int sequencerPort = -1;
-    int connectedSources = 0;
+    std::atomic<int> connectedSources{0};  // grows on the MIDI thread as sources appear
     double rate = 0.0;
     int period = 0;
     std::vector<float> left, right;

@@ -245,6 +245,7 @@ std::string JackDriver::describe() const {
         jack_free(midi);
     }
     text += "; MIDI from " + std::to_string(sources) + (sources == 1 ? " source" : " sources");
+    if (const auto dropped = droppedEvents.load()) text += ", " + std::to_string(dropped) + " messages over a block's limit dropped";
     return text;
 }
 
