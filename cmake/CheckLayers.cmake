@@ -1,7 +1,8 @@
 # The layers and the one rule between them: a folder includes only itself and the folders below
 # it. Arrows point down, never up or sideways.
 #
-#   plugin/                    the composition root: anything
+#   standalone/                the program for JACK and ALSA: anything (its instrument is plugin/'s)
+#   plugin/                    the composition root of the plug-in library: anything below
 #   editor/                    the synth panel: gui, frame, base
 #   gui/    frame/    engine/  the toolkit, the plug-in frame, the voice engine
 #   base/             dsp/     shared interfaces; signal-processing blocks (dsp stands alone)
@@ -18,14 +19,16 @@
 # with everything and before qv_base (which depends on it). It runs this same file as a script
 # whenever a layer's source changes, and fails the build on an include that breaks the rule,
 # naming the file and the include.
-set(qv_layers base dsp engine frame gui editor plugin)
+set(qv_layers base dsp engine frame gui editor plugin standalone)
 set(qv_layer_allows_base base)
 set(qv_layer_allows_dsp dsp)
 set(qv_layer_allows_engine engine dsp base)
 set(qv_layer_allows_frame frame base)
 set(qv_layer_allows_gui gui base)
 set(qv_layer_allows_editor editor gui frame base)
-set(qv_layer_allows_plugin ${qv_layers})
+# The plug-in library never depends on the program built over it.
+set(qv_layer_allows_plugin base dsp engine frame gui editor plugin)
+set(qv_layer_allows_standalone base dsp engine frame gui editor plugin standalone)
 
 set(qv_layer_extensions h hpp cpp c in inc)
 # Adapter folder | the prefix of that format's system headers ("-" when it has none).

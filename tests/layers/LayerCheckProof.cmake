@@ -20,7 +20,10 @@ set(cases
   "frame/vst/Adapter.h|frame/Instrument.h|pass"   # an adapter over the core
   "frame/Core.h|frame/Instrument.h|pass"
   "plugin/Entry.cpp|frame/vst/VstAbi.h|pass"      # the composition root joins everything
-  "frame/Core.h|engine/SynthEngine.h|fail")       # the existing rule, still in force
+  "frame/Core.h|engine/SynthEngine.h|fail"        # the existing rule, still in force
+  "standalone/Main.cpp|plugin/SynthPlugin.h|pass" # the program builds the instrument
+  "standalone/Main.cpp|frame/vst/VstAbi.h|fail"   # and drives it through no plug-in format
+  "plugin/Entry.cpp|standalone/MidiMessage.h|fail")  # the plug-in never depends on the program
 set(n 0)
 foreach(c ${cases})
   string(REPLACE "|" ";" parts "${c}")

@@ -1,20 +1,52 @@
 // tools/artgen/ArtGen.cpp: draws every bitmap the archive manifest lists into the art directory
 // the packer reads (the background from the panel's layout table, the controls' filmstrips).
 // Usage: artgen MANIFEST CONDENSED_FONT_DIR BRAND_FONT OUT_DIR
+//        artgen --icon CONDENSED_FONT_DIR BRAND_FONT SIZE OUT.png   (the program's desktop icon)
 #include <cairo.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <stdexcept>
 #include <string>
 
 #include "ArtManifest.h"
+#include "IconArt.h"
 #include "ArtPainter.h"
 #include "ControlArt.h"
 #include "PamFile.h"
 #include "PanelArt.h"
 
+namespace {
+
+int drawIcon(char** argv) {
+    const int size = std::atoi(argv[4]);
+    if (size < 16 || size > 1024) {
+        std::fprintf(stderr, "artgen: an icon is 16 to 1024 pixels, not %s\n", argv[4]);
+        return 2;
+    }
+    const ArtPainter painter(argv[2], argv[3]);
+    cairo_surface_t* picture = IconArt(painter).draw(size);
+    const cairo_status_t status = cairo_surface_write_to_png(picture, argv[5]);
+    cairo_surface_destroy(picture);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        std::fprintf(stderr, "artgen: cannot write %s: %s\n", argv[5], cairo_status_to_string(status));
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 6 && std::string(argv[1]) == "--icon") {
+        try {
+            return drawIcon(argv);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "artgen: %s\n", e.what());
+            return 1;
+        }
+    }
     if (argc != 5) {
         std::fprintf(stderr, "usage: artgen MANIFEST CONDENSED_FONT_DIR BRAND_FONT OUT_DIR\n");
         return 2;

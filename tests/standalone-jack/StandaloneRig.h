@@ -1,0 +1,115 @@
+// tests/standalone-jack/StandaloneRig.h: what the program's tests run it with: a private JACK
+// server on the dummy driver, the program as a child process with a HOME of its own, and two
+// JACK clients of ours: one plays timed MIDI notes, one records the program's outputs.
+#pragma once
+
+#include <jack/jack.h>
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace standalonetest {
+
+struct TimedNote {
+    double startSeconds;
+    double lengthSeconds;
+    int note;
+    int velocity = 100;
+};
+
+// A program file (.fxp, parameter form) named "Test Sine": a plain patch on one sine
+// oscillator, so a note's pitch reads from its zero crossings.
+void writeSineProgram(const std::string& path);
+// A fresh folder; HOME and XDG_CONFIG_HOME of the program point inside it.
+std::string scratchDir();
+std::string readText(const std::string& path);
+bool fileExists(const std::string& path);
+
+// jackd -d dummy under a name of its own; JACK_DEFAULT_SERVER is set for this process and its
+// children while it lives.
+class JackServer {
+public:
+    // synchronous: the server waits for every client each cycle (jackd -S), so a busy machine
+    // delays cycles instead of dropping a late client's; what is recorded is then every frame.
+    // name: empty for a fresh one; a server stopped before may be started again under its name.
+    explicit JackServer(int periodFrames = 256, bool synchronous = true, int rateHz = 48000, const std::string& name = "");
+    ~JackServer();
+    bool running() const { return pid > 0 && ready; }
+    const std::string& name() const { return serverName; }
+    std::string log() const;
+
+private:
+    pid_t pid = -1;
+    bool ready = false;
+    std::string serverName, logPath;
+};
+
+// The program as a child process; its stderr goes to a file.
+class ProgramRun {
+public:
+    ProgramRun(const std::string& home, const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+    ~ProgramRun();
+    // Polls the server until the program's ports exist; false after timeoutSeconds.
+    bool waitForPorts(double timeoutSeconds = 15.0) const;
+    // SIGTERM, then waits; returns the exit status (-1 when it had to be killed).
+    int stop(double timeoutSeconds = 15.0);
+    bool exited();  // without stopping it
+    std::string errors() const { return readText(errPath); }
+
+private:
+    pid_t pid = -1;
+    std::string errPath;
+};
+
+// Plays notes into every program that auto-connects (our MIDI output is an ordinary source) and
+// records Quorvelan:out_left/out_right, both from the same JACK cycle on.
+class JackRig {
+public:
+    JackRig(std::vector<TimedNote> notes, double recordSeconds);
+    ~JackRig();
+    bool open(std::string& error);
+    // Waits until the program has connected to our MIDI output.
+    bool waitForMidiConnection(double timeoutSeconds = 10.0);
+    // Starts at the next cycle, returns when the recording is complete (or false on timeout).
+    bool play(double timeoutSeconds = 60.0) {
+        start();
+        return waitDone(timeoutSeconds);
+    }
+    void start() { armed = true; }
+    bool waitDone(double timeoutSeconds = 60.0);
+    const std::vector<float>& left() const { return recordLeft; }
+    const std::vector<float>& right() const { return recordRight; }
+    int sampleRate() const { return rate; }
+    std::uint64_t xrunsWhileRecording() const { return xrunsDuringRecording.load(); }
+    // Xruns the server reports to a client of ours while nothing plays, over seconds.
+    static std::uint64_t idleXruns(double seconds);
+
+private:
+    static int senderProcess(jack_nframes_t frames, void* self);
+    static int recorderProcess(jack_nframes_t frames, void* self);
+    static int xrun(void* self);
+
+    struct Event {
+        std::int64_t frame;
+        unsigned char bytes[3];
+    };
+    std::vector<TimedNote> notes;
+    std::vector<Event> events;
+    double recordSeconds;
+    int rate = 0;
+    jack_client_t* sender = nullptr;
+    jack_client_t* recorder = nullptr;
+    jack_port_t* midiOut = nullptr;
+    jack_port_t* inputs[2] = {nullptr, nullptr};
+    std::vector<float> recordLeft, recordRight;
+    std::atomic<bool> armed{false};
+    std::atomic<std::int64_t> startFrame{-1};
+    std::atomic<std::int64_t> recorded{0};
+    std::atomic<std::uint64_t> xrunsDuringRecording{0};
+    std::size_t nextEvent = 0;
+};
+
+}  // namespace standalonetest
