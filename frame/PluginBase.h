@@ -80,6 +80,12 @@ public:
     std::int32_t getScratchCapacity() const { return scratchCapacity; }
     const char* programNameAt(std::int32_t index) const;
 
+    // A word the editor keeps in the bank chunk (its zoom level), in a header word older
+    // versions write as 0 and never read: their chunks load as "nothing kept", and ours load in
+    // them unchanged. 0 means nothing kept. Any thread.
+    std::int32_t getEditorState() const { return editorState.load(std::memory_order_relaxed); }
+    void setEditorState(std::int32_t word) { editorState.store(word, std::memory_order_relaxed); }
+
 private:
     bool validParameter(std::int32_t index) const;
     std::int32_t writeBankChunk(std::uint8_t* out) const;
@@ -99,6 +105,7 @@ private:
     std::vector<std::int32_t> slotLengths;  // bytes of the blob each slot holds
     std::int32_t slotCapacity = 0;          // the longest blob a slot accepts: four blob sizes
     std::vector<char> programNames;         // programCount entries of kProgramNameSize
+    std::atomic<std::int32_t> editorState{0};
     std::atomic<bool> blockGate{true};
     std::atomic<bool> inProcess{false};
     std::int32_t scratchCapacity = 0;

@@ -25,7 +25,7 @@ SynthPlugin::SynthPlugin(EditorBinding* editorWindow, vst::HostCallback audioMas
     parameters = std::make_unique<SynthParameterSet>(this);
     initFrame(parameters.get(), true, "Quorvelan", "RZB", "RZP", kLiveDelay);
     if (editorWindow) setEditor(editorWindow);
-    panel.reset(new SynthPanel(this, *parameters, editorWindow));
+    panel.reset(new SynthPanel(this, *parameters, editorWindow, this));
     loadFactoryBank();
     setProgram(0);
     isSynth(false);  // hosts still see an instrument: canDo answers yes to MIDI input
@@ -145,4 +145,5 @@ SynthPlugin* SynthPlugin::createWithEditor(vst::HostCallback audioMaster, Editor
 
 void SynthPlugin::refreshChangedParameters(SynthPlugin* plugin) {
     if (plugin && plugin->getParameterSet()) plugin->getParameterSet()->refreshChanged();
+    if (plugin && plugin->panel) plugin->panel->tick();
 }

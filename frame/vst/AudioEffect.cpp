@@ -68,7 +68,9 @@ AudioEffect* AudioEffect::fromEffect(vst::AEffect* effect) {
 }
 
 void AudioEffect::setEditor(AEffEditor* e) {
+    if (editor && editor != e) editor->setEditorHost(nullptr);
     editor = e;
+    if (editor) editor->setEditorHost(&sizeWindowLink);
     setFlag(vst::kFlagHasEditor, e != nullptr);
 }
 

@@ -84,6 +84,19 @@ public:
                          void* ptr = nullptr, float opt = 0.0f);
 
 protected:
+    // The editor's resize requests, as audioMasterSizeWindow (width in index, height in value).
+    class SizeWindowLink : public EditorHost {
+    public:
+        explicit SizeWindowLink(AudioEffect& effect) : owner(effect) {}
+        bool requestEditorResize(std::int32_t width, std::int32_t height) override {
+            return owner.callHost(vst::kHostSizeWindow, width, height) != 0;
+        }
+
+    private:
+        AudioEffect& owner;
+    };
+    SizeWindowLink sizeWindowLink{*this};
+
     void setFlag(std::int32_t flag, bool state) {
         if (state) cEffect.flags |= flag; else cEffect.flags &= ~flag;
     }

@@ -47,7 +47,11 @@ vst::intptr AudioEffectX::dispatcher(std::int32_t opcode, std::int32_t index, vs
         case kEffCanDo: return ptr ? canDo(static_cast<const char*>(ptr)) : 0;
         case kEffGetTailSize: return getTailSize();
         case kEffGetVstVersion: return getVstVersion();
-        case kEffVendorSpecific: return vendorSpecific(index, value, ptr, opt);
+        case kEffVendorSpecific:
+            // The content-scale call of hosts that scale plug-in windows: the factor in opt.
+            if (index == vst::kVendorContentScaleIndex && value == vst::kVendorContentScaleValue)
+                return editor && editor->setContentScale(opt) ? 1 : 0;
+            return vendorSpecific(index, value, ptr, opt);
         default: return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
     }
 }
