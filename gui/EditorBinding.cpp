@@ -36,7 +36,15 @@ int32_t EditorBinding::desktopZoom() {
 }
 
 void EditorBinding::settleZoom() {
-    if (zoom == 0) setZoom(desktopZoom());
+    if (zoom != 0) return;
+    setZoom(desktopZoom());
+    fromDesktop = true;
+}
+
+void EditorBinding::handleDesktopScaleChanged(double scale) {
+    if (!fromDesktop || hostScaled || !(scale > 0.0)) return;
+    setZoom(Zoom::levelFor(scale));
+    fromDesktop = true;
 }
 
 void EditorBinding::setZoomCallback(ZoomCallback callback, void* context) {
@@ -54,6 +62,7 @@ bool EditorBinding::setContentScale(double factor) {
 
 void EditorBinding::setZoom(int32_t level) {
     if (!Zoom::isLevel(level)) return;
+    fromDesktop = false;
     if (dispatchDepth > 0) {
         pendingZoom = level;
         return;

@@ -71,6 +71,9 @@ public:
     void setZoomCallback(ZoomCallback callback, void* context);
     // True once a host has sent its scale: the host's scale then wins over remembered levels.
     bool hasHostScale() const { return hostScaled; }
+    // The window moved to a monitor of another scale: followed while the level is the desktop's
+    // (no host scale, nothing chosen).
+    void handleDesktopScaleChanged(double scale);
 
     // ---- Called by the platform window with native input already decoded ----
     // modifiers: KeyEvent bits (kShift, kControl, kAlt); x, y in window pixels.
@@ -123,6 +126,7 @@ private:
     int32_t pendingZoom = 0;
     int dispatchDepth = 0;
     bool hostScaled = false;
+    bool fromDesktop = false;  // the level in effect was settled from the desktop's scale
     void* parentWindow = nullptr;
     EditorHost* editorHost = nullptr;
     ZoomCallback zoomCallback = nullptr;

@@ -3,6 +3,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -237,6 +238,32 @@ void PanelArt::drawText(cairo_t* cr, const PanelText& t, const ArtColour& colour
 }
 
 std::vector<PanelText> PanelArt::textsAt(int zoom) const {
+    // A level that is not drawn is its source set resampled: the texts are where the source
+    // has them, scaled, their ink boxes widened to whole pixels.
+    int source = zoom;
+    if (zoom != 100) {
+        std::vector<int> drawn = manifest.drawnZooms();
+        drawn.push_back(100);
+        std::sort(drawn.begin(), drawn.end());
+        if (std::find(drawn.begin(), drawn.end(), zoom) == drawn.end()) {
+            const auto above = std::upper_bound(drawn.begin(), drawn.end(), zoom);
+            source = above != drawn.end() ? *above : drawn.back();
+        }
+    }
+    if (source != zoom) {
+        std::vector<PanelText> out = textsAt(source);
+        const double r = static_cast<double>(zoom) / source;
+        for (PanelText& t : out) {
+            const double x0 = t.box.x * r, y0 = t.box.y * r, x1 = (t.box.x + t.box.width) * r,
+                         y1 = (t.box.y + t.box.height) * r;
+            t.penX *= r;
+            t.baseline *= r;
+            t.size *= r;
+            const int32_t bx = static_cast<int32_t>(std::floor(x0)), by = static_cast<int32_t>(std::floor(y0));
+            t.box = {bx, by, static_cast<int32_t>(std::ceil(x1)) - bx, static_cast<int32_t>(std::ceil(y1)) - by};
+        }
+        return out;
+    }
     const double s = zoom / 100.0;
     std::vector<PanelText> out;
     for (PanelText t : words) {
