@@ -13,6 +13,7 @@
 
 #include "PanelFixture.h"
 #include "editor/ProgramStrip.h"
+#include "frame/PluginBase.h"
 #include "editor/ZoomPreference.h"
 #include "gui/ArtResampler.h"
 #include "gui/Bitmap.h"
