@@ -68,7 +68,7 @@ AudioEffect* AudioEffect::fromEffect(vst::AEffect* effect) {
 }
 
 void AudioEffect::setEditor(AEffEditor* e) {
-    if (editor && editor != e) editor->setEditorHost(nullptr);
+    // The editor being detached is not touched: its owner may have deleted it already.
     editor = e;
     if (editor) editor->setEditorHost(&sizeWindowLink);
     setFlag(vst::kFlagHasEditor, e != nullptr);

@@ -50,10 +50,12 @@ bool same(uint32_t p, uint32_t q) {
     }
     return true;
 }
-int differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const Area& area) {
+int differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const Area& area,
+              const Area& except = Area{0, 0, 0, 0}) {
     int n = 0;
     for (int y = area.y; y < area.y + area.height; ++y)
         for (int x = area.x; x < area.x + area.width; ++x) {
+            if (x >= except.x && x < except.x + except.width && y >= except.y && y < except.y + except.height) continue;
             const size_t i = static_cast<size_t>(y) * kWidth + static_cast<size_t>(x);
             n += !same(a[i], b[i]);
         }
@@ -261,7 +263,9 @@ TEST_F(Lv2UiHost, ShowsTheEditorsPanelInTheParentAtTheHostsPortValues) {
     EXPECT_EQ(attributes.map_state, IsViewable);
     EXPECT_EQ(resizedWidth, kWidth);
     EXPECT_EQ(resizedHeight, kHeight);
-    EXPECT_EQ(differing(expected, uiPixels(), kWhole), 0)
+    // The program strip's window shows the UI's own program: an LV2 host tells the UI port
+    // values, not which program it loaded.
+    EXPECT_EQ(differing(expected, uiPixels(), kWhole, Area{796, 352, 58, 82}), 0)
         << "the panel differs from the VST 2 editor's";
     EXPECT_TRUE(writes.empty()) << "port events came back as " << writes.size() << " writes";
 }
