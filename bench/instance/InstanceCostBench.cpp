@@ -130,7 +130,7 @@ void measureEditors(const std::vector<std::unique_ptr<PluginHost>>& hosts, float
         for (std::size_t i = 0; i < count && i < hosts.size(); ++i) {
             PluginHost* host = hosts[i].get();
             if (!(host->effect().flags & vst::kFlagHasEditor)) continue;
-            vst::AEffect& e = host->effect();
+            vst::AEffect& e = *host->rawEffect();
             if (scale > 0.0f)
                 e.dispatcher(&e, vst::kEffVendorSpecific, vst::kVendorContentScaleIndex, vst::kVendorContentScaleValue,
                              nullptr, scale);
