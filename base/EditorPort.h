@@ -7,6 +7,15 @@
 
 #include "base/EditorRect.h"
 
+// What an editor may ask of the host that shows it. The format layer implements it (VST 2:
+// audioMasterSizeWindow; LV2: ui:resize) and hands it to the editor with setEditorHost.
+class EditorHost {
+public:
+    virtual ~EditorHost() = default;
+    // Asks the host to give the editor's window this size in pixels; false when it will not.
+    virtual bool requestEditorResize(std::int32_t width, std::int32_t height) = 0;
+};
+
 // UI thread. The plug-in owns its editor through AudioEffect::setEditor; the layer deletes an
 // editor still attached when the plug-in is destroyed.
 class EditorPort {
@@ -26,4 +35,9 @@ public:
     // Keyboard from hosts that forward keys: answer true when used.
     virtual bool onKeyDown(std::int32_t character, std::int32_t virtualKey, std::int32_t modifiers) { return false; }
     virtual bool onKeyUp(std::int32_t character, std::int32_t virtualKey, std::int32_t modifiers) { return false; }
+    // The host's own scale for plug-in windows (1.0, 1.5, 2.0 ...): the editor shows at the
+    // nearest zoom level from now on, resizing an open window. False when it is ignored.
+    virtual bool setContentScale(double factor) { return false; }
+    // Where resize requests go; null (the default) asks nobody. Not owned.
+    virtual void setEditorHost(EditorHost* host) {}
 };

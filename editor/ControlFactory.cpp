@@ -18,6 +18,7 @@
 #include "gui/StateView.h"
 #include "gui/SwitchButton.h"
 #include "gui/ValueReadout.h"
+#include "gui/Zoom.h"
 
 namespace {
 constexpr int32_t kSwitchStates = 2;
@@ -50,14 +51,15 @@ void ControlFactory::registerTemplate(int32_t controlType, const std::string& bi
 }
 
 void ControlFactory::setHintFont(const std::string& fontName) {
-    auto it = fonts.find(fontName);
+    const std::string key = SharedArtwork::levelName(fontName, zoom);
+    auto it = fonts.find(key);
     if (it == fonts.end()) {
-        CountedRef<BitmapFont> font = SharedArtwork::font(fontName);
+        CountedRef<BitmapFont> font = SharedArtwork::font(fontName, zoom);
         if (!font) {
             hintFont = nullptr;
             return;
         }
-        it = fonts.emplace(fontName, std::move(font)).first;
+        it = fonts.emplace(key, std::move(font)).first;
     }
     hintFont = it->second.get();
 }
@@ -78,9 +80,9 @@ ControlDescriptor& ControlFactory::addDescriptor(int32_t parameterIndex, int32_t
         auto t = templates.find(controlType);
         if (t != templates.end()) d.bitmapName = t->second;
     }
-    d.setImage(getBitmap(d.bitmapName).get());
     auto f = filmstrips.find(d.bitmapName);
     d.frameCount = f != filmstrips.end() ? f->second : 0;
+    d.setImage(getBitmap(d.bitmapName, d.frameCount > 0 ? d.frameCount : 1).get());
     return d;
 }
 
@@ -89,8 +91,8 @@ ControlDescriptor* ControlFactory::descriptor(int32_t parameterIndex) {
     return it == descriptors.end() ? nullptr : &it->second;
 }
 
-CountedRef<Bitmap> ControlFactory::getBitmap(const std::string& name) const {
-    return SharedArtwork::bitmap(name);
+CountedRef<Bitmap> ControlFactory::getBitmap(const std::string& name, int32_t frames) const {
+    return SharedArtwork::bitmap(name, zoom, frames);
 }
 
 void ControlFactory::buildControls(Layer& controlLayer, Layer& overlayLayer) {
@@ -175,10 +177,11 @@ void ControlFactory::createHint(const ControlDescriptor& d, View* control, Layer
                                 Layer& overlayLayer) {
     const int32_t m = hintFont ? hintFont->textWidth(kHintSample) : 0;
     const int32_t l = hintFont ? hintFont->lineHeight() : 0;
-    const int32_t drop = d.controlType == ControlDescriptor::kVerticalFader ? kFaderHintDrop : 0;
+    const int32_t drop = d.controlType == ControlDescriptor::kVerticalFader ? Zoom::scale(kFaderHintDrop, zoom) : 0;
+    const int32_t offset = Zoom::scale(kHintOffset, zoom);
     TextSource* text = d.binding ? &d.binding->textPort() : nullptr;
-    auto* readout = new ValueReadout(text, hintFont, d.x - m / 2 + kHintOffset,
-                                     d.y + drop - l - kHintOffset, true);
+    auto* readout = new ValueReadout(text, hintFont, d.x - m / 2 + offset, d.y + drop - l - offset, true);
+    readout->setPadding(Zoom::scale(ValueReadout::kPadding, zoom));
     readout->setBackgroundColour(kHintBackground);
     readout->setTransparency(kHintTransparency);
     controlLayer.addView(new HoverHint(control, readout));

@@ -30,6 +30,13 @@ public:
     // Releases the descriptors' images and the fonts; the views belong to their layers.
     virtual ~ControlFactory();
 
+    // The zoom level (Zoom::kLevels) pictures and the hint font are taken at, and readout
+    // offsets scaled to; descriptor positions are given already scaled. Set before registering.
+    void setZoom(int32_t level) { zoom = level; }
+    int32_t getZoom() const { return zoom; }
+    // Forgets every descriptor (and the images they hold), for a rebuild at another level.
+    void clearDescriptors() { descriptors.clear(); }
+
     // Registration, filled by the panel's layout.
     void registerFilmstrip(const std::string& bitmapName, int32_t frames);
     void registerTemplate(int32_t controlType, const std::string& bitmapName);
@@ -42,8 +49,8 @@ public:
     // Null when no descriptor has this index.
     ControlDescriptor* descriptor(int32_t parameterIndex);
     const std::map<int32_t, ControlDescriptor>& getDescriptors() const { return descriptors; }
-    // The shared decoded bitmap of that name, or empty.
-    CountedRef<Bitmap> getBitmap(const std::string& name) const;
+    // The shared decoded bitmap of that name at the factory's zoom, or empty.
+    CountedRef<Bitmap> getBitmap(const std::string& name, int32_t frames = 1) const;
 
     BitmapFont* getHintFont() const { return hintFont; }
     void setHintsEnabled(bool enabled) { hintsEnabled = enabled; }
@@ -74,4 +81,5 @@ private:
     std::map<std::string, CountedRef<BitmapFont>> fonts;
     BitmapFont* hintFont = nullptr;  // one of fonts, or null
     bool hintsEnabled = true;
+    int32_t zoom = 100;
 };

@@ -2,10 +2,15 @@
 #include "editor/SynthPanel.h"
 
 #include "editor/PanelLayout.h"
+#include "editor/ProgramStrip.h"
 #include "frame/ParameterBinding.h"
+#include "frame/PluginBase.h"
 #include "frame/SynthParameterSet.h"
 #include "gui/BitmapView.h"
 #include "gui/ColourRect.h"
+#include "gui/EditorBinding.h"
+#include "gui/SharedArtwork.h"
+#include "gui/Zoom.h"
 #include "gui/FocusPainter.h"
 #include "gui/HostWindow.h"
 #include "gui/Layer.h"
@@ -22,32 +27,92 @@ const char* const kBackground = "background";
 const Colour kMissingBackground{128, 0, 0};
 }  // namespace
 
-SynthPanel::SynthPanel(SynthPlugin* plugin_, SynthParameterSet& parameters_,
-                       HostWindow* editorBinding_)
-    : plugin(plugin_), parameters(parameters_), editorBinding(editorBinding_) {
+SynthPanel::SynthPanel(SynthPlugin* plugin_, SynthParameterSet& parameters_, HostWindow* editorBinding_,
+                       PluginBase* programs_, ZoomPreference preference_)
+    : plugin(plugin_),
+      parameters(parameters_),
+      editorBinding(editorBinding_),
+      window(dynamic_cast<EditorBinding*>(editorBinding_)),
+      programs(programs_),
+      preference(std::move(preference_)) {
     RootProxy* root = editorBinding ? editorBinding->rootProxy() : nullptr;
     if (!root) return;
     // The panel marks no focused control.
     root->setFocusPainter(new FocusPainter());
+    int32_t level = window ? window->getZoom() : 0;
+    if (level == 0) level = preference.read();
+    if (window) {
+        window->setZoomCallback([](void* context, int32_t z) { static_cast<SynthPanel*>(context)->build(z); }, this);
+        // A remembered level is the window's from the start; else the window settles the
+        // desktop's when first sized or opened, and the panel is built again then if it differs.
+        if (level != 0) window->setZoom(level);
+    }
+    build(level != 0 ? level : Zoom::kDefault);
+}
+
+SynthPanel::~SynthPanel() {
+    if (window) window->setZoomCallback(nullptr, nullptr);
+    delete editorBinding;
+    editorBinding = nullptr;
+}
+
+void SynthPanel::build(int32_t level) {
+    RootProxy* root = editorBinding ? editorBinding->rootProxy() : nullptr;
+    if (!root || !Zoom::isLevel(level) || level == zoom) return;
+    zoom = level;
+    // The controls before the readouts their hover hints show and hide.
+    if (controlLayer) root->removeLayer(controlLayer);
+    if (overlayLayer) root->removeLayer(overlayLayer);
+    if (backgroundLayer) root->removeLayer(backgroundLayer);
+    overlayLayer = controlLayer = backgroundLayer = nullptr;
+    strip = nullptr;
+    factory.clearDescriptors();
+    factory.setZoom(level);
     layout();
     View* background = nullptr;
     if (CountedRef<Bitmap> bitmap = factory.getBitmap(kBackground)) {
         background = new BitmapView(bitmap.get(), 0, 0);
     } else {
-        background = new ColourRect(Rect(0, 0, 800, 600), kMissingBackground);
+        background = new ColourRect(Rect(0, 0, Zoom::scale(800, level), Zoom::scale(600, level)), kMissingBackground);
     }
-    auto* backgroundLayer = new Layer(background);
-    auto* controlLayer = new Layer();
-    auto* overlayLayer = new Layer();
+    backgroundLayer = new Layer(background);
+    controlLayer = new Layer();
+    overlayLayer = new Layer();
     root->addLayer(backgroundLayer);
     root->addLayer(controlLayer);
     root->addLayer(overlayLayer);
     factory.buildControls(*controlLayer, *overlayLayer);
+    if (programs) {
+        strip = new ProgramStrip(programs, factory.getHintFont(), level,
+                                 [](void* context, int32_t z) { static_cast<SynthPanel*>(context)->chooseZoom(z); }, this);
+        controlLayer->addView(strip);
+    }
 }
 
-SynthPanel::~SynthPanel() {
-    delete editorBinding;
-    editorBinding = nullptr;
+void SynthPanel::setZoom(int32_t level) {
+    if (window)
+        window->setZoom(level);  // the window calls back into build once it may
+    else
+        build(level);
+}
+
+void SynthPanel::chooseZoom(int32_t level) {
+    if (!Zoom::isLevel(level)) return;
+    if (programs) {
+        programs->setEditorState(level);
+        appliedState = level;
+    }
+    preference.write(level);
+    setZoom(level);
+}
+
+void SynthPanel::tick() {
+    if (!programs) return;
+    if (strip) strip->tick();
+    const int32_t kept = programs->getEditorState();
+    if (kept == appliedState) return;
+    appliedState = kept;
+    if (Zoom::isLevel(kept)) setZoom(kept);
 }
 
 std::string SynthPanel::menuText(const ParameterSet& set, int index) {
@@ -84,20 +149,21 @@ void SynthPanel::layout() {
 
 void SynthPanel::addControl(int index, const PanelLayout::Row& row) {
     ParameterBinding* binding = parameters.binding(index);
+    const auto at = [this](int32_t v) { return Zoom::scale(v, zoom); };
     switch (row.kind) {
         case PanelLayout::kKnobKind:
-            factory.addDescriptor(index, row.x, row.y, ControlDescriptor::kKnob, binding);
+            factory.addDescriptor(index, at(row.x), at(row.y), ControlDescriptor::kKnob, binding);
             break;
         case PanelLayout::kFaderKind: {
-            ControlDescriptor& d = factory.addDescriptor(index, row.x, row.y + PanelLayout::kFaderAnchorDrop,
+            ControlDescriptor& d = factory.addDescriptor(index, at(row.x), at(row.y + PanelLayout::kFaderAnchorDrop),
                                                          ControlDescriptor::kVerticalFader, binding);
-            d.height = PanelLayout::kFaderTravel;
+            d.height = at(PanelLayout::kFaderTravel);
             break;
         }
         case PanelLayout::kListKind: {
             const char* bitmap = PanelLayout::filmstrip(row.name);
             if (!bitmap) break;
-            ControlDescriptor& d = factory.addDescriptor(index, row.x - 1, row.y - 2,
+            ControlDescriptor& d = factory.addDescriptor(index, at(row.x - 1), at(row.y - 2),
                                                          ControlDescriptor::kListSelector, binding, bitmap);
             d.width = PanelLayout::kListSelectorSize;
             d.height = PanelLayout::kListSelectorSize;
@@ -107,7 +173,7 @@ void SynthPanel::addControl(int index, const PanelLayout::Row& row) {
         case PanelLayout::kSwitchKind: {
             const char* bitmap = PanelLayout::filmstrip(row.name);
             if (!bitmap) break;
-            factory.addDescriptor(index, row.x, row.y, ControlDescriptor::kSwitchButton, binding, bitmap);
+            factory.addDescriptor(index, at(row.x), at(row.y), ControlDescriptor::kSwitchButton, binding, bitmap);
             break;
         }
         default:

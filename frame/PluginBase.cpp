@@ -323,6 +323,17 @@ void PluginBase::editorIdle() {
     if (editorPort) editorPort->idle();
 }
 
+void PluginBase::setEditor(EditorPort* editor) {
+    editorPort = editor;
+    if (editorPort) editorPort->setEditorHost(&resizeLink);
+}
+
+bool PluginBase::setEditorScale(double scale) { return editorPort && editorPort->setContentScale(scale); }
+
+bool PluginBase::ResizeLink::requestEditorResize(std::int32_t width, std::int32_t height) {
+    return owner.host && owner.host->requestEditorResize(width, height);
+}
+
 // ---- Programs and chunks ----------------------------------------------------------------
 
 const char* PluginBase::programNameAt(std::int32_t index) const {
@@ -392,7 +403,7 @@ std::int32_t PluginBase::writeBankChunk(std::uint8_t* out) const {
     ByteStream s = ByteStream::writer(out, total);
     s.writeBytes(bankMagic, 4);
     s.writeInt32(total);
-    s.writeInt32(0);
+    s.writeInt32(getEditorState());
     s.writeInt32(count);
     s.writeInt32(curProgram);
     for (std::int32_t i = 0; i < count; ++i) {
@@ -455,6 +466,8 @@ void PluginBase::readBankChunk(const std::uint8_t* data, std::int64_t size) {
     if (!parameterSet || !data || size < kBankHeaderBytes || !matchesMagic(data, size, bankMagic)) return;
     const std::int32_t count = readInt32At(data + 12);
     const std::int32_t current = readInt32At(data + 16);
+    // Banks from before the editor kept anything have 0 here: the editor keeps what it shows.
+    if (const std::int32_t kept = readInt32At(data + 8)) setEditorState(kept);
     const std::int32_t slots = static_cast<std::int32_t>(programSlots.size());
     // Entries are taken while they fit: inside the data, at least a header long, with a blob
     // no longer than a slot, and no more than there are slots. The first misfit ends the read.

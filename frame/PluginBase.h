@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/ProjectVersion.h"
+#include "base/EditorPort.h"
 #include "frame/EventQueue.h"
 #include "frame/Instrument.h"
 #include "frame/NoteTracker.h"
@@ -78,6 +79,8 @@ public:
     bool openEditor(void* parent) override;
     void closeEditor() override;
     void editorIdle() override;
+    // The host's scale for plug-in windows: the editor shows at the nearest zoom level.
+    bool setEditorScale(double scale) override;
 
     // ---- The core's own ----
     ParameterSet* getParameterSet() const { return parameterSet; }
@@ -90,7 +93,8 @@ public:
 
 protected:
     // The editor the adapters drive; not owned (null: none).
-    void setEditor(EditorPort* editor) { editorPort = editor; }
+    // The editor's resize requests go to the host from now on.
+    void setEditor(EditorPort* editor);
     EditorPort* getEditor() const { return editorPort; }
     void setLatency(std::int32_t frames) { latencyFrames.store(frames, std::memory_order_relaxed); }
     // Audio thread, lock held, after a render: whether a voice still sounds the key. A note
@@ -98,6 +102,11 @@ protected:
     virtual bool isKeySounding(std::int32_t key) const { return false; }
 
     InstrumentInfo identity;
+    // A word the editor keeps in the bank chunk (its zoom level), in a header word older
+    // versions write as 0 and never read: their chunks load as "nothing kept", and ours load in
+    // them unchanged. 0 means nothing kept. Any thread.
+    std::int32_t getEditorState() const { return editorState.load(std::memory_order_relaxed); }
+    void setEditorState(std::int32_t word) { editorState.store(word, std::memory_order_relaxed); }
 
 private:
     bool validParameter(std::int32_t index) const;
@@ -115,6 +124,16 @@ private:
     char effectName[kEffectNameSize] = {};
     ParameterSet* parameterSet = nullptr;
     EditorPort* editorPort = nullptr;
+    // The editor's resize requests, passed on to the host.
+    class ResizeLink : public EditorHost {
+    public:
+        explicit ResizeLink(PluginBase& plugin) : owner(plugin) {}
+        bool requestEditorResize(std::int32_t width, std::int32_t height) override;
+
+    private:
+        PluginBase& owner;
+    };
+    ResizeLink resizeLink{*this};
     EventQueue eventQueue;
     NoteTracker notes;
     std::unique_ptr<std::uint8_t[]> chunkBuffer;
@@ -126,6 +145,7 @@ private:
     std::int32_t slotCapacity = 0;          // the longest blob a slot accepts: four blob sizes
     std::vector<char> programNames;         // programCount entries of kProgramNameSize
     std::int32_t curProgram = 0;
+    std::atomic<std::int32_t> editorState{0};
     std::atomic<bool> blockGate{true};
     std::atomic<bool> inProcess{false};
     std::atomic<bool> active{false};

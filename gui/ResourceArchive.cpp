@@ -126,3 +126,13 @@ BitmapFont* ResourceArchive::loadFont(const std::string& name) const {
                                        pixels.size, widths.data, widths.size, advances.data,
                                        advances.size, kerning.data, kerning.size);
 }
+
+bool ResourceArchive::bitmapSize(const std::string& name, int32_t& width, int32_t& height) const {
+    const tinyxml2::XMLElement* record = findRecord("bitmap", name);
+    if (!record) return false;
+    width = record->IntAttribute("width", 0);
+    height = record->IntAttribute("height", 0);
+    return width > 0 && height > 0;
+}
+
+bool ResourceArchive::hasFont(const std::string& name) const { return findRecord("font", name) != nullptr; }

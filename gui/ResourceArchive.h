@@ -47,6 +47,10 @@ public:
     // when no record of that kind has exactly this name (case-sensitive) or it does not decode.
     Bitmap* loadBitmap(const std::string& name) const;
     BitmapFont* loadFont(const std::string& name) const;
+    // The size a bitmap record declares, without decoding it; false when there is no such record
+    // or its size is not positive.
+    bool bitmapSize(const std::string& name, int32_t& width, int32_t& height) const;
+    bool hasFont(const std::string& name) const;
 
 private:
     struct Table {

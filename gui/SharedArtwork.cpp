@@ -4,9 +4,11 @@
 #include <map>
 
 #include "base/CriticalSection.h"
+#include "gui/ArtResampler.h"
 #include "gui/Bitmap.h"
 #include "gui/BitmapFont.h"
 #include "gui/ResourceArchive.h"
+#include "gui/Zoom.h"
 
 namespace {
 // Uncounted pointers: an entry lives exactly as long as its object. Built on first use and
@@ -68,6 +70,48 @@ CountedRef<BitmapFont> SharedArtwork::font(const std::string& name) {
         if (decoded) decoded->shared = true;
         return decoded;
     });
+}
+
+std::string SharedArtwork::levelName(const std::string& name, int32_t zoom) {
+    return zoom == 100 ? name : name + "@" + std::to_string(zoom);
+}
+
+CountedRef<Bitmap> SharedArtwork::bitmap(const std::string& name, int32_t zoom, int32_t frames) {
+    if (zoom == 100 || !Zoom::isLevel(zoom)) return bitmap(name);
+    const std::string key = levelName(name, zoom);
+    return lookUp(cache().bitmaps, key, [&](const ResourceArchive& archive) -> Bitmap* {
+        Bitmap* decoded = archive.loadBitmap(key);
+        if (!decoded) {
+            int32_t w = 0, h = 0;
+            const int32_t count = frames > 0 ? frames : 1;
+            if (!archive.bitmapSize(name, w, h) || h % count != 0) return nullptr;
+            // The source: the smallest drawn level above this one, else the largest below.
+            int32_t from = 100;
+            for (int32_t level : Zoom::kLevels) {
+                int32_t sw = 0, sh = 0;
+                if (level == 100 || !archive.bitmapSize(levelName(name, level), sw, sh)) continue;
+                if (level > zoom) {
+                    from = level;
+                    break;
+                }
+                from = level;
+            }
+            // Held only while the level is made: an instance pays for the level it shows.
+            CountedRef<Bitmap> source = from == 100 ? bitmap(name) : bitmap(levelName(name, from));
+            if (!source) return nullptr;
+            decoded = ArtResampler::resample(*source, count, Zoom::scale(w, zoom), Zoom::scale(h / count, zoom));
+        }
+        if (decoded) decoded->shared = true;
+        return decoded;
+    });
+}
+
+CountedRef<BitmapFont> SharedArtwork::font(const std::string& name, int32_t zoom) {
+    if (zoom != 100) {
+        const ResourceArchive* archive = ResourceArchive::instance();
+        if (archive && archive->hasFont(levelName(name, zoom))) return font(levelName(name, zoom));
+    }
+    return font(name);
 }
 
 int64_t SharedArtwork::decodeCount() {

@@ -23,6 +23,16 @@ public:
     static CountedRef<Bitmap> bitmap(const std::string& name);
     static CountedRef<BitmapFont> font(const std::string& name);
 
+    // The picture at a zoom level (Zoom::kLevels), `frames` frames stacked top to bottom, each
+    // frame the 100 % frame's size at the level. A set drawn for the level ("name@200") is
+    // decoded; any other level is resampled from the next larger drawn set (the largest one when
+    // none is larger), and only the result stays held. Cached under "name@level" like any other.
+    static CountedRef<Bitmap> bitmap(const std::string& name, int32_t zoom, int32_t frames);
+    // The font rendered for the level ("name@150"), or the 100 % font when the archive has none.
+    static CountedRef<BitmapFont> font(const std::string& name, int32_t zoom);
+    // The archive's record name of a level: name itself at 100 %, else "name@level".
+    static std::string levelName(const std::string& name, int32_t zoom);
+
     // Records decoded by this cache since the process started (both kinds).
     static int64_t decodeCount();
     // Pictures and fonts currently held by someone.

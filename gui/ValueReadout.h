@@ -26,6 +26,9 @@ public:
     void draw(Surface& surface) override;
 
     void setBackgroundColour(const Colour& colour);
+    // Pixels between the text and the box's edge (kPadding unless set); takes effect with the
+    // next text.
+    void setPadding(int32_t pixels) { padding = pixels > 0 ? pixels : 0; }
     // t = 0 is an opaque box, 1 an invisible one; out-of-range values are clamped.
     void setTransparency(float t);
 

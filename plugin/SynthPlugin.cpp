@@ -23,7 +23,7 @@ SynthPlugin::SynthPlugin(EditorBinding* editorWindow, InstrumentHost* host)
     parameters = std::make_unique<SynthParameterSet>(host);
     initFrame(parameters.get(), true, "Quorvelan", "RZB", "RZP", kLiveDelay);
     try {
-        panel.reset(new SynthPanel(this, *parameters, editorWindow));
+        panel.reset(new SynthPanel(this, *parameters, editorWindow, this));
     } catch (...) {
         delete editorWindow;  // ours from the call on, and nobody else has it yet
         throw;
@@ -140,4 +140,5 @@ SynthPlugin* SynthPlugin::createWithEditor(InstrumentHost* host, EditorBinding**
 
 void SynthPlugin::refreshChangedParameters(SynthPlugin* plugin) {
     if (plugin && plugin->getParameterSet()) plugin->getParameterSet()->refreshChanged();
+    if (plugin && plugin->panel) plugin->panel->tick();
 }

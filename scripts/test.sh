@@ -25,5 +25,10 @@ bash scripts/validate.sh
 echo "== fuzzing: every target 45 s from its corpus, two at a time"
 bash scripts/fuzz.sh 45
 echo "== all tests (editor tests on a virtual X display; the package installed, checked and removed)"
-(cd build && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)")
+if command -v xvfb-run >/dev/null 2>&1; then
+  # Large enough for the editor at 200 % (1736 x 1014) in a host window.
+  (cd build && xvfb-run -a -s "-screen 0 2800x1700x24" ctest --output-on-failure -j "$(nproc)")
+else
+  (cd build && ctest --output-on-failure -j "$(nproc)")
+fi
 echo "test.sh: finished in $(( $(date +%s) - start )) s"

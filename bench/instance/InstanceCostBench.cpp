@@ -1,7 +1,7 @@
 // bench/instance/InstanceCostBench.cpp: what one plug-in instance costs in resident memory and
 // creation time, measured the way a host pays it, for Quorvelan and any other VST 2 plug-in.
 //
-//   InstanceCostBench [--instances N] [--editor] [--in-process] [label=/path/plugin.so ...]
+//   InstanceCostBench [--instances N] [--editor] [--editor-scale F] [--in-process] [label=/path/plugin.so ...]
 //
 // Every plug-in is measured in a child process of its own (a fresh heap and no libraries of the
 // others), so the figures do not leak into each other. In the child: resident memory from
@@ -15,6 +15,9 @@
 // median and the processor time much less so). With --editor the child then opens the editor
 // of the first instance, and then of up to eight instances at once, in child windows of an X
 // window of its own, and reports the resident growth of each step (needs an X display).
+// --editor-scale F (implies --editor) sends the host content-scale call (effVendorSpecific
+// 'PreS' 'AeCs', F in opt) to each instance before its editor opens: the editors then open at
+// that zoom (2 gives 200 %), and the growth includes that level's artwork.
 // Instances are never closed and libraries never unloaded: peers may have started threads.
 // --in-process measures only the first plug-in, in this process, printing the raw result line
 // (for running under massif or heaptrack).
@@ -49,6 +52,7 @@ constexpr std::int32_t kBlock = 512;
 struct Options {
     int instances = 12;
     bool editor = false;
+    float editorScale = 0.0f;  // 0: no content-scale call
     bool inProcess = false;  // for heap profilers: measure the first plug-in here, unforked
     std::vector<std::pair<std::string, std::string>> plugins;  // label, path
 };
@@ -112,7 +116,7 @@ std::unique_ptr<PluginHost> createInstance(const std::string& path, Buffers& buf
 #if defined(QV_BENCH_X11)
 // Opens the editors of `hosts` into child windows of one top-level window, pumps their idle
 // calls for a second so that they paint, and reports the resident growth.
-void measureEditors(const std::vector<std::unique_ptr<PluginHost>>& hosts) {
+void measureEditors(const std::vector<std::unique_ptr<PluginHost>>& hosts, float scale) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::printf("editor: no X display\n");
@@ -126,8 +130,14 @@ void measureEditors(const std::vector<std::unique_ptr<PluginHost>>& hosts) {
         for (std::size_t i = 0; i < count && i < hosts.size(); ++i) {
             PluginHost* host = hosts[i].get();
             if (!(host->effect().flags & vst::kFlagHasEditor)) continue;
-            Window parent = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 900, 540,
-                                                0, 0, 0);
+            vst::AEffect& e = *host->rawEffect();
+            if (scale > 0.0f)
+                e.dispatcher(&e, vst::kEffVendorSpecific, vst::kVendorContentScaleIndex, vst::kVendorContentScaleValue,
+                             nullptr, scale);
+            int width = 900, height = 540;
+            host->editorSize(width, height);
+            Window parent = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0,
+                                                static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0, 0);
             XMapWindow(display, parent);
             XSync(display, False);
             if (!host->openEditor(reinterpret_cast<void*>(parent))) {
@@ -148,6 +158,7 @@ void measureEditors(const std::vector<std::unique_ptr<PluginHost>>& hosts) {
         for (Window w : parents) XDestroyWindow(display, w);
         XSync(display, False);
     };
+    if (scale > 0.0f) std::printf("editor: content scale %.2f sent before each open\n", scale);
     openSome(1);
     openSome(8);
     XCloseDisplay(display);
@@ -199,7 +210,7 @@ int measure(const std::string& label, const std::string& path, const Options& op
                 median(createCpuMs), createMs[0], loadMs);
     std::fflush(stdout);
 #if defined(QV_BENCH_X11)
-    if (options.editor) measureEditors(hosts);
+    if (options.editor) measureEditors(hosts, options.editorScale);
 #else
     if (options.editor) std::printf("editor: built without X11\n");
 #endif
@@ -216,12 +227,16 @@ Options parse(int argc, char** argv) {
             o.instances = std::max(2, std::atoi(argv[++i]));
         } else if (a == "--editor") {
             o.editor = true;
+        } else if (a == "--editor-scale" && i + 1 < argc) {
+            o.editor = true;
+            o.editorScale = static_cast<float>(std::atof(argv[++i]));
         } else if (a == "--in-process") {
             o.inProcess = true;
         } else if (a.find('=') != std::string::npos) {
             o.plugins.emplace_back(a.substr(0, a.find('=')), a.substr(a.find('=') + 1));
         } else {
-            std::fprintf(stderr, "usage: %s [--instances N] [--editor] [--in-process] [label=/path/plugin.so ...]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--instances N] [--editor] [--editor-scale F] [--in-process] [label=/path/plugin.so ...]\n",
                          argv[0]);
             std::exit(2);
         }

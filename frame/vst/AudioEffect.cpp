@@ -68,6 +68,7 @@ AudioEffect* AudioEffect::fromEffect(vst::AEffect* effect) {
 }
 
 void AudioEffect::setEditor(AEffEditor* e) {
+    // The editor being detached is not touched: its owner may have deleted it already.
     editor = e;
     setFlag(vst::kFlagHasEditor, e != nullptr);
 }

@@ -51,6 +51,11 @@ public:
     virtual void setParameterAutomated(std::int32_t index, float value);
     // InstrumentHost: an editor write is automation (VST 2 has no gestures to report).
     void performEdit(std::int32_t index, float value) override { setParameterAutomated(index, value); }
+    // InstrumentHost: the editor's new size, as audioMasterSizeWindow (width in index, height in
+    // value).
+    bool requestEditorResize(std::int32_t width, std::int32_t height) override {
+        return callHost(vst::kHostSizeWindow, width, height) != 0;
+    }
 
     // Audio thread.
     virtual void process(float** inputs, float** outputs, std::int32_t sampleFrames) {}

@@ -44,15 +44,17 @@ vst::intptr InstrumentEffect::dispatcher(std::int32_t opcode, std::int32_t index
                                          void* ptr, float opt) {
     switch (opcode) {
         case vst::kEffEditGetRect: {
-            // Hosts keep the pointer: it points at storage that outlives every instance (all
-            // have one size).
-            static EditorRect rect{};
             std::int32_t width = 0, height = 0;
             if (!ptr || !instrument->getEditorSize(width, height)) return 0;
-            rect = EditorRect{0, 0, static_cast<std::int16_t>(height), static_cast<std::int16_t>(width)};
-            *static_cast<vst::ERect**>(ptr) = &rect;
+            editorRect = EditorRect{0, 0, static_cast<std::int16_t>(height), static_cast<std::int16_t>(width)};
+            *static_cast<vst::ERect**>(ptr) = &editorRect;
             return 1;
         }
+        case vst::kEffVendorSpecific:
+            // The content-scale call of hosts that scale plug-in windows: the factor in opt.
+            if (index == vst::kVendorContentScaleIndex && value == vst::kVendorContentScaleValue)
+                return instrument->setEditorScale(opt) ? 1 : 0;
+            return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
         case vst::kEffEditOpen: return instrument->openEditor(ptr) ? 1 : 0;
         case vst::kEffEditClose: instrument->closeEditor(); return 0;
         case vst::kEffEditIdle: instrument->editorIdle(); return 0;

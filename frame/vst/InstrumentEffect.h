@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/EditorRect.h"
 #include "frame/InstrumentEvent.h"
 #include "frame/vst/AudioEffectX.h"
 
@@ -88,4 +89,7 @@ private:
     std::unique_ptr<float[]> scratchRight;
     std::unique_ptr<InstrumentEvent[]> events;
     std::int32_t eventCount = 0;
+    // The editor rectangle the host was last given: hosts keep the pointer, and the size
+    // follows the editor's zoom level, so each instance has its own.
+    EditorRect editorRect{};
 };

@@ -186,6 +186,11 @@ enum HostOpcode : std::int32_t {
     kHostEndEdit = 44,
 };
 
+// effVendorSpecific with these as index and value carries the host's scale for plug-in
+// windows as a float in opt: the four-character codes 'PreS' and 'AeCs'.
+constexpr std::int32_t kVendorContentScaleIndex = 0x50726553;
+constexpr vst::intptr kVendorContentScaleValue = 0x41654373;
+
 enum PlugCategory : std::int32_t {
     kPlugCategoryUnknown = 0,
     kPlugCategoryEffect = 1,

@@ -32,6 +32,11 @@ public:
     // Routes every pointer event to this window until released.
     virtual void captureMouse() = 0;
     virtual void releaseMouse() = 0;
+    // Gives the open window a new size (the editor changed its zoom); nothing while closed.
+    virtual void resize(int32_t width, int32_t height) {}
+    // The desktop's scale for a window inside parent (may be null before the window exists):
+    // 1.0 at 96 dots per inch. 0 when the window system does not say.
+    virtual double desktopScale(void* parent) { return 0.0; }
 };
 
 // The window system this library was built for; it also installs the platform's popup menus.

@@ -97,6 +97,29 @@ bool PlatformWindowWin32::open(EditorBinding& owner, void* parent, const Rect& b
     return true;
 }
 
+void PlatformWindowWin32::resize(int32_t width, int32_t height) {
+    if (!window || width <= 0 || height <= 0) return;
+    SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+double PlatformWindowWin32::desktopScale(void* parent) {
+    // Windows 10 1607 and later know each monitor's DPI; looked up by name so the DLL still
+    // loads on older systems.
+    using DpiForWindow = UINT(WINAPI*)(HWND);
+    static const auto dpiForWindow =
+        reinterpret_cast<DpiForWindow>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
+    UINT dpi = 0;
+    if (dpiForWindow && parent) dpi = dpiForWindow(static_cast<HWND>(parent));
+    if (dpi == 0) {
+        HDC screen = GetDC(nullptr);
+        if (screen) {
+            dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX));
+            ReleaseDC(nullptr, screen);
+        }
+    }
+    return dpi > 0 ? dpi / 96.0 : 0.0;
+}
+
 void PlatformWindowWin32::close() {
     if (!window) return;
     DestroyWindow(window);  // its destroy message stops the timer
@@ -192,6 +215,10 @@ LRESULT PlatformWindowWin32::handleMessage(UINT message, WPARAM wParam, LPARAM l
         }
         case WM_TIMER:
             b.handleTimer();
+            return 0;
+        case 0x02E0:  // WM_DPICHANGED: a top-level window moved to a monitor of another DPI
+        case 0x02E3:  // WM_DPICHANGED_AFTERPARENT: the same, told to a child like ours
+            b.handleDesktopScaleChanged(desktopScale(GetParent(window)));
             return 0;
         case WM_MOUSEMOVE:
             if (!trackingLeave) {

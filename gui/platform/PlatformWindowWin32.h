@@ -23,6 +23,9 @@ public:
     void idle() override {}  // the window's own timer does the periodic work
     void captureMouse() override;
     void releaseMouse() override;
+    void resize(int32_t width, int32_t height) override;
+    // The monitor's DPI for parent (GetDpiForWindow where Windows has it, else the screen's).
+    double desktopScale(void* parent) override;
 
 private:
     static LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "gui/EditorBinding.h"
@@ -113,6 +114,54 @@ bool PlatformWindowX11::open(EditorBinding& owner, void* parent, const Rect& bou
     lastTick = std::chrono::steady_clock::now();
     invalidate(Rect(0, 0, width, height));
     return true;
+}
+
+void PlatformWindowX11::resize(int32_t newWidth, int32_t newHeight) {
+    if (!isUsable() || newWidth <= 0 || newHeight <= 0) return;
+    if (newWidth == width && newHeight == height) return;
+    width = newWidth;
+    height = newHeight;
+    {
+        ErrorTrapX11 trap(display);
+        XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XSync(display, False);
+    }
+    invalidate(Rect(0, 0, width, height));
+}
+
+double PlatformWindowX11::scaleFrom(const char* resources, const char* gdkScale) {
+    if (resources) {
+        // Lines of "name:\tvalue"; the desktop writes Xft.dpi as a whole or decimal number.
+        const std::string text(resources);
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(at, end - at);
+            at = end + 1;
+            const size_t colon = line.find(':');
+            if (colon == std::string::npos) continue;
+            std::string name = line.substr(0, colon);
+            while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+            if (name != "Xft.dpi") continue;
+            const double dpi = std::strtod(line.c_str() + colon + 1, nullptr);
+            if (dpi >= 24.0 && dpi <= 960.0) return dpi / 96.0;
+        }
+    }
+    if (gdkScale) {
+        const long factor = std::strtol(gdkScale, nullptr, 10);
+        if (factor >= 1 && factor <= 8) return static_cast<double>(factor);
+    }
+    return 0.0;
+}
+
+double PlatformWindowX11::desktopScale(void*) {
+    // A connection of our own: the window may not exist yet (hosts ask for the size first).
+    Display* connection = display ? display : XOpenDisplay(nullptr);
+    const char* resources = connection ? XResourceManagerString(connection) : nullptr;
+    const double scale = scaleFrom(resources, std::getenv("GDK_SCALE"));
+    if (connection && connection != display) XCloseDisplay(connection);
+    return scale;
 }
 
 void PlatformWindowX11::close() {

@@ -24,6 +24,11 @@ public:
     void idle() override;
     void captureMouse() override {}
     void releaseMouse() override {}
+    void resize(int32_t width, int32_t height) override;
+    // Xft.dpi from the display's resource database (96 is 1.0), else the GDK_SCALE variable.
+    double desktopScale(void* parent) override;
+    // The same reading of a resource-database text and a GDK_SCALE value; 0 when neither says.
+    static double scaleFrom(const char* resources, const char* gdkScale);
 
     // The open editor window with this id, or null: popup menus find their display through it.
     static PlatformWindowX11* find(::Window window);

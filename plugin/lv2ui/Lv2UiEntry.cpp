@@ -2,7 +2,10 @@
 // and the descriptor's calls.
 #include <cstring>
 
+#include <lv2/atom/atom.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 
 #include "plugin/SynthPlugin.h"
 #include "plugin/lv2ui/Lv2UiInstance.h"
@@ -17,6 +20,20 @@ const void* findFeature(const LV2_Feature* const* features, const char* uri) {
     return nullptr;
 }
 
+// The host's scale for plug-in windows (ui:scaleFactor among the options), 0 when it gives none.
+double hostScale(const LV2_Feature* const* features) {
+    const auto* map = static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map));
+    const auto* options = static_cast<const LV2_Options_Option*>(findFeature(features, LV2_OPTIONS__options));
+    if (!map || !map->map || !options) return 0.0;
+    const LV2_URID scaleKey = map->map(map->handle, LV2_UI__scaleFactor);
+    const LV2_URID floatType = map->map(map->handle, LV2_ATOM__Float);
+    for (const LV2_Options_Option* o = options; o->key != 0 || o->value != nullptr; ++o) {
+        if (o->key == scaleKey && o->type == floatType && o->size == sizeof(float) && o->value)
+            return *static_cast<const float*>(o->value);
+    }
+    return 0.0;
+}
+
 LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const char*,
                          LV2UI_Write_Function write, LV2UI_Controller controller,
                          LV2UI_Widget* widget, const LV2_Feature* const* features) {
@@ -24,12 +41,10 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     // X11 embedding only: the editor lives inside the host's window.
     void* parent = const_cast<void*>(findFeature(features, LV2_UI__parent));
     if (!parent) return nullptr;
-    Lv2UiInstance* instance = Lv2UiInstance::create(parent, write, controller);
+    const auto* resize = static_cast<const LV2UI_Resize*>(findFeature(features, LV2_UI__resize));
+    Lv2UiInstance* instance = Lv2UiInstance::create(parent, write, controller, hostScale(features), resize);
     if (!instance) return nullptr;
     *widget = instance->widget();
-    const auto* resize = static_cast<const LV2UI_Resize*>(findFeature(features, LV2_UI__resize));
-    if (resize && resize->ui_resize)
-        resize->ui_resize(resize->handle, SynthPlugin::kEditorWidth, SynthPlugin::kEditorHeight);
     return instance;
 }
 

@@ -3,14 +3,20 @@
 
 #include <new>
 
+#include <lv2/ui/ui.h>
+
 #include "plugin/PluginLibrary.h"
 #include "plugin/SynthPlugin.h"
 #include "gui/EditorBinding.h"
 
 void Lv2UiInstance::PluginRelease::operator()(SynthPlugin* p) const { delete p; }
 
+bool Lv2UiInstance::ResizeLink::requestEditorResize(std::int32_t width, std::int32_t height) {
+    return resize && resize->ui_resize && resize->ui_resize(resize->handle, width, height) == 0;
+}
+
 Lv2UiInstance* Lv2UiInstance::create(void* parent, Lv2UiBridge::WriteFunction write,
-                                     void* controller) {
+                                     void* controller, double hostScale, const LV2UI_Resize* resize) {
     if (!parent || !isLibraryReady()) return nullptr;
     std::unique_ptr<Lv2UiInstance> instance(new (std::nothrow) Lv2UiInstance);
     if (!instance) return nullptr;
@@ -24,7 +30,12 @@ Lv2UiInstance* Lv2UiInstance::create(void* parent, Lv2UiBridge::WriteFunction wr
     } catch (...) {
         return nullptr;  // the instance takes the plug-in object with it
     }
+    instance->resizeLink.resize = resize;
+    instance->editor->setEditorHost(&instance->resizeLink);
+    if (hostScale > 0.0) instance->editor->setContentScale(hostScale);
     if (!instance->editor->open(parent)) return nullptr;
+    // The host sizes its window to the editor's (whatever level the editor settled on).
+    instance->resizeLink.requestEditorResize(instance->editor->getWidth(), instance->editor->getHeight());
     // The window reaches the server now, before the host asks for it.
     instance->editor->idle();
     return instance.release();

@@ -161,4 +161,53 @@ TEST_F(PanelArtFixture, TextsAreDrawnInsideTheirBoxes) {
         for (int x = 0; x < PanelLayout::kPanelWidth; ++x) ASSERT_EQ(pixel(x, y) >> 24, 0xFFu) << x << ", " << y;
     cairo_surface_destroy(picture);
 }
+
+// Every zoom level: the texts as they land at the level's size (measured at the zoomed size, not
+// scaled boxes) still cover no control and no other text, stay in their sections, and grow with
+// the level.
+TEST_F(PanelArtFixture, AtEveryZoomLevelTextsGrowAndNeitherCoverNorLeaveTheirPlace) {
+    const auto at = [](const Box& b, int zoom) {
+        const auto sc = [zoom](int32_t v) { return static_cast<int32_t>((static_cast<int64_t>(v) * zoom + 50) / 100); };
+        return Box{sc(b.x), sc(b.y), sc(b.x + b.width) - sc(b.x), sc(b.y + b.height) - sc(b.y)};
+    };
+    for (int zoom : {100, 125, 150, 175, 200, 250, 300}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        const std::vector<PanelText> texts = art->textsAt(zoom);
+        ASSERT_EQ(texts.size(), art->texts().size());
+        std::vector<Box> boxes;
+        for (const Box& b : controls()) boxes.push_back(at(b, zoom));
+        const Box panel = at(Box{0, 0, PanelLayout::kPanelWidth, PanelLayout::kPanelHeight}, zoom);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const PanelText& t = texts[i];
+            SCOPED_TRACE(t.text + " " + show(t.box));
+            // Capitals at 11 pixels stand at least 7 tall at 100 %: the height scales with the level.
+            if (!t.parameter.empty()) EXPECT_GE(t.vertical ? t.box.width : t.box.height, 7 * zoom / 100);
+            EXPECT_TRUE(inside(t.box, panel));
+            for (const Box& c : boxes) EXPECT_FALSE(overlaps(t.box, c)) << "covers " << show(c);
+            for (size_t j = i + 1; j < texts.size(); ++j)
+                EXPECT_FALSE(overlaps(t.box, texts[j].box)) << "meets " << texts[j].text << " " << show(texts[j].box);
+            if (!t.parameter.empty()) {
+                const PanelSection* section = sectionOf(art->controlBox(*PanelLayout::find(t.parameter)));
+                ASSERT_NE(section, nullptr);
+                EXPECT_TRUE(inside(t.box, at(section->frame, zoom))) << "leaves " << section->title;
+            }
+        }
+    }
+    // The drawn 200 % picture has its ink where the 200 % boxes say.
+    cairo_surface_t* picture = art->draw(200);
+    ASSERT_EQ(cairo_image_surface_get_width(picture), 2 * PanelLayout::kPanelWidth);
+    ASSERT_EQ(cairo_image_surface_get_height(picture), 2 * PanelLayout::kPanelHeight);
+    const unsigned char* data = cairo_image_surface_get_data(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    for (const PanelText& t : art->textsAt(200)) {
+        int lit = 0;
+        for (int y = t.box.y; y < t.box.y + t.box.height; ++y)
+            for (int x = t.box.x; x < t.box.x + t.box.width; ++x) {
+                const uint32_t p = reinterpret_cast<const uint32_t*>(data + y * stride)[x];
+                if (((p >> 16) & 0xFF) > 150 && ((p >> 8) & 0xFF) > 100) ++lit;
+            }
+        EXPECT_GE(lit, t.box.height) << t.text << " " << show(t.box);
+    }
+    cairo_surface_destroy(picture);
+}
 }  // namespace

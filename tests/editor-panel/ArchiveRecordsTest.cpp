@@ -57,7 +57,33 @@ TEST(ArchiveRecords, DirectoryListsExactlyTheRecordsOfThePanelInBlobOrder) {
     ASSERT_NE(root, nullptr);
     const tinyxml2::XMLElement* e = root->FirstChildElement();
     int64_t end = 0;
+    // Each record is followed by its zoom levels: the panel's font at every level above 100,
+    // every bitmap at 200 % (each frame twice the size).
+    std::vector<Record> expected;
+    std::vector<std::string> names;
     for (const Record& r : kRecords) {
+        expected.push_back(r);
+        names.push_back(r.name);
+        if (std::string(r.kind) == "font") {
+            if (std::string(r.name) != "arial11") continue;
+            for (int zoom : {125, 150, 175, 200, 250, 300}) {
+                Record z = r;
+                z.height = (r.height * zoom + 50) / 100;
+                expected.push_back(z);
+                names.push_back(std::string(r.name) + "@" + std::to_string(zoom));
+            }
+        } else {
+            Record z = r;
+            z.width = 2 * r.width;
+            z.height = 2 * r.height;
+            z.frameHeight = 2 * r.frameHeight;
+            expected.push_back(z);
+            names.push_back(std::string(r.name) + "@200");
+        }
+    }
+    for (size_t k = 0; k < expected.size(); ++k) {
+        Record r = expected[k];
+        r.name = names[k].c_str();
         SCOPED_TRACE(r.name);
         ASSERT_NE(e, nullptr) << "the directory ends early";
         EXPECT_STREQ(e->Name(), r.kind);
@@ -75,7 +101,7 @@ TEST(ArchiveRecords, DirectoryListsExactlyTheRecordsOfThePanelInBlobOrder) {
             EXPECT_EQ(tableSize(e, "pixel_data"), int64_t{r.width} * r.height * (r.depth / 8));
             EXPECT_EQ(tableSize(e, "palette_data"), -1);
             // The panel cuts the filmstrip into frames of the size its controls take.
-            EXPECT_EQ(PanelLayout::frames(r.name), r.frames);
+            EXPECT_EQ(PanelLayout::frames(names[k].substr(0, names[k].find('@'))), r.frames);
             if (r.frames > 0) {
                 EXPECT_EQ(r.height % r.frames, 0);
                 EXPECT_EQ(r.height / r.frames, r.frameHeight);

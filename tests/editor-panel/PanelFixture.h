@@ -65,7 +65,8 @@ struct PanelFixture : testing::Test {
     void SetUp() override {
         openShippedArchive();
         automations().clear();
-        panel = std::make_unique<SynthPanel>(nullptr, parameters, window);
+        // No settings file: the zoom of the person running the tests has no say.
+        panel = std::make_unique<SynthPanel>(nullptr, parameters, window, nullptr, ZoomPreference(std::string()));
         // The editor window's first timer tick: every control takes its parameter's value.
         parameters.refreshChanged();
     }

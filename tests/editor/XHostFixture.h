@@ -30,6 +30,8 @@ protected:
         display = TestDisplay::open();
         if (!display) GTEST_SKIP() << "no X display; run under xvfb-run -a";
         lockFile = TestDisplay::lock(display);
+        // No remembered zoom of the person running the tests: a settings folder that is not there.
+        setenv("XDG_CONFIG_HOME", "/nonexistent/quorvelan-test-config", 1);
     }
 
     void TearDown() override {

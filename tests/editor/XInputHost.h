@@ -59,24 +59,46 @@ public:
         return calls.size();
     }
 
-    void hostCalled(int32_t opcode, int32_t index, vst::intptr, void*, float opt) override {
+    void hostCalled(int32_t opcode, int32_t index, vst::intptr value, void*, float opt) override {
         if (opcode == vst::kHostAutomate) add(index, opt);
+        std::lock_guard<std::mutex> lock(mutex);
+        if (opcode == vst::kHostSizeWindow) sizes.push_back({index, static_cast<int32_t>(value)});
+        if (opcode == vst::kHostUpdateDisplay) ++displayUpdates;
+    }
+    // The editor's audioMasterSizeWindow requests (width, height), in order.
+    std::vector<std::pair<int32_t, int32_t>> sizeRequests() const {
+        std::lock_guard<std::mutex> lock(mutex);
+        return sizes;
+    }
+    int updateDisplayCalls() const {
+        std::lock_guard<std::mutex> lock(mutex);
+        return displayUpdates;
     }
 
 private:
     mutable std::mutex mutex;
     std::vector<Call> calls;
+    std::vector<std::pair<int32_t, int32_t>> sizes;
+    int displayUpdates = 0;
 };
 
 class XInputHost : public ::testing::Test {
 protected:
-    static constexpr int kWidth = 868;
-    static constexpr int kHeight = 507;
+    // The editor's size: the panel's at 100 %, the zoomed one when hostScale() asks for a level.
+    int kWidth = 868;
+    int kHeight = 507;
     static constexpr int kProgram = 46;
+    // A host scale sent with the content-scale vendor call before the editor opens; 0 sends none.
+    virtual float hostScale() const { return 0.0f; }
+    // The editor's pixels for a 100 % panel coordinate.
+    int z(int v) const { return (v * kWidth + 434) / 868; }
 
     void SetUp() override {
         display = TestDisplay::open();
         if (!display) GTEST_SKIP() << "no X display; run under xvfb-run -a";
+        // No remembered zoom of the person running the tests: a settings folder of our own.
+        configDir = std::filesystem::temp_directory_path() / ("quorvelan-input-config-" + std::to_string(getpid()));
+        setenv("XDG_CONFIG_HOME", configDir.c_str(), 1);
         int eventBase = 0, errorBase = 0, major = 0, minor = 0;
         if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor))
             GTEST_SKIP() << "the X server has no XTest extension";
@@ -88,6 +110,17 @@ protected:
         ASSERT_NO_THROW(plugin = std::make_unique<PluginHost>(QV_PLUGIN_PATH, options));
         effect = plugin->rawEffect();
         ASSERT_NE(effect, nullptr);
+        if (hostScale() > 0.0f)
+            dispatch(effect, vst::kEffVendorSpecific, vst::kVendorContentScaleIndex, vst::kVendorContentScaleValue, nullptr,
+                     hostScale());
+        vst::ERect* rect = nullptr;
+        ASSERT_EQ(dispatch(effect, vst::kEffEditGetRect, 0, 0, &rect), 1);
+        ASSERT_NE(rect, nullptr);
+        kWidth = rect->right - rect->left;
+        kHeight = rect->bottom - rect->top;
+        const int screen = DefaultScreen(display);
+        if (kWidth + 32 > DisplayWidth(display, screen) || kHeight + 32 > DisplayHeight(display, screen))
+            GTEST_SKIP() << "the screen is smaller than the editor at this zoom; run xvfb-run with -screen 0 2800x1700x24";
         parkPointer();
         hostWindow = makeHostWindow();
         gui = std::thread([this] { guiLoop(); });
@@ -129,6 +162,10 @@ protected:
             XCloseDisplay(display);
         }
         if (lockFile >= 0) close(lockFile);
+        if (!configDir.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(configDir, ignored);
+        }
     }
 
     // ---- the host's GUI thread ----
@@ -214,7 +251,8 @@ protected:
     }
     // Far outside the host window.
     void parkPointer() {
-        XTestFakeMotionEvent(display, DefaultScreen(display), 1200, 1000, CurrentTime);
+        XTestFakeMotionEvent(display, DefaultScreen(display), std::max(1200, kWidth + 200), std::max(1000, kHeight + 200),
+                             CurrentTime);
         XSync(display, False);
     }
 
@@ -256,7 +294,7 @@ protected:
 
     // Pixels inside `area` (clipped to the window) that differ between a and b, skipping those
     // inside `except` (a control whose own picture may rightly have changed).
-    static int differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const Rect& area,
+    int differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const Rect& area,
                          const Rect& except = Rect()) {
         const Rect r = area.intersection(Rect(0, 0, kWidth, kHeight));
         int n = 0;
@@ -268,7 +306,7 @@ protected:
             }
         return n;
     }
-    static std::string diffBounds(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    std::string diffBounds(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
         int x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
@@ -279,7 +317,7 @@ protected:
         if (x1 < 0) return "(nothing)";
         return "x " + std::to_string(x0) + ".." + std::to_string(x1) + ", y " + std::to_string(y0) + ".." + std::to_string(y1);
     }
-    static Rect whole() { return Rect(0, 0, kWidth, kHeight); }
+    Rect whole() const { return Rect(0, 0, kWidth, kHeight); }
     // Where a control's hover readout can appear: the control and a margin around it.
     static Rect around(const Rect& control) { return Rect(control.x - 60, control.y - 40, control.width + 160, control.height + 80); }
 
@@ -347,7 +385,8 @@ protected:
 
     Window makeHostWindow() {
         const int screen = DefaultScreen(display);
-        Window w = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 900, 540, 0,
+        Window w = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(std::max(900, kWidth + 32)),
+                                       static_cast<unsigned>(std::max(540, kHeight + 33)), 0,
                                        BlackPixel(display, screen), BlackPixel(display, screen));
         XMapWindow(display, w);
         XSync(display, False);
@@ -363,6 +402,7 @@ protected:
     std::vector<float> initialValues;
     std::vector<uint32_t> reference;
     int lockFile = -1;
+    std::filesystem::path configDir;
     bool menuOpen = false;  // set by a case while it expects a popup menu's loop to run
 
     std::thread gui;

@@ -302,3 +302,25 @@ TEST(ProgramNames, ReadsDuringMidiProgramChangesSeeWholeNames) {
     audio.join();
     EXPECT_EQ(torn, 0);
 }
+
+// The editor's word (its zoom) rides in a bank-chunk header word that older versions write as 0
+// and never read: the chunk keeps its length and layout, an old chunk leaves the word alone, and
+// a chunk carrying it loads its programs as before.
+TEST(BankChunk, EditorWordTravelsInTheHeaderWithoutChangingTheLayout) {
+    TestPlugin source;
+    const Bytes plain = chunkOf(source, false);
+    source.setEditorState(200);
+    const Bytes kept = chunkOf(source, false);
+    ASSERT_EQ(kept.size(), plain.size());
+    int differing = 0;
+    for (size_t i = 0; i < plain.size(); ++i) differing += plain[i] != kept[i];
+    EXPECT_EQ(differing, 1) << "only the header word's low byte";
+    EXPECT_EQ(kept[8], 200);
+    TestPlugin reader;
+    reader.setEditorState(150);
+    reader.setChunk(const_cast<std::uint8_t*>(plain.data()), static_cast<std::int32_t>(plain.size()), false);
+    EXPECT_EQ(reader.getEditorState(), 150) << "a chunk without the word changed the editor's";
+    reader.setChunk(const_cast<std::uint8_t*>(kept.data()), static_cast<std::int32_t>(kept.size()), false);
+    EXPECT_EQ(reader.getEditorState(), 200);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(nameAt(reader, i), nameAt(source, i));
+}

@@ -1,5 +1,6 @@
 // tests/gui/EditorBindingTest.cpp: the editor binding over a fake window system: the editor
 // protocol, the translation of window input into the view tree's events, and the timer.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -106,19 +107,41 @@ protected:
 
 constexpr uint8_t kShift = KeyEvent::kShift, kControl = KeyEvent::kControl, kAlt = KeyEvent::kAlt;
 
-TEST(EditorBindingRect, EveryBindingAnswersTheRectOfTheFirstOneAsked) {
+// Hosts keep the rectangle's pointer: bindings at one level share one, a binding at another
+// level answers another, and neither changes the other's.
+TEST(EditorBindingRect, EachZoomLevelHasOneRectangleSharedByItsBindings) {
     EditorBinding first(868, 507);
-    EditorBinding second(100, 50);
+    EditorBinding second(868, 507);
+    EditorBinding zoomed(868, 507);
+    zoomed.setZoom(200);
     EditorRect* a = nullptr;
     EditorRect* b = nullptr;
+    EditorRect* c = nullptr;
     ASSERT_TRUE(first.getRect(&a));
     ASSERT_TRUE(second.getRect(&b));
+    ASSERT_TRUE(zoomed.getRect(&c));
     ASSERT_NE(a, nullptr);
+    ASSERT_NE(c, nullptr);
     EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    EXPECT_EQ(first.getZoom(), 100) << "without a window system the desktop says nothing: 100 %";
     EXPECT_EQ(a->top, 0);
     EXPECT_EQ(a->left, 0);
     EXPECT_EQ(a->bottom, 507);
     EXPECT_EQ(a->right, 868);
+    EXPECT_EQ(c->bottom, 1014);
+    EXPECT_EQ(c->right, 1736);
+    // A host scale: the nearest level; nonsense changes nothing.
+    EXPECT_TRUE(second.setContentScale(1.5));
+    EXPECT_EQ(second.getZoom(), 150);
+    EXPECT_TRUE(second.hasHostScale());
+    EXPECT_FALSE(second.setContentScale(std::nan("")));
+    EXPECT_FALSE(second.setContentScale(-1.0));
+    EXPECT_EQ(second.getZoom(), 150);
+    ASSERT_TRUE(second.getRect(&b));
+    EXPECT_EQ(b->right, 1302);
+    EXPECT_EQ(b->bottom, 761);
+    EXPECT_EQ(a->right, 868) << "another level's rectangle changed";
 }
 
 TEST(EditorBindingHeadless, WithoutAWindowSystemTheTreeWorksButOpenFails) {

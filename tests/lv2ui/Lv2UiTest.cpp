@@ -5,6 +5,8 @@
 
 #include <X11/extensions/XTest.h>
 #include <dlfcn.h>
+#include <lv2/atom/atom.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
@@ -48,10 +50,12 @@ bool same(uint32_t p, uint32_t q) {
     }
     return true;
 }
-int differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const Area& area) {
+int differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const Area& area,
+              const Area& except = Area{0, 0, 0, 0}) {
     int n = 0;
     for (int y = area.y; y < area.y + area.height; ++y)
         for (int x = area.x; x < area.x + area.width; ++x) {
+            if (x >= except.x && x < except.x + except.width && y >= except.y && y < except.y + except.height) continue;
             const size_t i = static_cast<size_t>(y) * kWidth + static_cast<size_t>(x);
             n += !same(a[i], b[i]);
         }
@@ -63,6 +67,8 @@ protected:
     void SetUp() override {
         XHostFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        // No remembered zoom of the person running the tests (a folder that does not exist).
+        setenv("XDG_CONFIG_HOME", "/nonexistent/quorvelan-test-config", 1);
         int eventBase = 0, errorBase = 0, major = 0, minor = 0;
         if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor))
             GTEST_SKIP() << "the X server has no XTest extension";
@@ -120,13 +126,20 @@ protected:
     }
 
     // Instantiates the UI into `into` with the features a host gives; null when it refuses.
+    // scale > 0: the host's ui:scaleFactor among the options.
     LV2UI_Handle instantiate(Window into, const char* pluginUri = kPluginUri,
-                             bool withParent = true) {
+                             bool withParent = true, float scale = 0.0f) {
         LV2_Feature parentFeature{LV2_UI__parent, reinterpret_cast<void*>(into)};
         LV2_Feature mapFeature{LV2_URID__map, &uridMap};
         LV2_Feature resizeFeature{LV2_UI__resize, &resizeData};
+        scaleValue = scale;
+        const LV2_Options_Option options[] = {
+            {LV2_OPTIONS_INSTANCE, 0, mapUri(this, LV2_UI__scaleFactor), sizeof(float), mapUri(this, LV2_ATOM__Float),
+             &scaleValue},
+            {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+        LV2_Feature optionsFeature{LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
         const LV2_Feature* features[] = {withParent ? &parentFeature : &mapFeature, &mapFeature,
-                                         &resizeFeature, nullptr};
+                                         &resizeFeature, scale > 0.0f ? &optionsFeature : nullptr, nullptr};
         widget = nullptr;
         return descriptor->instantiate(descriptor, pluginUri, "/nonexistent/Quorvelan.lv2/",
                                        &writeFunction, this, &widget, features);
@@ -223,6 +236,7 @@ protected:
     std::vector<std::string> uris;
     LV2_URID_Map uridMap{this, &mapUri};
     LV2UI_Resize resizeData{this, &resize};
+    float scaleValue = 0.0f;
     int resizedWidth = 0;
     int resizedHeight = 0;
     vst::AEffect* reference = nullptr;
@@ -249,9 +263,26 @@ TEST_F(Lv2UiHost, ShowsTheEditorsPanelInTheParentAtTheHostsPortValues) {
     EXPECT_EQ(attributes.map_state, IsViewable);
     EXPECT_EQ(resizedWidth, kWidth);
     EXPECT_EQ(resizedHeight, kHeight);
-    EXPECT_EQ(differing(expected, uiPixels(), kWhole), 0)
+    // The program strip's window shows the UI's own program: an LV2 host tells the UI port
+    // values, not which program it loaded.
+    EXPECT_EQ(differing(expected, uiPixels(), kWhole, Area{796, 352, 58, 82}), 0)
         << "the panel differs from the VST 2 editor's";
     EXPECT_TRUE(writes.empty()) << "port events came back as " << writes.size() << " writes";
+}
+
+// The host's ui:scaleFactor: the editor opens at that zoom and the host is asked for the size.
+TEST_F(Lv2UiHost, OpensAtTheHostsScaleFactor) {
+    parent = makeHostWindow();
+    XResizeWindow(display, parent, 1800, 1100);
+    ui = instantiate(parent, kPluginUri, true, 2.0f);
+    ASSERT_NE(ui, nullptr);
+    pump(100);
+    XWindowAttributes attributes;
+    ASSERT_TRUE(XGetWindowAttributes(display, uiWindow(), &attributes));
+    EXPECT_EQ(attributes.width, 2 * kWidth);
+    EXPECT_EQ(attributes.height, 2 * kHeight);
+    EXPECT_EQ(resizedWidth, 2 * kWidth);
+    EXPECT_EQ(resizedHeight, 2 * kHeight);
 }
 
 TEST_F(Lv2UiHost, APortEventMovesItsKnobOnlyAndWritesNothingBack) {

@@ -9,6 +9,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "ArtManifest.h"
 #include "IconArt.h"
@@ -56,24 +57,29 @@ int main(int argc, char** argv) {
         const ArtPainter painter(argv[2], argv[3]);
         const PanelArt panel(painter, manifest);
         const ControlArt controls(painter);
-        for (const ArtRecord& r : manifest.records()) {
-            cairo_surface_t* picture = nullptr;
-            if (r.name == "background") {
-                picture = panel.draw();
-                if (cairo_image_surface_get_width(picture) != r.width || cairo_image_surface_get_height(picture) != r.height) {
-                    cairo_surface_destroy(picture);
-                    throw std::runtime_error("the manifest's background is not the panel's size");
+        std::vector<int> levels{100};
+        levels.insert(levels.end(), manifest.drawnZooms().begin(), manifest.drawnZooms().end());
+        for (int zoom : levels) {
+            for (const ArtRecord& r : manifest.records()) {
+                cairo_surface_t* picture = nullptr;
+                if (r.name == "background") {
+                    picture = panel.draw(zoom);
+                    if (zoom == 100 && (cairo_image_surface_get_width(picture) != r.width ||
+                                        cairo_image_surface_get_height(picture) != r.height)) {
+                        cairo_surface_destroy(picture);
+                        throw std::runtime_error("the manifest's background is not the panel's size");
+                    }
+                } else {
+                    picture = controls.draw(r.name, r.width, r.height, r.frames, zoom);
                 }
-            } else {
-                picture = controls.draw(r.name, r.width, r.height, r.frames);
-            }
-            try {
-                PamFile::write(picture, r.depth, std::string(argv[4]) + "/" + r.file);
-            } catch (...) {
+                try {
+                    PamFile::write(picture, r.depth, std::string(argv[4]) + "/" + ArtManifest::levelFile(r.file, zoom));
+                } catch (...) {
+                    cairo_surface_destroy(picture);
+                    throw;
+                }
                 cairo_surface_destroy(picture);
-                throw;
             }
-            cairo_surface_destroy(picture);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "artgen: %s\n", e.what());

@@ -16,7 +16,12 @@ ArtManifest::ArtManifest(const std::string& path) {
         std::istringstream words(text);
         std::string kind;
         ArtRecord r;
-        if (!(words >> kind) || kind != "bitmap" || !(words >> r.name)) continue;
+        if (!(words >> kind)) continue;
+        if (kind == "drawn-zooms") {
+            for (int z; words >> z;) zooms.push_back(z);
+            continue;
+        }
+        if (kind != "bitmap" || !(words >> r.name)) continue;
         std::map<std::string, std::string> values;
         for (std::string word; words >> word;) {
             const size_t eq = word.find('=');
@@ -40,4 +45,16 @@ const ArtRecord* ArtManifest::find(const std::string& name) const {
     for (const ArtRecord& r : bitmaps)
         if (r.name == name) return &r;
     return nullptr;
+}
+
+std::string ArtManifest::levelName(const std::string& name, int zoom) {
+    return zoom == 100 ? name : name + "@" + std::to_string(zoom);
+}
+
+std::string ArtManifest::levelFile(const std::string& file, int zoom) {
+    if (zoom == 100) return file;
+    const size_t dot = file.rfind('.');
+    const std::string stem = dot == std::string::npos ? file : file.substr(0, dot);
+    const std::string ext = dot == std::string::npos ? std::string() : file.substr(dot);
+    return stem + "@" + std::to_string(zoom) + ext;
 }

@@ -21,9 +21,15 @@ public:
     explicit ArtManifest(const std::string& path);
 
     const std::vector<ArtRecord>& records() const { return bitmaps; }
+    // The levels (percent) every bitmap is drawn at besides 100: the "drawn-zooms" line.
+    const std::vector<int>& drawnZooms() const { return zooms; }
+    // A record's name and picture file at a level ("knob@200", "knob@200.pam").
+    static std::string levelName(const std::string& name, int zoom);
+    static std::string levelFile(const std::string& file, int zoom);
     // The record of a name, or null.
     const ArtRecord* find(const std::string& name) const;
 
 private:
     std::vector<ArtRecord> bitmaps;
+    std::vector<int> zooms;
 };

@@ -64,16 +64,21 @@ void centreLine(cairo_t* cr, double x, double y, double w, double h) {
 }
 }  // namespace
 
-cairo_surface_t* ControlArt::draw(const std::string& name, int width, int height, int frames) const {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+cairo_surface_t* ControlArt::draw(const std::string& name, int width, int height, int frames, int zoom) const {
+    const double scale = zoom / 100.0;
+    // Whole frames at the level: each frame's height is the 100 % one scaled and rounded.
+    const int zoomedFrame = static_cast<int>(std::lround(height / frames * scale));
+    const int zoomedWidth = static_cast<int>(std::lround(width * scale));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, zoomedWidth, zoomedFrame * frames);
     cairo_t* cr = cairo_create(surface);
     const double frameHeight = static_cast<double>(height) / frames;
     try {
         for (int k = 0; k < frames; ++k) {
             cairo_save(cr);
-            cairo_rectangle(cr, 0, k * frameHeight, width, frameHeight);
+            cairo_translate(cr, 0, k * zoomedFrame);
+            cairo_scale(cr, scale, scale);
+            cairo_rectangle(cr, 0, 0, width, frameHeight);
             cairo_clip(cr);
-            cairo_translate(cr, 0, k * frameHeight);
             drawFrame(cr, name, k, frames, width, frameHeight);
             cairo_restore(cr);
         }

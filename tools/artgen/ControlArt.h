@@ -12,9 +12,10 @@ class ControlArt {
 public:
     explicit ControlArt(const ArtPainter& painter) : painter(painter) {}
 
-    // Draws the picture called name at width x height, frames stacked top to bottom, into a new
-    // ARGB32 surface the caller destroys. Throws std::runtime_error for a name it does not know.
-    cairo_surface_t* draw(const std::string& name, int width, int height, int frames) const;
+    // Draws the picture called name at width x height (its 100 % size) times zoom / 100, frames
+    // stacked top to bottom, into a new ARGB32 surface the caller destroys. Every frame is drawn
+    // from its shapes at the zoomed size. Throws std::runtime_error for a name it does not know.
+    cairo_surface_t* draw(const std::string& name, int width, int height, int frames, int zoom = 100) const;
 
 private:
     void drawFrame(cairo_t* cr, const std::string& name, int frame, int frames, double w, double h) const;

@@ -3,6 +3,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -92,6 +93,10 @@ Box inkBox(double penX, double baseline, const TextExtents& e, bool vertical) {
     return {bx, by, static_cast<int32_t>(std::ceil(x1)) - bx, static_cast<int32_t>(std::ceil(y1)) - by};
 }
 }  // namespace
+
+const PanelLayout::Box PanelArt::kProgramWindow{796, 352, 58, 82};
+const PanelLayout::Box PanelArt::kPreviousButton{796, 442, 28, 22};
+const PanelLayout::Box PanelArt::kNextButton{826, 442, 28, 22};
 
 PanelArt::PanelArt(const ArtPainter& painter_, const ArtManifest& manifest_) : painter(painter_), manifest(manifest_) {
     frames.assign(std::begin(kSections), std::end(kSections));
@@ -232,10 +237,53 @@ void PanelArt::drawText(cairo_t* cr, const PanelText& t, const ArtColour& colour
     cairo_restore(cr);
 }
 
-cairo_surface_t* PanelArt::draw() const {
+std::vector<PanelText> PanelArt::textsAt(int zoom) const {
+    // A level that is not drawn is its source set resampled: the texts are where the source
+    // has them, scaled, their ink boxes widened to whole pixels.
+    int source = zoom;
+    if (zoom != 100) {
+        std::vector<int> drawn = manifest.drawnZooms();
+        drawn.push_back(100);
+        std::sort(drawn.begin(), drawn.end());
+        if (std::find(drawn.begin(), drawn.end(), zoom) == drawn.end()) {
+            const auto above = std::upper_bound(drawn.begin(), drawn.end(), zoom);
+            source = above != drawn.end() ? *above : drawn.back();
+        }
+    }
+    if (source != zoom) {
+        std::vector<PanelText> out = textsAt(source);
+        const double r = static_cast<double>(zoom) / source;
+        for (PanelText& t : out) {
+            const double x0 = t.box.x * r, y0 = t.box.y * r, x1 = (t.box.x + t.box.width) * r,
+                         y1 = (t.box.y + t.box.height) * r;
+            t.penX *= r;
+            t.baseline *= r;
+            t.size *= r;
+            const int32_t bx = static_cast<int32_t>(std::floor(x0)), by = static_cast<int32_t>(std::floor(y0));
+            t.box = {bx, by, static_cast<int32_t>(std::ceil(x1)) - bx, static_cast<int32_t>(std::ceil(y1)) - by};
+        }
+        return out;
+    }
+    const double s = zoom / 100.0;
+    std::vector<PanelText> out;
+    for (PanelText t : words) {
+        const TextExtents e = painter.measure(t.face, t.size * s, t.text);
+        t.penX *= s;
+        t.baseline *= s;
+        t.size *= s;
+        t.box = inkBox(t.penX, t.baseline, e, t.vertical);
+        out.push_back(t);
+    }
+    return out;
+}
+
+cairo_surface_t* PanelArt::draw(int zoom) const {
     const int w = PanelLayout::kPanelWidth, h = PanelLayout::kPanelHeight;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    const double scale = zoom / 100.0;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::lround(w * scale)),
+                                                          static_cast<int>(std::lround(h * scale)));
     cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
     cairo_pattern_t* base = cairo_pattern_create_linear(0, 0, 0, h);
     cairo_pattern_add_color_stop_rgb(base, 0, ArtPainter::kPanelTop.r, ArtPainter::kPanelTop.g, ArtPainter::kPanelTop.b);
     cairo_pattern_add_color_stop_rgb(base, 1, ArtPainter::kPanelBottom.r, ArtPainter::kPanelBottom.g,
@@ -260,8 +308,30 @@ cairo_surface_t* PanelArt::draw() const {
     ArtPainter::roundedRect(cr, kBrandPlate.x + 0.5, kBrandPlate.y + 0.5, kBrandPlate.width - 1, kBrandPlate.height - 1, 4.5);
     ArtPainter::colour(cr, ArtPainter::kSectionEdge, 0.6);
     cairo_stroke(cr);
-    for (int i = 0; i < 16; ++i) {
-        ArtPainter::roundedRect(cr, kBrandPlate.x + 14, kBrandPlate.y + 44 + i * 8, kBrandPlate.width - 28, 3, 1.5);
+    // The program strip: its caption, the window for the program's number and name (drawn by
+    // the panel at run time) and the previous / next buttons; a few slots of grille below.
+    const TextExtents pe = painter.measure(Face::Title, 9, "PROGRAM");
+    painter.text(cr, Face::Title, 9, std::round(kBrandPlate.x + (kBrandPlate.width - pe.width) / 2 - pe.left),
+                 kProgramWindow.y - 4, "PROGRAM", ArtPainter::kDimLabel);
+    ArtPainter::displayWindow(cr, kProgramWindow.x, kProgramWindow.y, kProgramWindow.width, kProgramWindow.height);
+    for (const Box* b : {&kPreviousButton, &kNextButton}) {
+        ArtPainter::roundedRect(cr, b->x + 0.5, b->y + 0.5, b->width - 1, b->height - 1, 3);
+        ArtPainter::colour(cr, ArtPainter::kTitleBar);
+        cairo_fill_preserve(cr);
+        ArtPainter::colour(cr, ArtPainter::kSectionEdge);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        const double cx = b->x + b->width / 2.0, cy = b->y + b->height / 2.0;
+        const double d = b == &kPreviousButton ? -1 : 1;
+        cairo_move_to(cr, cx + d * 4, cy);
+        cairo_line_to(cr, cx - d * 3, cy - 5);
+        cairo_line_to(cr, cx - d * 3, cy + 5);
+        cairo_close_path(cr);
+        ArtPainter::colour(cr, ArtPainter::kAccent);
+        cairo_fill(cr);
+    }
+    for (int i = 0; i < 3; ++i) {
+        ArtPainter::roundedRect(cr, kBrandPlate.x + 14, kBrandPlate.y + 174 + i * 8, kBrandPlate.width - 28, 3, 1.5);
         cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
         cairo_fill(cr);
     }

@@ -40,8 +40,21 @@ public:
     // The rectangle the control of a layout row covers on the panel.
     PanelLayout::Box controlBox(const PanelLayout::Row& row) const;
 
-    // The background at the panel's size, in a new ARGB32 surface (opaque everywhere).
-    cairo_surface_t* draw() const;
+    // The background at the panel's size times zoom / 100, in a new ARGB32 surface (opaque
+    // everywhere). The layout is the 100 % one; cairo renders shapes and glyphs at the zoomed
+    // size (hinted in device pixels), so nothing is a scaled-up picture.
+    cairo_surface_t* draw(int zoom = 100) const;
+    // texts() as they land at a zoom level: pen, baseline and ink boxes in the level's pixels.
+    // At a drawn level (100 and the manifest's drawn-zooms) the ink is measured at the zoomed
+    // size; any other level is its source set (the next larger drawn one, else the largest)
+    // scaled, boxes widened to whole pixels. Equal to texts() at 100.
+    std::vector<PanelText> textsAt(int zoom) const;
+    // The program strip's parts drawn on the plate at the lower right (100 % pixels): the
+    // program window and the previous / next buttons. The panel's program strip lays out the
+    // same rectangles.
+    static const PanelLayout::Box kProgramWindow;
+    static const PanelLayout::Box kPreviousButton;
+    static const PanelLayout::Box kNextButton;
 
 private:
     PanelText place(const std::string& text, const std::string& parameter, double size, ArtPainter::Face face,

@@ -9,10 +9,18 @@
 HeadlessWindow::HeadlessWindow(int32_t width_, int32_t height_)
     : width(width_), height(height_), canvas(static_cast<size_t>(width_) * height_, 0) {}
 
-bool HeadlessWindow::open(EditorBinding& b, void*, const Rect&) {
+bool HeadlessWindow::open(EditorBinding& b, void*, const Rect& bounds) {
     binding = &b;
     isOpen = true;
+    resize(bounds.width, bounds.height);
     return true;
+}
+
+void HeadlessWindow::resize(int32_t width_, int32_t height_) {
+    if (width_ <= 0 || height_ <= 0) return;
+    width = width_;
+    height = height_;
+    canvas.assign(static_cast<size_t>(width) * height, 0);
 }
 
 void HeadlessWindow::blit(void* nativeContext, Surface& tile) {

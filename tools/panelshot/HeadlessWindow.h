@@ -20,6 +20,8 @@ public:
     void idle() override {}
     void captureMouse() override {}
     void releaseMouse() override {}
+    // The canvas takes the window's new size (cleared).
+    void resize(int32_t width, int32_t height) override;
 
     // Paints the whole window through the binding, as a window system's expose would.
     void paintAll();

@@ -1,7 +1,7 @@
 // tools/panelshot/Main.cpp: renders the plug-in's editor panel to a PNG without a display: the
 // real plug-in object and panel, painted by the toolkit into a headless window, with every
 // control at the values of one factory program.
-// Usage: quorvelan-panelshot [--program NUMBER|NAME] [--resources DIR] OUT.png
+// Usage: quorvelan-panelshot [--program NUMBER|NAME] [--zoom PERCENT] [--resources DIR] OUT.png
 #include <cairo.h>
 
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "HeadlessWindow.h"
 #include "base/Resources.h"
 #include "gui/EditorBinding.h"
+#include "gui/Zoom.h"
 #include "plugin/PluginLibrary.h"
 #include "plugin/SynthPlugin.h"
 
@@ -43,6 +44,7 @@ int32_t findProgram(SynthPlugin& plugin, const std::string& wanted) {
 }
 
 bool writePng(const HeadlessWindow& window, const std::string& path) {
+    const int32_t kWidth = window.getWidth(), kHeight = window.getHeight();
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
     cairo_surface_flush(image);
     unsigned char* data = cairo_image_surface_get_data(image);
@@ -75,15 +77,22 @@ void installEmbeddedResources() {
 int main(int argc, char** argv) {
     std::string program = "0", out;
     bool usable = true;
+    int32_t zoom = 100;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--program" && i + 1 < argc) program = argv[++i];
+        else if (a == "--zoom" && i + 1 < argc) {
+            zoom = static_cast<int32_t>(std::strtol(argv[++i], nullptr, 10));
+            usable = usable && Zoom::isLevel(zoom);
+        }
         else if (a == "--resources" && i + 1 < argc) resourceDir = argv[++i];
         else if (out.empty() && a.rfind("--", 0) != 0) out = a;
         else usable = false;
     }
     if (!usable || out.empty()) {
-        std::fprintf(stderr, "usage: quorvelan-panelshot [--program NUMBER|NAME] [--resources DIR] OUT.png\n");
+        std::fprintf(stderr,
+                     "usage: quorvelan-panelshot [--program NUMBER|NAME] [--zoom 100|125|150|175|200|250|300] "
+                     "[--resources DIR] OUT.png\n");
         return 2;
     }
     if (!libraryAttach()) {
@@ -92,7 +101,10 @@ int main(int argc, char** argv) {
     }
     auto* window = new HeadlessWindow(kWidth, kHeight);
     auto* binding = new EditorBinding(kWidth, kHeight, window);
-    auto* plugin = new SynthPlugin(binding, nullptr);  // no host to tell of edits
+    // Chosen before the panel exists, so neither the user's remembered level nor the desktop's
+    // has a say in the picture.
+    binding->setZoom(zoom);
+    auto* plugin = new SynthPlugin(binding, nullptr);
     int status = 0;
     const int32_t index = findProgram(*plugin, program);
     if (index < 0) {

@@ -5,6 +5,9 @@
 // Manifest lines (blank lines and # comments ignored), records in blob order:
 //   font NAME file=FONT.ttf size=PIXELS line=LINE_HEIGHT control=WIDTH
 //   bitmap NAME depth=24|32 width=W height=H frames=N file=PICTURE.pam|.ppm
+//   drawn-zooms LEVEL...   every bitmap again at these levels (percent): "NAME@LEVEL" from
+//                          PICTURE@LEVEL.pam, each frame the 100 % frame scaled and rounded
+//   font-zooms LEVEL...    fonts marked zoomed=1 again at these levels, sizes scaled and rounded
 // Fonts are rendered with FreeType from FONT_DIR; bitmap files are read from ART_DIR (where
 // tools/artgen draws them).
 #include <cstdio>
@@ -25,6 +28,7 @@ struct Line {
     std::string kind, name;
     std::map<std::string, std::string> values;
     int number = 0;
+    std::vector<int> levels;  // the levels of a "-zooms" line
 
     const std::string& text(const std::string& key) const {
         const auto it = values.find(key);
@@ -48,6 +52,14 @@ std::vector<Line> readManifest(const std::string& path) {
         Line line;
         line.number = number;
         if (!(words >> line.kind)) continue;
+        if (line.kind == "font-zooms" || line.kind == "drawn-zooms") {
+            for (int level; words >> level;) {
+                if (level <= 100 || level > 400) throw std::runtime_error("line " + std::to_string(number) + ": level " + std::to_string(level));
+                line.levels.push_back(level);
+            }
+            lines.push_back(line);
+            continue;
+        }
         if (!(words >> line.name)) throw std::runtime_error("line " + std::to_string(number) + ": no name");
         for (std::string word; words >> word;) {
             const size_t eq = word.find('=');
@@ -68,14 +80,27 @@ std::vector<uint8_t> littleEndian(const std::vector<int32_t>& values) {
     return out;
 }
 
-void addFont(ArchiveWriter& archive, const Line& line, const std::string& fontDir, bool verbose) {
+int scaled(int v, int zoom) { return (v * zoom + 50) / 100; }
+
+std::string levelName(const std::string& name, int zoom) {
+    return zoom == 100 ? name : name + "@" + std::to_string(zoom);
+}
+
+std::string levelFile(const std::string& file, int zoom) {
+    if (zoom == 100) return file;
+    const size_t dot = file.rfind('.');
+    if (dot == std::string::npos) return file + "@" + std::to_string(zoom);
+    return file.substr(0, dot) + "@" + std::to_string(zoom) + file.substr(dot);
+}
+
+void addFont(ArchiveWriter& archive, const Line& line, const std::string& fontDir, bool verbose, int zoom) {
     FontRequest request;
     request.fontPath = fontDir + "/" + line.text("file");
-    request.pixelSize = line.integer("size");
-    request.lineHeight = line.integer("line");
-    request.controlWidth = line.integer("control");
+    request.pixelSize = scaled(line.integer("size"), zoom);
+    request.lineHeight = scaled(line.integer("line"), zoom);
+    request.controlWidth = scaled(line.integer("control"), zoom);
     const FontTables t = rasterizeFont(request);
-    archive.beginRecord("font", {{"name", line.name},
+    archive.beginRecord("font", {{"name", levelName(line.name, zoom)},
                                  {"bitmap_width", std::to_string(t.stripWidth)},
                                  {"bitmap_height", std::to_string(t.lineHeight)}});
     archive.addTable("glyph_widths_table", littleEndian(t.glyphWidths));
@@ -89,14 +114,15 @@ void addFont(ArchiveWriter& archive, const Line& line, const std::string& fontDi
     }
 }
 
-void addBitmap(ArchiveWriter& archive, const Line& line, const std::string& artDir) {
+void addBitmap(ArchiveWriter& archive, const Line& line, const std::string& artDir, int zoom) {
     ArtRequest request;
     request.depth = line.integer("depth");
-    request.width = line.integer("width");
-    request.height = line.integer("height");
     request.frames = line.integer("frames");
-    const std::vector<uint8_t> pixels = readNetpbm(artDir + "/" + line.text("file"), request);
-    archive.beginRecord("bitmap", {{"name", line.name},
+    if (request.frames <= 0) throw std::runtime_error(line.name + ": frames must be positive");
+    request.width = scaled(line.integer("width"), zoom);
+    request.height = scaled(line.integer("height") / request.frames, zoom) * request.frames;
+    const std::vector<uint8_t> pixels = readNetpbm(artDir + "/" + levelFile(line.text("file"), zoom), request);
+    archive.beginRecord("bitmap", {{"name", levelName(line.name, zoom)},
                                    {"bitdepth", std::to_string(request.depth)},
                                    {"width", std::to_string(request.width)},
                                    {"height", std::to_string(request.height)}});
@@ -119,10 +145,23 @@ int main(int argc, char** argv) {
     const bool verbose = argc > 6 && std::string(argv[6]) == "-v";
     try {
         ArchiveWriter archive;
-        for (const Line& line : readManifest(argv[1])) {
-            if (line.kind == "font") addFont(archive, line, argv[2], verbose);
-            else if (line.kind == "bitmap") addBitmap(archive, line, argv[3]);
-            else throw std::runtime_error("line " + std::to_string(line.number) + ": unknown kind " + line.kind);
+        const std::vector<Line> lines = readManifest(argv[1]);
+        std::vector<int> fontZooms{100}, bitmapZooms{100};
+        for (const Line& line : lines) {
+            if (line.kind != "font-zooms" && line.kind != "drawn-zooms") continue;
+            std::vector<int>& into = line.kind == "font-zooms" ? fontZooms : bitmapZooms;
+            into.insert(into.end(), line.levels.begin(), line.levels.end());
+        }
+        for (const Line& line : lines) {
+            if (line.kind == "font") {
+                const bool zoomed = line.values.count("zoomed") && line.text("zoomed") == "1";
+                for (int zoom : fontZooms)
+                    if (zoom == 100 || zoomed) addFont(archive, line, argv[2], verbose, zoom);
+            } else if (line.kind == "bitmap") {
+                for (int zoom : bitmapZooms) addBitmap(archive, line, argv[3], zoom);
+            } else if (line.kind != "font-zooms" && line.kind != "drawn-zooms") {
+                throw std::runtime_error("line " + std::to_string(line.number) + ": unknown kind " + line.kind);
+            }
         }
         const std::string directory = archive.directory();
         writeFile(argv[4], directory.data(), directory.size());
