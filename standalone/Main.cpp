@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "base/ProjectVersion.h"
 #include "frame/Instrument.h"
 #include "plugin/PluginLibrary.h"
 #include "plugin/SynthPlugin.h"
@@ -74,7 +75,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::printf("quorvelan %s\n", QV_VERSION);
+        std::printf("quorvelan %s\n"
+                    "Copyright (C) 2026 Marrowby Audio\n"
+                    "License GPLv3+: %s <https://gnu.org/licenses/gpl.html>.\n"
+                    "This is free software: you are free to change and redistribute it.\n"
+                    "There is NO WARRANTY, to the extent permitted by law.\n",
+                    kVersionText, kLicenceName);
         return 0;
     }
 
