@@ -10,6 +10,7 @@ packages=(
   libsndfile1-dev libebur128-dev libfreetype-dev libfftw3-dev fonts-liberation libx11-dev libxtst-dev
   libcairo2-dev fonts-roboto fonts-roboto-unhinted
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
+  zlib1g-dev libz-mingw-w64-dev
   xvfb xauth amsynth ardour wine wine64 wine32:i386 wine32-preloader:i386
   clang-14 libclang-rt-14-dev zynaddsubfx-vst
   lv2-dev liblilv-dev lilv-utils sordi
