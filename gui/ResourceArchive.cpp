@@ -1,6 +1,7 @@
 // gui/ResourceArchive.cpp: directory parsing and record decoding.
 #include "gui/ResourceArchive.h"
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -107,7 +108,8 @@ ResourceArchive::Table ResourceArchive::readTable(const tinyxml2::XMLElement* re
         // refused before it can ask for an absurd allocation.
         if (!packed.data || rawSize <= 0 || rawSize / 1032 > static_cast<int64_t>(packed.size) ||
             packed.size > static_cast<size_t>(std::numeric_limits<uLong>::max()) ||
-            rawSize > static_cast<int64_t>(std::numeric_limits<uLongf>::max())) {
+            static_cast<uint64_t>(rawSize) > std::numeric_limits<uLongf>::max() ||
+            static_cast<uint64_t>(rawSize) > std::numeric_limits<size_t>::max()) {
             return Table();
         }
         Table table;
