@@ -90,10 +90,15 @@ public:
     double getSampleRate() const { return sampleRateHz; }
     std::int32_t getMaxBlockSize() const { return maxBlockFrames; }
     const char* programNameAt(std::int32_t index) const;
+    // A word the editor keeps in the bank chunk (its zoom level), in a header word older
+    // versions write as 0 and never read: their chunks load as "nothing kept", and ours load in
+    // them unchanged. 0 means nothing kept. Any thread.
+    std::int32_t getEditorState() const { return editorState.load(std::memory_order_relaxed); }
+    void setEditorState(std::int32_t word) { editorState.store(word, std::memory_order_relaxed); }
 
 protected:
-    // The editor the adapters drive; not owned (null: none).
-    // The editor's resize requests go to the host from now on.
+    // The editor the adapters drive; not owned (null: none). Its resize requests go to the host
+    // from now on.
     void setEditor(EditorPort* editor);
     EditorPort* getEditor() const { return editorPort; }
     void setLatency(std::int32_t frames) { latencyFrames.store(frames, std::memory_order_relaxed); }
@@ -102,11 +107,6 @@ protected:
     virtual bool isKeySounding(std::int32_t key) const { return false; }
 
     InstrumentInfo identity;
-    // A word the editor keeps in the bank chunk (its zoom level), in a header word older
-    // versions write as 0 and never read: their chunks load as "nothing kept", and ours load in
-    // them unchanged. 0 means nothing kept. Any thread.
-    std::int32_t getEditorState() const { return editorState.load(std::memory_order_relaxed); }
-    void setEditorState(std::int32_t word) { editorState.store(word, std::memory_order_relaxed); }
 
 private:
     bool validParameter(std::int32_t index) const;

@@ -1,8 +1,13 @@
 // gui/ResourceArchive.cpp: directory parsing and record decoding.
 #include "gui/ResourceArchive.h"
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <stdexcept>
+
+#include <zlib.h>
 
 #include "base/Resources.h"
 #include "gui/Bitmap.h"
@@ -80,18 +85,50 @@ const tinyxml2::XMLElement* ResourceArchive::findRecord(const char* kind,
     return nullptr;
 }
 
+ResourceArchive::Table ResourceArchive::blobRange(const tinyxml2::XMLElement* e) const {
+    const int64_t offset = e->Int64Attribute("offset", 0);
+    const int64_t size = e->Int64Attribute("size", 0);
+    if (!blob || offset < 0 || size < 0 || offset > static_cast<int64_t>(blobSize) ||
+        size > static_cast<int64_t>(blobSize) - offset) {
+        return Table();
+    }
+    return Table(blob + offset, static_cast<size_t>(size));
+}
+
 ResourceArchive::Table ResourceArchive::readTable(const tinyxml2::XMLElement* record,
                                                   const char* tableName) const {
+    const std::string deflatedName = std::string(tableName) + "_z";
     for (const tinyxml2::XMLElement* e = record->FirstChildElement("binary_reference"); e;
          e = e->NextSiblingElement("binary_reference")) {
-        if (!nameIs(e, tableName)) continue;
-        const int64_t offset = e->Int64Attribute("offset", 0);
-        const int64_t size = e->Int64Attribute("size", 0);
-        if (!blob || offset < 0 || size < 0 || offset > static_cast<int64_t>(blobSize) ||
-            size > static_cast<int64_t>(blobSize) - offset) {
+        if (nameIs(e, tableName)) return blobRange(e);
+        if (!nameIs(e, deflatedName)) continue;
+        const Table packed = blobRange(e);
+        const int64_t rawSize = e->Int64Attribute("raw_size", -1);
+        // Deflate never shrinks data by more than 1032 to 1: a larger claim is damage, and is
+        // refused before it can ask for an absurd allocation.
+        if (!packed.data || rawSize <= 0 || rawSize / 1032 > static_cast<int64_t>(packed.size) ||
+            packed.size > static_cast<size_t>(std::numeric_limits<uLong>::max()) ||
+            static_cast<uint64_t>(rawSize) > std::numeric_limits<uLongf>::max() ||
+            static_cast<uint64_t>(rawSize) > std::numeric_limits<size_t>::max()) {
             return Table();
         }
-        return Table{blob + offset, static_cast<size_t>(size)};
+        Table table;
+        try {
+            table.inflated.resize(static_cast<size_t>(rawSize));
+        } catch (const std::bad_alloc&) {
+            return Table();
+        }
+        uLongf produced = static_cast<uLongf>(rawSize);
+        // A truncated or corrupt stream fails here (zlib checks the stream's own checksum), and so
+        // does one holding more or fewer bytes than the record declares.
+        if (uncompress(table.inflated.data(), &produced, packed.data,
+                       static_cast<uLong>(packed.size)) != Z_OK ||
+            produced != static_cast<uLongf>(rawSize)) {
+            return Table();
+        }
+        table.data = table.inflated.data();
+        table.size = table.inflated.size();
+        return table;
     }
     return Table();
 }

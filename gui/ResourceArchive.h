@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class Bitmap;
 class BitmapFont;
@@ -18,7 +19,9 @@ class XMLElement;
 // One archive per loaded library, opened at load and closed at unload. Lookups run on the GUI
 // thread; the archive is read-only once open and needs no lock. Decoding never reads outside
 // the blob: a record with a missing table, or one whose offset and size reach past the blob's
-// end, decodes to null like an unknown name.
+// end, decodes to null like an unknown name. Any table may instead be stored deflated (a zlib
+// stream) as "NAME_z" with its inflated size in "raw_size"; it is inflated while the record
+// decodes, and one that does not inflate to exactly that size decodes to null the same way.
 class ResourceArchive {
 public:
     // Parses `directory` (XML text; a terminating NUL may be included in the size) and keeps a
@@ -53,13 +56,25 @@ public:
     bool hasFont(const std::string& name) const;
 
 private:
+    // Move-only: data may point into `inflated`.
     struct Table {
         const uint8_t* data = nullptr;
         size_t size = 0;
+        std::vector<uint8_t> inflated;  // the bytes of a deflated table
+
+        Table() = default;
+        Table(const uint8_t* data_, size_t size_) : data(data_), size(size_) {}
+        Table(Table&&) = default;
+        Table& operator=(Table&&) = default;
+        Table(const Table&) = delete;
+        Table& operator=(const Table&) = delete;
     };
     const tinyxml2::XMLElement* findRecord(const char* kind, const std::string& name) const;
-    // The table's bytes inside the blob; data is null when it is missing or out of range.
+    // The table's bytes inside the blob, or inflated from "tableName_z"; data is null when it is
+    // missing, out of range or does not inflate.
     Table readTable(const tinyxml2::XMLElement* record, const char* tableName) const;
+    // The blob range a "binary_reference" element names; null when out of range.
+    Table blobRange(const tinyxml2::XMLElement* reference) const;
 
     std::unique_ptr<tinyxml2::XMLDocument> document;
     const tinyxml2::XMLElement* root = nullptr;  // the "resource" element, or null

@@ -1,6 +1,7 @@
 // tests/editor-panel/ArchiveRecordsTest.cpp: the directory the packer wrote holds exactly the
 // records the editor relies on (kinds, names, sizes, depths, table sizes, in blob order), and
 // the panel's frame counts cut each filmstrip into whole frames of the size its controls use.
+// The 100 % records keep their raw tables; the zoom levels' records store every table deflated.
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -39,10 +40,12 @@ std::vector<char> readResource(const char* name) {
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The byte size of a record's table, or -1 when the record has no such table.
-int64_t tableSize(const tinyxml2::XMLElement* record, const char* table) {
+// The byte size of a record's table (the inflated size of a deflated one), or -1 when the record
+// has no such table.
+int64_t tableSize(const tinyxml2::XMLElement* record, const std::string& table, bool deflated = false) {
     for (auto* r = record->FirstChildElement("binary_reference"); r; r = r->NextSiblingElement("binary_reference"))
-        if (r->Attribute("name") && std::string(r->Attribute("name")) == table) return r->Int64Attribute("size");
+        if (r->Attribute("name") && std::string(r->Attribute("name")) == table)
+            return r->Int64Attribute(deflated ? "raw_size" : "size", -1);
     return -1;
 }
 }  // namespace
@@ -86,20 +89,27 @@ TEST(ArchiveRecords, DirectoryListsExactlyTheRecordsOfThePanelInBlobOrder) {
         r.name = names[k].c_str();
         SCOPED_TRACE(r.name);
         ASSERT_NE(e, nullptr) << "the directory ends early";
+        // A table's size, checking it is stored raw at 100 % and deflated at other levels.
+        const bool zoomed = names[k].find('@') != std::string::npos;
+        auto declared = [&](const std::string& table) {
+            EXPECT_EQ(tableSize(e, zoomed ? table : table + "_z"), -1) << table;
+            return zoomed ? tableSize(e, table + "_z", true) : tableSize(e, table);
+        };
         EXPECT_STREQ(e->Name(), r.kind);
         EXPECT_STREQ(e->Attribute("name"), r.name);
         if (std::string(r.kind) == "font") {
             EXPECT_EQ(e->IntAttribute("bitmap_height"), r.height);
-            EXPECT_EQ(tableSize(e, "pixel_data"), int64_t{e->IntAttribute("bitmap_width")} * r.height);
-            EXPECT_EQ(tableSize(e, "glyph_widths_table"), 1024);
-            EXPECT_EQ(tableSize(e, "advances_table"), 1024);
-            EXPECT_EQ(tableSize(e, "kerning_table"), 65536);
+            EXPECT_EQ(declared("pixel_data"), int64_t{e->IntAttribute("bitmap_width")} * r.height);
+            EXPECT_EQ(declared("glyph_widths_table"), 1024);
+            EXPECT_EQ(declared("advances_table"), 1024);
+            EXPECT_EQ(declared("kerning_table"), 65536);
         } else {
             EXPECT_EQ(e->IntAttribute("width"), r.width);
             EXPECT_EQ(e->IntAttribute("height"), r.height);
             EXPECT_EQ(e->IntAttribute("bitdepth"), r.depth);
-            EXPECT_EQ(tableSize(e, "pixel_data"), int64_t{r.width} * r.height * (r.depth / 8));
+            EXPECT_EQ(declared("pixel_data"), int64_t{r.width} * r.height * (r.depth / 8));
             EXPECT_EQ(tableSize(e, "palette_data"), -1);
+            EXPECT_EQ(tableSize(e, "palette_data_z"), -1);
             // The panel cuts the filmstrip into frames of the size its controls take.
             EXPECT_EQ(PanelLayout::frames(names[k].substr(0, names[k].find('@'))), r.frames);
             if (r.frames > 0) {

@@ -3,6 +3,7 @@
 #include "gui/ResourceArchive.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <fstream>
@@ -19,8 +20,9 @@
 
 namespace {
 
-// A small archive: bitmaps "Dot" (32-bit) and "dot" (24-bit), "pal" (8-bit), font "f", and
-// records whose tables are missing, short or out of the blob's range.
+// A small archive: bitmaps "Dot" (32-bit) and "dot" (24-bit), "pal" (8-bit), font "f", the same
+// "dot" and "f" with deflated tables ("zdot", "zf"), and records whose tables are missing, short,
+// out of the blob's range, or deflated streams that are damaged or disagree with their raw size.
 struct ArchiveFixture : testing::Test {
     std::vector<uint8_t> blob;
     std::string directory;
@@ -34,6 +36,25 @@ struct ArchiveFixture : testing::Test {
     static std::string ref(const char* name, size_t offset, size_t size) {
         return "<binary_reference name=\"" + std::string(name) + "\" offset=\"" +
                std::to_string(offset) + "\" size=\"" + std::to_string(size) + "\"/>\r\n";
+    }
+    static std::vector<uint8_t> deflated(const std::vector<uint8_t>& bytes) {
+        uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+        std::vector<uint8_t> out(size);
+        EXPECT_EQ(compress2(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), 9), Z_OK);
+        out.resize(size);
+        return out;
+    }
+    // A deflated table of `bytes` put in the blob, its raw size declared as `rawSize` (the
+    // true size when negative); `damage` changes the stored stream first.
+    std::string zref(const char* name, const std::vector<uint8_t>& bytes, int64_t rawSize = -1,
+                     void (*damage)(std::vector<uint8_t>&) = nullptr) {
+        std::vector<uint8_t> stream = deflated(bytes);
+        if (damage) damage(stream);
+        const size_t offset = put(stream);
+        return "<binary_reference name=\"" + std::string(name) + "_z\" offset=\"" +
+               std::to_string(offset) + "\" size=\"" + std::to_string(stream.size()) +
+               "\" raw_size=\"" + std::to_string(rawSize < 0 ? static_cast<int64_t>(bytes.size()) : rawSize) +
+               "\"/>\r\n";
     }
 
     ArchiveFixture() {
@@ -50,6 +71,42 @@ struct ArchiveFixture : testing::Test {
         const size_t fontAdvances = put(std::vector<uint8_t>(1024, 3));
         const size_t fontKerning = put(std::vector<uint8_t>(65536, 0));
         const size_t fontPixels = put({100, 200});
+        const std::vector<uint8_t> dotBytes{10, 20, 30, 40, 50, 60};
+        std::string deflatedRecords =
+            "<bitmap name=\"zdot\" bitdepth=\"24\" width=\"2\" height=\"1\">" + zref("pixel_data", dotBytes) + "</bitmap>\r\n" +
+            "<font name=\"zf\" bitmap_width=\"2\" bitmap_height=\"1\">" + zref("glyph_widths_table", widths) +
+                zref("advances_table", std::vector<uint8_t>(1024, 3)) + zref("kerning_table", std::vector<uint8_t>(65536, 0)) +
+                zref("pixel_data", {100, 200}) + "</font>\r\n";
+        // Damaged deflated tables: each record must decode to null.
+        struct Damaged { const char* name; int64_t rawSize; void (*damage)(std::vector<uint8_t>&); };
+        const Damaged damaged[] = {
+            {"ztruncated", -1, [](std::vector<uint8_t>& z) { z.resize(z.size() - 3); }},
+            {"zchecksum", -1, [](std::vector<uint8_t>& z) { z.back() ^= 0x01; }},
+            {"zheader", -1, [](std::vector<uint8_t>& z) { z[0] ^= 0xFF; }},
+            {"zgarbage", -1, [](std::vector<uint8_t>& z) { std::fill(z.begin() + 2, z.end(), 0xA5); }},
+            {"zrawlarger", 7, nullptr},
+            {"zrawsmaller", 5, nullptr},
+            {"zrawzero", 0, nullptr},
+            // More than deflate can expand to: refused before any allocation.
+            {"zrawabsurd", int64_t(1) << 60, nullptr},
+        };
+        for (const Damaged& d : damaged) {
+            deflatedRecords += "<bitmap name=\"" + std::string(d.name) + "\" bitdepth=\"24\" width=\"2\" height=\"1\">" +
+                               zref("pixel_data", dotBytes, d.rawSize, d.damage) + "</bitmap>\r\n";
+        }
+        const std::vector<uint8_t> dotStream = deflated(dotBytes);
+        const size_t dotZ = put(dotStream);
+        deflatedRecords +=
+            "<bitmap name=\"znorawsize\" bitdepth=\"24\" width=\"2\" height=\"1\">" +
+                ref("pixel_data_z", dotZ, dotStream.size()) + "</bitmap>\r\n" +
+            "<bitmap name=\"zpastend\" bitdepth=\"24\" width=\"2\" height=\"1\">" +
+                "<binary_reference name=\"pixel_data_z\" offset=\"" + std::to_string(dotZ) +
+                "\" size=\"100000000\" raw_size=\"6\"/></bitmap>\r\n" +
+            // A font whose kerning table alone is damaged.
+            "<font name=\"zbadkerning\" bitmap_width=\"2\" bitmap_height=\"1\">" + zref("glyph_widths_table", widths) +
+                zref("advances_table", std::vector<uint8_t>(1024, 3)) +
+                zref("kerning_table", std::vector<uint8_t>(65536, 0), -1, [](std::vector<uint8_t>& z) { z.resize(z.size() / 2); }) +
+                zref("pixel_data", {100, 200}) + "</font>\r\n";
 
         directory = "<?xml version=\"1.0\" standalone=\"no\"?>\r\n<resource>\r\n" +
             std::string("<!-- comments and other nodes are skipped -->\r\n") +
@@ -75,7 +132,7 @@ struct ArchiveFixture : testing::Test {
             "<bitmap name=\"wraps\" bitdepth=\"32\" width=\"65536\" height=\"65536\">" + ref("pixel_data", dot32, 8) + "</bitmap>\r\n" +
             "<font name=\"nokerning\" bitmap_width=\"2\" bitmap_height=\"1\">" + ref("glyph_widths_table", fontWidths, 1024) +
                 ref("advances_table", fontAdvances, 1024) + ref("pixel_data", fontPixels, 2) + "</font>\r\n" +
-            "</resource>\r\n";
+            deflatedRecords + "</resource>\r\n";
         directory.push_back('\0');
         archive = std::make_unique<ResourceArchive>(directory.data(), directory.size(), blob.data(), blob.size());
     }
@@ -109,6 +166,22 @@ TEST_F(ArchiveFixture, ConvertsEachDepthToBlueGreenRedAlpha) {
     EXPECT_EQ(std::memcmp(b8->palette.get() + 255 * 4, "\x09\x08\x07\x00", 4), 0);
 
     std::unique_ptr<BitmapFont> font(archive->loadFont("f"));
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->lineHeight(), 1);
+    EXPECT_EQ(font->glyphX['x' + 1], 2);
+    EXPECT_EQ(font->advance['x'], 0x03030303);
+    EXPECT_EQ(font->lineWidth("x"), 2);
+}
+
+// The zoom levels' records store their tables deflated; they decode to the same objects.
+TEST_F(ArchiveFixture, DeflatedTablesDecodeLikeRawOnes) {
+    std::unique_ptr<Bitmap> raw(archive->loadBitmap("dot")), inflated(archive->loadBitmap("zdot"));
+    ASSERT_TRUE(raw && inflated);
+    EXPECT_EQ(inflated->getRect(), raw->getRect());
+    EXPECT_EQ(inflated->bitDepth, raw->bitDepth);
+    EXPECT_EQ(bytesOf(*inflated), bytesOf(*raw));
+
+    std::unique_ptr<BitmapFont> font(archive->loadFont("zf"));
     ASSERT_TRUE(font);
     EXPECT_EQ(font->lineHeight(), 1);
     EXPECT_EQ(font->glyphX['x' + 1], 2);
@@ -150,11 +223,14 @@ TEST_F(ArchiveFixture, RepeatedLoadsGiveDistinctEqualObjects) {
 
 TEST_F(ArchiveFixture, DamagedRecordsDecodeToNull) {
     for (const char* name : {"notable", "short", "pastend", "huge", "negative", "nopalette",
-                             "depth16", "nosize", "wraps"}) {
+                             "depth16", "nosize", "wraps", "ztruncated", "zchecksum", "zheader",
+                             "zgarbage", "zrawlarger", "zrawsmaller", "zrawzero", "zrawabsurd",
+                             "znorawsize", "zpastend"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(archive->loadBitmap(name), nullptr);
     }
     EXPECT_EQ(archive->loadFont("nokerning"), nullptr);
+    EXPECT_EQ(archive->loadFont("zbadkerning"), nullptr);
 }
 
 TEST(ResourceArchive, UnparsableDirectoryThrowsAndLeavesNothingOpen) {

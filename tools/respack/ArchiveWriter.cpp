@@ -3,6 +3,8 @@
 
 #include <stdexcept>
 
+#include <zlib.h>
+
 namespace {
 // Names and numbers only ever reach here, but an ampersand or quote must not break the XML.
 std::string escaped(const std::string& text) {
@@ -28,12 +30,28 @@ void ArchiveWriter::beginRecord(const std::string& kind, const Attributes& attri
     openKind = kind;
 }
 
-void ArchiveWriter::addTable(const std::string& name, const std::vector<uint8_t>& bytes) {
+void ArchiveWriter::reference(const std::string& name, size_t size, const std::string& extra) {
     if (openKind.empty()) throw std::logic_error("table " + name + " outside a record");
     lines.push_back("        <binary_reference name=\"" + escaped(name) + "\" offset=\"" +
-                    std::to_string(data.size()) + "\" size=\"" + std::to_string(bytes.size()) +
-                    "\"/>");
+                    std::to_string(data.size()) + "\" size=\"" + std::to_string(size) + "\"" +
+                    extra + "/>");
+}
+
+void ArchiveWriter::addTable(const std::string& name, const std::vector<uint8_t>& bytes) {
+    reference(name, bytes.size(), "");
     data.insert(data.end(), bytes.begin(), bytes.end());
+}
+
+void ArchiveWriter::addCompressedTable(const std::string& name, const std::vector<uint8_t>& bytes) {
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    std::vector<uint8_t> packed(size);
+    if (compress2(packed.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()),
+                  Z_BEST_COMPRESSION) != Z_OK) {
+        throw std::runtime_error("table " + name + " does not compress");
+    }
+    packed.resize(size);
+    reference(name + "_z", packed.size(), " raw_size=\"" + std::to_string(bytes.size()) + "\"");
+    data.insert(data.end(), packed.begin(), packed.end());
 }
 
 void ArchiveWriter::endRecord() {

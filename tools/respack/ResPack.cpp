@@ -9,7 +9,8 @@
 //                          PICTURE@LEVEL.pam, each frame the 100 % frame scaled and rounded
 //   font-zooms LEVEL...    fonts marked zoomed=1 again at these levels, sizes scaled and rounded
 // Fonts are rendered with FreeType from FONT_DIR; bitmap files are read from ART_DIR (where
-// tools/artgen draws them).
+// tools/artgen draws them). The 100 % records keep the library's original raw tables; the zoom
+// levels' records, which only this library reads, store every table deflated ("NAME_z").
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -93,6 +94,15 @@ std::string levelFile(const std::string& file, int zoom) {
     return file.substr(0, dot) + "@" + std::to_string(zoom) + file.substr(dot);
 }
 
+// Raw at 100 %, deflated at every other level.
+void addLevelTable(ArchiveWriter& archive, int zoom, const std::string& name, const std::vector<uint8_t>& bytes) {
+    if (zoom == 100) {
+        archive.addTable(name, bytes);
+    } else {
+        archive.addCompressedTable(name, bytes);
+    }
+}
+
 void addFont(ArchiveWriter& archive, const Line& line, const std::string& fontDir, bool verbose, int zoom) {
     FontRequest request;
     request.fontPath = fontDir + "/" + line.text("file");
@@ -103,10 +113,10 @@ void addFont(ArchiveWriter& archive, const Line& line, const std::string& fontDi
     archive.beginRecord("font", {{"name", levelName(line.name, zoom)},
                                  {"bitmap_width", std::to_string(t.stripWidth)},
                                  {"bitmap_height", std::to_string(t.lineHeight)}});
-    archive.addTable("glyph_widths_table", littleEndian(t.glyphWidths));
-    archive.addTable("advances_table", littleEndian(t.advances));
-    archive.addTable("kerning_table", std::vector<uint8_t>(t.kerning.begin(), t.kerning.end()));
-    archive.addTable("pixel_data", t.strip);
+    addLevelTable(archive, zoom, "glyph_widths_table", littleEndian(t.glyphWidths));
+    addLevelTable(archive, zoom, "advances_table", littleEndian(t.advances));
+    addLevelTable(archive, zoom, "kerning_table", std::vector<uint8_t>(t.kerning.begin(), t.kerning.end()));
+    addLevelTable(archive, zoom, "pixel_data", t.strip);
     archive.endRecord();
     if (verbose) {
         std::printf("respack: font %s: strip %d x %d, %d kerning pairs, %d glyphs clipped\n",
@@ -126,7 +136,7 @@ void addBitmap(ArchiveWriter& archive, const Line& line, const std::string& artD
                                    {"bitdepth", std::to_string(request.depth)},
                                    {"width", std::to_string(request.width)},
                                    {"height", std::to_string(request.height)}});
-    archive.addTable("pixel_data", pixels);
+    addLevelTable(archive, zoom, "pixel_data", pixels);
     archive.endRecord();
 }
 
