@@ -2,7 +2,7 @@
 # Builds the release flavour and makes the release files in out/package/ (or QV_PACKAGE_DIR):
 #   quorvelan_<version>_amd64.deb          the plug-ins, programs, manual pages and documents
 #   quorvelan-dbgsym_<version>_amd64.deb   their debug information (/usr/lib/debug/.build-id)
-#   Quorvelan-<version>-windows.zip        the 64-bit and 32-bit DLLs and a read-me
+#   Quorvelan-<version>-windows.zip        the 64-bit and 32-bit plug-ins (VST 2, CLAP, VST 3) and a read-me
 #   quorvelan-<version>.tar.gz             the source of the committed tree (git archive HEAD)
 # and runs lintian on the packages (errors fail the script).
 #
@@ -115,10 +115,14 @@ if [ "${QV_PACKAGE_NO_WINDOWS:-0}" != 1 ]; then
   echo "== Windows zip"
   zipdir="$work/zip/Quorvelan-$version-windows"
   mkdir -p "$zipdir"
+  # VST 2 and CLAP per bitness; one VST 3 bundle holding both, as Windows hosts expect it.
   for bits in 64 32; do
-    bash scripts/build.sh "win$bits" quorvelan_plugin
+    bash scripts/build.sh "win$bits" quorvelan_plugin quorvelan_clap quorvelan_vst3
     mkdir -p "$zipdir/$bits-bit"
     cp "build-win$bits/plugin/Quorvelan.dll" "$zipdir/$bits-bit/Quorvelan.dll"
+    cp "build-win$bits/clap/Quorvelan.clap" "$zipdir/$bits-bit/Quorvelan.clap"
+    mkdir -p "$zipdir/Quorvelan.vst3"
+    cp -r "build-win$bits/vst3/Quorvelan.vst3/." "$zipdir/Quorvelan.vst3/"
   done
   sed "s/@VERSION@/$version/g" packaging/windows/README.txt | sed 's/$/\r/' > "$zipdir/README.txt"
   sed 's/$/\r/' LICENSE > "$zipdir/LICENSE.txt"

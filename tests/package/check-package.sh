@@ -223,9 +223,19 @@ if [ -f "$zip" ]; then
       unzip -p "$zip" "Quorvelan-$version-windows/$bits-bit/Quorvelan.dll" > "$scratch/q$bits.dll"
       cmp "$scratch/q$bits.dll" "$dir/plugin/Quorvelan.dll" || return 1
       echo "$bits-bit/Quorvelan.dll: same bytes as $dir/plugin/Quorvelan.dll"
+      unzip -p "$zip" "Quorvelan-$version-windows/$bits-bit/Quorvelan.clap" > "$scratch/q$bits.clap"
+      cmp "$scratch/q$bits.clap" "$dir/clap/Quorvelan.clap" || return 1
+      echo "$bits-bit/Quorvelan.clap: same bytes as $dir/clap/Quorvelan.clap"
+    done
+    local arch
+    for arch in x86_64-win:$win64 x86-win:$win32; do
+      local name=${arch%%:*} tree=${arch#*:}
+      unzip -p "$zip" "Quorvelan-$version-windows/Quorvelan.vst3/Contents/$name/Quorvelan.vst3" > "$scratch/q-$name.vst3"
+      cmp "$scratch/q-$name.vst3" "$tree/vst3/Quorvelan.vst3/Contents/$name/Quorvelan.vst3" || return 1
+      echo "Quorvelan.vst3/Contents/$name: same bytes as $tree's"
     done
   }
-  check "the zip's DLLs are the ones the Windows tests ran (build-win32, build-win64)" zip_dlls
+  check "the zip's plug-ins are the ones the Windows tests ran (build-win32, build-win64)" zip_dlls
 else
   echo "note: $zip is missing (scripts/package.sh with the Windows cross builds makes it): not checked"
 fi
