@@ -154,6 +154,19 @@ manual_pages() {  # every installed program has its page
   done < "$scratch/files"
 }
 check "every installed program has a manual page" manual_pages
+formats() {  # every format where its hosts look, and the program with its icon
+  local f out
+  for f in /usr/lib/lxvst/Quorvelan.so /usr/lib/clap/Quorvelan.clap \
+           /usr/lib/vst3/Quorvelan.vst3/Contents/x86_64-linux/Quorvelan.so \
+           /usr/lib/vst3/Quorvelan.vst3/Contents/Resources/moduleinfo.json \
+           /usr/lib/lv2/Quorvelan.lv2/manifest.ttl /usr/bin/quorvelan \
+           /usr/share/icons/hicolor/256x256/apps/audio.marrowby.Quorvelan.png; do
+    grep -qx "$f" "$scratch/files" || { echo "the package lacks $f"; return 1; }
+  done
+  out=$(PATH=/usr/bin:/bin quorvelan --version) || return 1
+  head -1 <<<"$out" | grep -qx "quorvelan $version" && grep -q "version 3 or later" <<<"$out"
+}
+check "every format is in its hosts' folder, and quorvelan runs from PATH" formats
 
 # --- the standalone's desktop entry and metainfo: the source files always, the installed ones
 #     once the package carries them
