@@ -154,7 +154,9 @@ TEST(ArtResamplerTest, FramesStayApartFlatAreasStayFlatAndTransparentColourDoesN
     ASSERT_TRUE(out);
     for (int32_t x = 0; x < 12; ++x) {
         const uint8_t* p = out->pixels.get() + static_cast<size_t>(x) * 4;
-        if (p[3] > 8) EXPECT_GE(std::min(p[0], p[2]) + 8, p[1]) << "green bled in at " << x;
+        if (p[3] > 8) {
+            EXPECT_GE(std::min(p[0], p[2]) + 8, p[1]) << "green bled in at " << x;
+        }
     }
     // Refused: palette pictures, frames that do not divide the height, empty sizes.
     EXPECT_EQ(ArtResampler::resample(*two, 3, 4, 4), nullptr);
@@ -285,8 +287,8 @@ TEST_F(ZoomedPanel, ChosenLevelRebuildsThePanelAndIsRememberedForNewEditors) {
 // ---- the program strip ----
 
 struct StripPlugin : PluginBase {
-    StripPlugin() : PluginBase(&panel_test::recordingHost, 128, kSynthParamCount) {
-        parameters = std::make_unique<SynthParameterSet>(this);
+    StripPlugin() : PluginBase(nullptr, 128, kSynthParamCount) {
+        parameters = std::make_unique<SynthParameterSet>(nullptr);
         initFrame(parameters.get(), true, "Strip", "RZB", "RZP", 0);
         for (int i = 0; i < 128; ++i) {
             setProgram(i);

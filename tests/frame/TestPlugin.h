@@ -50,6 +50,8 @@ public:
     }
     EventQueue& getEventQueue() { return core().getEventQueue(); }
     bool isBlockGateClosed() const { return core().isBlockGateClosed(); }
+    std::int32_t getEditorState() const { return core().getEditorState(); }
+    void setEditorState(std::int32_t word) { core().setEditorState(word); }
     // For what takes the instrument itself.
     operator Instrument&() { return getInstrument(); }
 
