@@ -77,3 +77,17 @@ void InstrumentRunner::process(const MidiMessage* events, int eventCount, const 
     }
     instrument->process(block);
 }
+
+bool InstrumentRunner::requestEditorResize(std::int32_t width, std::int32_t height) {
+    if (width <= 0 || height <= 0) return false;
+    editorResize = static_cast<std::uint64_t>(width) << 32 | static_cast<std::uint32_t>(height);
+    return true;
+}
+
+bool InstrumentRunner::takeEditorResize(int& width, int& height) {
+    const std::uint64_t size = editorResize.exchange(0);
+    if (size == 0) return false;
+    width = static_cast<int>(size >> 32);
+    height = static_cast<int>(size & 0xFFFFFFFFu);
+    return true;
+}

@@ -45,6 +45,11 @@ public:
 
     // InstrumentHost: a MIDI program change arrives on the audio thread; only a flag is set.
     void parametersChanged() override { changed = true; }
+    // InstrumentHost: the panel asks for a new size (its zoom changed). Kept for the window,
+    // which fits itself on its own loop, whichever thread asked. False for an empty size.
+    bool requestEditorResize(std::int32_t width, std::int32_t height) override;
+    // Main thread: the size the panel last asked for, once; false when it asked for none since.
+    bool takeEditorResize(int& width, int& height);
 
 private:
     void take(const MidiMessage& message, bool filter, int frame);
@@ -55,5 +60,6 @@ private:
     std::array<InstrumentEvent, kMaxEvents> blockEvents{};
     int blockEventCount = 0;
     std::atomic<bool> changed{false};
+    std::atomic<std::uint64_t> editorResize{0};  // width in the high half, height in the low; 0: none
     std::atomic<std::uint64_t> dropped{0};
 };

@@ -50,7 +50,6 @@ std::string SessionSettings::toText() const {
     for (const std::string& port : outputConnections) out << "output = " << port << "\n";
     out << "octave = " << octave << "\n";
     out << "velocity = " << velocity << "\n";
-    out << "zoom = " << zoom << "\n";
     return out.str();
 }
 
@@ -101,10 +100,9 @@ int SessionSettings::fromText(const std::string& text) {
             good = readInt(value, 0, 8, octave);
         } else if (key == "velocity") {
             good = readInt(value, 1, 127, velocity);
-        } else if (key == "zoom") {
-            good = readInt(value, 25, 400, zoom);
         }
-        // Unknown keys come from another version: not counted as damage.
+        // Unknown keys come from another version: not counted as damage. Older versions wrote
+        // "zoom" here; the panel now remembers its zoom itself, for the plug-ins and this alike.
         if (!good) ++skipped;
     }
     return skipped;

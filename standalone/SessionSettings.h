@@ -20,7 +20,6 @@ struct SessionSettings {
     std::vector<std::string> outputConnections;  // JACK ports our outputs were wired to at quit
     int octave = 4;
     int velocity = 100;
-    int zoom = 100;                     // percent
 
     // Options given on the command line replace the saved values. --device names the ALSA
     // device or the JACK server, whichever driver is chosen; with auto, jackRunning(name) tells

@@ -87,12 +87,7 @@ bool StandaloneWindow::open(std::string& error) {
                           InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
     programList = XCreateWindow(display, top, 0, 0, static_cast<unsigned>(panelWidth), kListRows * kListRowHeight + 8, 0,
                                 CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
-    // A fixed size: the panel does not stretch.
-    XSizeHints hints{};
-    hints.flags = PMinSize | PMaxSize;
-    hints.min_width = hints.max_width = panelWidth;
-    hints.min_height = hints.max_height = panelHeight + kStripHeight;
-    XSetWMNormalHints(display, top, &hints);
+    holdSize();
     XClassHint classHint{const_cast<char*>("quorvelan"), const_cast<char*>("Quorvelan")};
     XSetClassHint(display, top, &classHint);
     deleteAtom = XInternAtom(display, "WM_DELETE_WINDOW", False);
@@ -130,6 +125,33 @@ void StandaloneWindow::listenForKeys(::Window window) {
     if (children) XFree(children);
 }
 
+// A fixed size: the panel does not stretch; it changes size only with its zoom.
+void StandaloneWindow::holdSize() {
+    XSizeHints hints{};
+    hints.flags = PMinSize | PMaxSize;
+    hints.min_width = hints.max_width = panelWidth;
+    hints.min_height = hints.max_height = panelHeight + kStripHeight;
+    XSetWMNormalHints(display, top, &hints);
+}
+
+// The panel has taken a new size (its zoom): the window follows, the strip stays below it at the
+// full width, and keys on the panel's windows (rebuilt for the new level) still play the piano.
+void StandaloneWindow::fitPanel(int width, int height) {
+    if (width == panelWidth && height == panelHeight) return;
+    panelWidth = width;
+    panelHeight = height;
+    // The hints first: a window manager holds the window to the old ones otherwise.
+    holdSize();
+    XResizeWindow(display, top, static_cast<unsigned>(panelWidth), static_cast<unsigned>(panelHeight + kStripHeight));
+    XMoveResizeWindow(display, strip, 0, panelHeight, static_cast<unsigned>(panelWidth), kStripHeight);
+    XResizeWindow(display, programList, static_cast<unsigned>(panelWidth), kListRows * kListRowHeight + 8);
+    XSync(display, False);
+    listenForKeys(top);
+    paintStrip();
+    paintProgramList();
+    XFlush(display);
+}
+
 void StandaloneWindow::storeSettings(SessionSettings& settings) const {
     settings.octave = piano.octave();
     settings.velocity = piano.velocity();
@@ -138,6 +160,8 @@ void StandaloneWindow::storeSettings(SessionSettings& settings) const {
 bool StandaloneWindow::idle() {
     if (closed || !display) return false;
     instrument.editorIdle();
+    int width = 0, height = 0;
+    if (runner.takeEditorResize(width, height)) fitPanel(width, height);
     while (XPending(display)) {
         XEvent event;
         XNextEvent(display, &event);

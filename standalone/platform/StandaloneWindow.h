@@ -48,6 +48,8 @@ private:
     bool programListShown() const;
     void selectProgram(int program);
     void listenForKeys(::Window window);
+    void holdSize();
+    void fitPanel(int width, int height);
     void paintStrip();
     void paintProgramList();
     void updateTitle();

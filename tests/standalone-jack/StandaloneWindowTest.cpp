@@ -1,6 +1,7 @@
 // tests/standalone-jack/StandaloneWindowTest.cpp: the program's window in a real X server: it
 // opens with the panel painted, a piano key typed through XTest plays its note through JACK, and
-// a program saved from the strip loads back into another slot and saves to the same bytes.
+// a program saved from the strip loads back into another slot and saves to the same bytes; a zoom
+// chosen on the panel's badge grows the window to the zoomed panel and the strip below it.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "SignalAnalysis.h"
 #include "StandaloneRig.h"
@@ -112,6 +114,35 @@ public:
         return seen.size();
     }
 
+    // Shown windows that bypass the window manager: the panel's popup menus.
+    std::vector<Window> menus() {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        std::vector<Window> found;
+        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return found;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(display, children[i], &a) && a.override_redirect && a.map_state == IsViewable)
+                found.push_back(children[i]);
+        }
+        if (children) XFree(children);
+        return found;
+    }
+    unsigned long pixel(Window window, int x, int y) {
+        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return 0;
+        const unsigned long value = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return value;
+    }
+    bool size(Window window, int& width, int& height) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, window, &attributes)) return false;
+        width = attributes.width;
+        height = attributes.height;
+        return true;
+    }
+
     Display* display;
 };
 
@@ -186,6 +217,64 @@ TEST(StandaloneWindow, ShowsThePanelPlaysFromTheKeyboardAndRoundTripsAProgramFil
     EXPECT_EQ(saved.name, "Test Sine");
 
     EXPECT_EQ(program.stop(), 0) << program.errors();
+    std::system(("rm -rf " + dir).c_str());
+}
+
+TEST(StandaloneWindow, FollowsTheZoomChosenOnThePanelAndKeepsTheStripWorking) {
+    Screen screen;
+    if (!screen.usable()) GTEST_SKIP() << "no X display with XTest (CI runs this under xvfb-run)";
+    JackServer server(256);
+    ASSERT_TRUE(server.running()) << server.log();
+    const std::string dir = scratchDir();
+    ProgramRun program(dir + "/home", {"--fresh"});
+    ASSERT_TRUE(program.waitForPorts()) << program.errors();
+    ASSERT_TRUE(screen.waitForTitle("Quorvelan - 001", 10.0)) << program.errors();
+    const Window window = screen.find("Quorvelan - ");
+    int width = 0, height = 0;
+    ASSERT_TRUE(screen.size(window, width, height));
+    const int panelWidth = width, panelHeight = height - kStripHeight;
+    pause(1.0);
+
+    // A fresh user on a screen that gives no scale: 100 %, so the badge is where the panel's
+    // artwork has it. Its menu lists 100, 125, 150, 175, 200, 250 and 300 %.
+    screen.click(window, 790 + 24 + 11, 300 + 13 + 11);
+    std::vector<Window> menus;
+    for (int i = 0; i < 100 && (menus = screen.menus()).empty(); ++i) pause(0.02);
+    ASSERT_EQ(menus.size(), 1u) << "no zoom menu on the badge";
+    XWindowAttributes pane{};
+    ASSERT_TRUE(XGetWindowAttributes(screen.display, menus.back(), &pane));
+    const int row = pane.height / 7;
+    screen.click(DefaultRootWindow(screen.display), pane.x + pane.width / 2, pane.y + 1 + row * 4 + row / 2);
+
+    const int zoomedWidth = panelWidth * 2, zoomedHeight = panelHeight * 2 + kStripHeight;
+    for (int i = 0; i < 100 && (width != zoomedWidth || height != zoomedHeight); ++i) {
+        pause(0.05);
+        ASSERT_TRUE(screen.size(window, width, height));
+    }
+    ASSERT_EQ(width, zoomedWidth) << program.errors();
+    ASSERT_EQ(height, zoomedHeight) << program.errors();
+    pause(1.0);
+    const int stripTop = height - kStripHeight;
+    // Painted out to the new corner, not only where the panel was before.
+    EXPECT_GT(screen.colours(window, width, stripTop), 50u) << "the zoomed panel is not painted";
+
+    // A key typed over the zoomed panel lights its key on the strip's piano, drawn at the new right edge.
+    screen.moveTo(window, width / 2, stripTop / 2);
+    XSetInputFocus(screen.display, window, RevertToParent, CurrentTime);
+    XSync(screen.display, False);
+    const int pianoLeft = width - 8 * 9 - 6;
+    screen.key(XK_a, true);
+    unsigned long lit = 0;
+    for (int i = 0; i < 40 && (lit = screen.pixel(window, pianoLeft + 4, stripTop + 26 + 20)) != 0xF0A030; ++i) pause(0.05);
+    screen.key(XK_a, false);
+    EXPECT_EQ(lit, 0xF0A030u) << "the piano's key is not lit at the new width";
+    // The strip's buttons take clicks where it now is.
+    screen.click(window, 648 + 10, stripTop + 12);
+    EXPECT_TRUE(screen.waitForTitle("Quorvelan - 002", 5.0)) << program.errors();
+
+    EXPECT_EQ(program.stop(), 0) << program.errors();
+    // The level is the musician's choice from now on, in the panel's own file.
+    EXPECT_NE(readText(dir + "/home/.config/quorvelan/editor.conf").find("zoom=200"), std::string::npos);
     std::system(("rm -rf " + dir).c_str());
 }
 

@@ -71,7 +71,6 @@ TEST(SessionSettings, TextRoundTripsAndOptionsOverrideIt) {
     saved.outputConnections = {"system:playback_3", "system:playback_4"};
     saved.octave = 2;
     saved.velocity = 84;
-    saved.zoom = 150;
     SessionSettings read;
     EXPECT_EQ(read.fromText(saved.toText()), 0);
     EXPECT_EQ(read.toText(), saved.toText());
@@ -110,7 +109,8 @@ TEST(SessionSettings, TextRoundTripsAndOptionsOverrideIt) {
 
 TEST(SessionSettings, BadLinesAreSkippedAndCounted) {
     SessionSettings settings;
-    const int skipped = settings.fromText("rate = fast\nchannel = 40\n???\nfuture-key = 1\nperiod = 512\n");
+    // "zoom" is what older versions kept here: a file of theirs is not damaged.
+    const int skipped = settings.fromText("rate = fast\nchannel = 40\n???\nfuture-key = 1\nzoom = 150\nperiod = 512\n");
     EXPECT_EQ(skipped, 3);
     EXPECT_EQ(settings.sampleRate, 48000);
     EXPECT_EQ(settings.channel, 0);

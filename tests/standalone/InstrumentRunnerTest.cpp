@@ -87,4 +87,20 @@ TEST(InstrumentRunner, InactiveInstrumentGivesSilenceAndAFullQueueRefuses) {
     EXPECT_EQ(accepted, static_cast<int>(InstrumentRunner::kQueueSize));
 }
 
+// The panel's size requests wait for the window's loop: the last one wins, each is taken once,
+// and an empty size is refused.
+TEST(InstrumentRunner, KeepsThePanelsLastSizeRequestForTheWindow) {
+    InstrumentRunner runner;
+    int width = 0, height = 0;
+    EXPECT_FALSE(runner.takeEditorResize(width, height));
+    EXPECT_TRUE(runner.requestEditorResize(1720, 1040));
+    EXPECT_TRUE(runner.requestEditorResize(2580, 1560));
+    EXPECT_FALSE(runner.requestEditorResize(0, 600));
+    EXPECT_FALSE(runner.requestEditorResize(900, -1));
+    ASSERT_TRUE(runner.takeEditorResize(width, height));
+    EXPECT_EQ(width, 2580);
+    EXPECT_EQ(height, 1560);
+    EXPECT_FALSE(runner.takeEditorResize(width, height));
+}
+
 }  // namespace
