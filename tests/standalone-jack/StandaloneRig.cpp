@@ -5,6 +5,7 @@
 
 #include <jack/midiport.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,6 +96,9 @@ JackServer::JackServer(int periodFrames, bool synchronous, int rateHz, const std
     logPath = "/tmp/" + serverName + ".log";
     pid = ::fork();
     if (pid == 0) {
+        // Gone with the test: a test that dies without unwinding (an X error ends it at once)
+        // must not leave a child holding its output open, which keeps CTest waiting.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         const int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0) {
             ::dup2(fd, 1);
@@ -145,6 +149,9 @@ ProgramRun::ProgramRun(const std::string& home, const std::vector<std::string>& 
     errPath = home + "/program-" + std::to_string(now()) + ".err";
     pid = ::fork();
     if (pid == 0) {
+        // Gone with the test: a test that dies without unwinding (an X error ends it at once)
+        // must not leave a child holding its output open, which keeps CTest waiting.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         const int fd = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0) ::dup2(fd, 2);
         ::setenv("HOME", home.c_str(), 1);
