@@ -59,6 +59,7 @@ SynthPanel::~SynthPanel() {
 void SynthPanel::build(int32_t level) {
     RootProxy* root = editorBinding ? editorBinding->rootProxy() : nullptr;
     if (!root || !Zoom::isLevel(level) || level == zoom) return;
+    const bool rebuilding = controlLayer != nullptr;
     zoom = level;
     // The controls before the readouts their hover hints show and hide.
     if (controlLayer) root->removeLayer(controlLayer);
@@ -82,6 +83,13 @@ void SynthPanel::build(int32_t level) {
     root->addLayer(controlLayer);
     root->addLayer(overlayLayer);
     factory.buildControls(*controlLayer, *overlayLayer);
+    // New controls show nothing until their parameter notifies them. The first build gets
+    // that from the window's first refresh, which reports every parameter; a rebuild comes
+    // later, when only changed parameters are reported, so its controls are told now.
+    if (rebuilding) {
+        for (const auto& entry : factory.getDescriptors())
+            if (entry.second.binding) entry.second.binding->notifyAll();
+    }
     if (programs) {
         strip = new ProgramStrip(programs, factory.getHintFont(), level,
                                  [](void* context, int32_t z) { static_cast<SynthPanel*>(context)->chooseZoom(z); }, this);

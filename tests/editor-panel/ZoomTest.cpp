@@ -284,6 +284,29 @@ TEST_F(ZoomedPanel, ChosenLevelRebuildsThePanelAndIsRememberedForNewEditors) {
     EXPECT_EQ(readAll(path), "zoom=150\n");
 }
 
+// A level chosen while the editor is open draws what an editor opened at that level draws: the
+// rebuilt controls show their parameters' values although none changed since the first refresh.
+TEST_F(ZoomedPanel, RebuiltAtALevelDrawsAsAPanelBuiltAtIt) {
+    const std::string path = (dir.path / "editor.conf").string();
+    writeAll(path, "zoom=200\n");
+    AudioEffect otherEffect{&panel_test::recordingHost, 1, kSynthParamCount};
+    SynthParameterSet otherParameters{&otherEffect};
+    auto* direct = new FakeHostWindow();
+    SynthPanel opened(nullptr, otherParameters, direct, nullptr, ZoomPreference(path));
+    ASSERT_EQ(opened.getZoom(), 200);
+    otherParameters.refreshChanged();
+    direct->paintAll();
+
+    panel->chooseZoom(200);  // the fixture's panel: built at 100 % and refreshed once
+    ASSERT_EQ(panel->getZoom(), 200);
+    window->paintAll();
+    // The top left quarter of the 200 % panel: oscillator knobs, a wave selector, the title.
+    size_t differing = 0;
+    for (size_t i = 0; i < window->canvas.size(); ++i) differing += window->canvas[i] != direct->canvas[i];
+    EXPECT_EQ(differing, 0u) << "of " << window->canvas.size() << " pixels";
+    EXPECT_EQ(layer(1).getDrawOrder().size(), direct->rootFrame().getLayers().at(1)->getDrawOrder().size());
+}
+
 // ---- the program strip ----
 
 struct StripPlugin : PluginBase {
