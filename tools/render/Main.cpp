@@ -215,12 +215,7 @@ int run(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::printf("quorvelan-render %s\n"
-                    "Copyright (C) 2026 Marrowby Audio\n"
-                    "License GPLv3+: %s <https://gnu.org/licenses/gpl.html>.\n"
-                    "This is free software: you are free to change and redistribute it.\n"
-                    "There is NO WARRANTY, to the extent permitted by law.\n",
-                    kVersionText, kLicenceName);
+        printVersionAndLicence("quorvelan-render");
         return 0;
     }
     const bool hasSong = !options.midiFile.empty() || !options.notes.empty();
