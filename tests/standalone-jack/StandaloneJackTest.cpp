@@ -129,8 +129,17 @@ TEST_F(StandaloneJack, NoXrunsAtA256FramePeriod) {
     ASSERT_TRUE(rig.open(error)) << error;
     ASSERT_TRUE(rig.waitForMidiConnection());
     ASSERT_TRUE(rig.play());
-    EXPECT_EQ(rig.xrunsWhileRecording(), 0u);
+    const std::uint64_t xruns = rig.xrunsWhileRecording();
     EXPECT_EQ(program.stop(), 0);
+    if (xruns > 0) {
+        // The machine may have got busy meanwhile: the empty server tells.
+        const std::uint64_t after = JackRig::idleXruns(2.0);
+        if (after > 0) {
+            GTEST_SKIP() << "the program's " << xruns << " xruns came while the machine itself dropped cycles ("
+                         << after << " xruns in 2 s with no program running)";
+        }
+    }
+    EXPECT_EQ(xruns, 0u);
 }
 
 TEST_F(StandaloneJack, SessionsBringBackTheSoundTheProgramAndTheChannel) {
