@@ -27,7 +27,9 @@ bash scripts/fuzz.sh 45
 echo "== all tests (editor tests on a virtual X display; the package installed, checked and removed)"
 if command -v xvfb-run >/dev/null 2>&1; then
   # Large enough for the editor at 200 % (1736 x 1014) in a host window.
-  (cd build && xvfb-run -a -s "-screen 0 2800x1700x24" ctest --output-on-failure -j "$(nproc)")
+  # One case at a time: the editor, standalone and Windows cases share one X display, whose
+# resources the desktop-scale cases change, and the JACK cases measure timing.
+(cd build && xvfb-run -a -s "-screen 0 2800x1700x24" ctest --output-on-failure -j 1)
 else
   (cd build && ctest --output-on-failure -j "$(nproc)")
 fi
