@@ -17,6 +17,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 ref=HEAD
 root=/var/tmp/quorvelan-fresh-root
+# Where the clone goes inside the root (QV_ROOT_CHECKOUT overrides it).
+checkout=${QV_ROOT_CHECKOUT:-/root/quorvelan}
 log=""
 ci=CI=true
 while [ $# -gt 0 ]; do
@@ -98,9 +100,9 @@ cp /etc/resolv.conf "$root/etc/resolv.conf"
 # at 200, clear of this machine's.
 for n in $(seq 99 199); do : >"$root/tmp/.X$n-lock"; done
 
-git clone -q --no-checkout "$src" "$root/root/quorvelan"
-git -C "$root/root/quorvelan" checkout -q "$commit"
-stamp "cloned $commit into /root/quorvelan"
+git clone -q --no-checkout "$src" "$root$checkout"
+git -C "$root$checkout" checkout -q "$commit"
+stamp "cloned $commit into $checkout"
 
 in_root() {
   chroot "$root" /usr/bin/env -i HOME=/root USER=root LOGNAME=root TERM=dumb LANG=C.UTF-8 \
@@ -113,7 +115,7 @@ for command in scripts/demo.sh scripts/test.sh; do
   stamp "== $command ${env[*]:-}"
   t=$(date +%s)
   rc=0
-  in_root "${env[@]}" bash -c "cd /root/quorvelan && $command" || rc=$?
+  in_root "${env[@]}" bash -c "cd $checkout && $command" || rc=$?
   stamp "$command: exit $rc after $(( $(date +%s) - t )) s"
   if [ "$rc" != 0 ]; then status=$rc; break; fi
 done
