@@ -10,16 +10,37 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/CountedRef.h"
+#include "gui/Bitmap.h"
+#include "gui/BitmapFont.h"
+#include "gui/Colour.h"
+#include "gui/Drawing.h"
+#include "gui/SharedArtwork.h"
+#include "gui/Zoom.h"
 #include "gui/platform/ErrorTrapX11.h"
 #include "gui/platform/PlatformWindowX11.h"
 
 namespace {
+// Lengths at 100 %; the menu takes them to the editor's zoom level like the panel's own.
 constexpr int kCheckColumn = 22;    // left margin holding the check mark
 constexpr int kArrowColumn = 20;    // right margin holding a submenu's arrow
 constexpr int kSeparatorHeight = 7;
 constexpr int kMinimumWidth = 80;
+constexpr int kItemPadding = 6;     // added to the text's line height
 constexpr int kDragThreshold = 4;   // pixels the pointer moves before a release chooses
 constexpr int kPollMs = 10;         // how often the editor's timer gets its chance
+// The archive's face for menu text: the readouts' face, which it holds rendered for every zoom level.
+const char kMenuFont[] = "arial11";
+
+// The text of the items: the panel's own face at the editor's zoom level, so that the menu grows
+// with the panel; the core X font where the archive has no face or the screen's visual is not
+// a true-colour one (the face's anti-aliased pixels need colours of their own).
+struct MenuText {
+    XFontStruct* core = nullptr;
+    CountedRef<BitmapFont> face;
+    Visual* visual = nullptr;
+    int depth = 0;
+};
 
 // One open level of the menu on screen.
 struct Pane {
@@ -32,17 +53,19 @@ struct Pane {
 // The state of one track call: the display, the drawing resources and the open panes.
 class Tracker {
 public:
-    Tracker(PlatformWindowX11& editor_, XFontStruct* font_) : editor(editor_), display(editor_.getDisplay()), font(font_) {
+    Tracker(PlatformWindowX11& editor_, const MenuText& font_, int32_t zoom_)
+        : editor(editor_), display(editor_.getDisplay()), font(font_), zoom(zoom_) {
         const int screen = DefaultScreen(display);
         root = RootWindow(display, screen);
         screenWidth = DisplayWidth(display, screen);
         screenHeight = DisplayHeight(display, screen);
-        background = colour(0xEE, 0xEE, 0xEE);
-        text = colour(0x10, 0x10, 0x10);
-        highlight = colour(0x33, 0x66, 0xCC);
-        highlightText = colour(0xFF, 0xFF, 0xFF);
-        rule = colour(0x99, 0x99, 0x99);
-        itemHeight = font->ascent + font->descent + 6;
+        background = colour(kBackground);
+        text = colour(kText);
+        highlight = colour(kHighlight);
+        highlightText = colour(kHighlightText);
+        rule = colour(kRule);
+        const int lineHeight = font.face ? font.face->lineHeight() : font.core->ascent + font.core->descent;
+        itemHeight = lineHeight + scaled(kItemPadding);
     }
 
     ~Tracker() {
@@ -55,7 +78,7 @@ public:
     int32_t run(const NativeMenuX11& menu, int rootX, int rootY) {
         if (!openPane(menu, rootX, rootY)) return 0;
         gc = XCreateGC(display, panes[0].window, 0, nullptr);
-        XSetFont(display, gc, font->fid);
+        if (font.core) XSetFont(display, gc, font.core->fid);
         const unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
         // Every pointer event to the menu as well (positions are taken from the root
         // coordinates): with owner events, a click outside on the editor's own window would be
@@ -75,7 +98,14 @@ public:
     }
 
 private:
-    unsigned long colour(int r, int g, int b) {
+    static constexpr Colour kBackground{0xEE, 0xEE, 0xEE};
+    static constexpr Colour kText{0x10, 0x10, 0x10};
+    static constexpr Colour kHighlight{0x33, 0x66, 0xCC};
+    static constexpr Colour kHighlightText{0xFF, 0xFF, 0xFF};
+    static constexpr Colour kRule{0x99, 0x99, 0x99};
+
+    unsigned long colour(const Colour& wanted) {
+        const int r = wanted.red, g = wanted.green, b = wanted.blue;
         XColor c{};
         c.red = static_cast<unsigned short>(r * 257);
         c.green = static_cast<unsigned short>(g * 257);
@@ -86,13 +116,55 @@ private:
         return c.pixel;
     }
 
-    int heightOf(const NativeMenuX11::Item& item) const { return item.isSeparator() ? kSeparatorHeight : itemHeight; }
+    // A 100 % length at the editor's zoom level.
+    int scaled(int length) const { return Zoom::scale(length, zoom); }
+
+    int heightOf(const NativeMenuX11::Item& item) const {
+        return item.isSeparator() ? scaled(kSeparatorHeight) : itemHeight;
+    }
+
+    int textWidth(const std::string& title) const {
+        if (font.face) return font.face->lineWidth(title);
+        return XTextWidth(font.core, title.c_str(), static_cast<int>(title.size()));
+    }
+
+    // One item's title with its line's top at y; lit: on the highlight.
+    void drawTitle(::Window w, int x, int y, const std::string& title, bool lit) {
+        if (!font.face) {
+            XDrawString(display, w, gc, x, y + font.core->ascent, title.c_str(), static_cast<int>(title.size()));
+            return;
+        }
+        const int width = textWidth(title), height = font.face->lineHeight();
+        if (width <= 0 || height <= 0) return;
+        // The face blends its glyphs into the item's own background, then the line goes to the
+        // window in the screen's pixel format.
+        Bitmap line(32, width, height);
+        fillRect(line, line.getRect(), lit ? kHighlight : kBackground);
+        font.face->drawText(line, title, 0, 0, lit ? kHighlightText : kText, line.getRect());
+        XImage* image = XCreateImage(display, font.visual, static_cast<unsigned>(font.depth), ZPixmap, 0, nullptr,
+                                     static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+        if (!image) return;
+        image->data = static_cast<char*>(std::malloc(static_cast<size_t>(image->bytes_per_line) * height));
+        if (!image->data) {
+            XDestroyImage(image);
+            return;
+        }
+        for (int row = 0; row < height; ++row) {
+            const uint8_t* p = line.pixels.get() + row * line.stride;
+            for (int col = 0; col < width; ++col, p += 4)
+                XPutPixel(image, col, row,
+                          PlatformWindowX11::toChannel(p[2], font.visual->red_mask) |
+                              PlatformWindowX11::toChannel(p[1], font.visual->green_mask) |
+                              PlatformWindowX11::toChannel(p[0], font.visual->blue_mask));
+        }
+        XPutImage(display, w, gc, image, 0, 0, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XDestroyImage(image);  // frees the data too
+    }
 
     bool openPane(const NativeMenuX11& menu, int x, int y) {
-        int width = kMinimumWidth, height = 0;
+        int width = scaled(kMinimumWidth), height = 0;
         for (const auto& item : menu.getItems()) {
-            const int textWidth = XTextWidth(font, item.title.c_str(), static_cast<int>(item.title.size()));
-            width = std::max(width, kCheckColumn + textWidth + kArrowColumn);
+            width = std::max(width, scaled(kCheckColumn) + textWidth(item.title) + scaled(kArrowColumn));
             height += heightOf(item);
         }
         height = std::max(height, itemHeight);  // an empty menu still shows as a strip
@@ -178,7 +250,9 @@ private:
                 XSetForeground(display, gc, background);
                 XFillRectangle(display, pane.window, gc, 0, top, static_cast<unsigned>(pane.width), static_cast<unsigned>(h));
                 XSetForeground(display, gc, rule);
-                XDrawLine(display, pane.window, gc, 4, top + h / 2, pane.width - 6, top + h / 2);
+                XSetLineAttributes(display, gc, static_cast<unsigned>(scaled(1)), LineSolid, CapButt, JoinMiter);
+                XDrawLine(display, pane.window, gc, scaled(4), top + h / 2, pane.width - scaled(6), top + h / 2);
+                XSetLineAttributes(display, gc, 0, LineSolid, CapButt, JoinMiter);
                 top += h;
                 continue;
             }
@@ -187,19 +261,19 @@ private:
             XFillRectangle(display, pane.window, gc, 0, top, static_cast<unsigned>(pane.width), static_cast<unsigned>(h));
             XSetForeground(display, gc, lit ? highlightText : text);
             const int middle = top + h / 2;
+            auto point = [&](int x, int dy) { return XPoint{static_cast<short>(scaled(x)), static_cast<short>(middle + scaled(dy))}; };
             if (item.checked) {
-                XSetLineAttributes(display, gc, 2, LineSolid, CapRound, JoinRound);
-                XPoint tick[3] = {{6, static_cast<short>(middle)}, {9, static_cast<short>(middle + 3)},
-                                  {15, static_cast<short>(middle - 4)}};
+                XSetLineAttributes(display, gc, static_cast<unsigned>(scaled(2)), LineSolid, CapRound, JoinRound);
+                XPoint tick[3] = {point(6, 0), point(9, 3), point(15, -4)};
                 XDrawLines(display, pane.window, gc, tick, 3, CoordModeOrigin);
                 XSetLineAttributes(display, gc, 0, LineSolid, CapButt, JoinMiter);
             }
-            XDrawString(display, pane.window, gc, kCheckColumn, top + 3 + font->ascent, item.title.c_str(),
-                        static_cast<int>(item.title.size()));
+            drawTitle(pane.window, scaled(kCheckColumn), top + scaled(kItemPadding / 2), item.title, lit);
             if (item.submenu) {
-                const short ax = static_cast<short>(pane.width - 14);
-                XPoint arrow[3] = {{ax, static_cast<short>(middle - 4)}, {static_cast<short>(ax + 5), static_cast<short>(middle)},
-                                   {ax, static_cast<short>(middle + 4)}};
+                const short ax = static_cast<short>(pane.width - scaled(14));
+                XPoint arrow[3] = {{ax, static_cast<short>(middle - scaled(4))},
+                                   {static_cast<short>(ax + scaled(5)), static_cast<short>(middle)},
+                                   {ax, static_cast<short>(middle + scaled(4))}};
                 XFillPolygon(display, pane.window, gc, arrow, 3, Convex, CoordModeOrigin);
             }
             top += h;
@@ -304,7 +378,8 @@ private:
 
     PlatformWindowX11& editor;
     Display* display;
-    XFontStruct* font;
+    const MenuText& font;
+    const int32_t zoom;
     ::Window root = 0;
     GC gc = nullptr;
     int screenWidth = 0, screenHeight = 0;
@@ -347,16 +422,23 @@ int32_t NativeMenuX11::track(void* window, int32_t x, int32_t y) {
     int32_t chosen = 0;
     {
         ErrorTrapX11 trap(display);
-        XFontStruct* font = loadMenuFont(display);
-        if (!font) return 0;
+        const int32_t zoom = editor->getZoom();
+        MenuText font;
+        const int screen = DefaultScreen(display);
+        if (DefaultVisual(display, screen)->c_class == TrueColor) {
+            font.face = SharedArtwork::font(kMenuFont, zoom);
+            font.visual = DefaultVisual(display, screen);
+            font.depth = DefaultDepth(display, screen);
+        }
+        if (!font.face && !(font.core = loadMenuFont(display))) return 0;
         ::Window child = 0;
         int rootX = 0, rootY = 0;
         XTranslateCoordinates(display, editor->getWindow(), DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
         {
-            Tracker tracker(*editor, font);
+            Tracker tracker(*editor, font, font.face ? zoom : Zoom::kDefault);
             chosen = tracker.run(*this, rootX, rootY);
         }
-        XFreeFont(display, font);
+        if (font.core) XFreeFont(display, font.core);
         XFlush(display);
     }
     // The menu took the release of the click that opened it.

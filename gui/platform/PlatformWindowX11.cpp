@@ -13,6 +13,7 @@
 #include "gui/EditorBinding.h"
 #include "gui/KeyEvent.h"
 #include "gui/Surface.h"
+#include "gui/Zoom.h"
 #include "gui/platform/ErrorTrapX11.h"
 #include "gui/platform/KeyMapX11.h"
 #include "gui/platform/NativeMenuX11.h"
@@ -42,16 +43,6 @@ uint8_t modifiersOf(unsigned int state) {
                                 ((state & Mod1Mask) ? KeyEvent::kAlt : 0));
 }
 
-// Places an 8-bit colour component in a channel mask of any width (16-bit visuals and the like).
-unsigned long toChannel(unsigned value, unsigned long mask) {
-    if (mask == 0) return 0;
-    int shift = 0;
-    while (!((mask >> shift) & 1u)) ++shift;
-    int bits = 0;
-    while ((mask >> (shift + bits)) & 1u) ++bits;
-    const unsigned long scaled = bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8) : value >> (8 - bits);
-    return (scaled << shift) & mask;
-}
 }  // namespace
 
 PlatformWindow* createPlatformWindow() {
@@ -153,6 +144,21 @@ double PlatformWindowX11::scaleFrom(const char* resources, const char* gdkScale)
         if (factor >= 1 && factor <= 8) return static_cast<double>(factor);
     }
     return 0.0;
+}
+
+unsigned long PlatformWindowX11::toChannel(unsigned value, unsigned long mask) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1u)) ++shift;
+    int bits = 0;
+    while ((mask >> (shift + bits)) & 1u) ++bits;
+    const unsigned long scaled = bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8) : value >> (8 - bits);
+    return (scaled << shift) & mask;
+}
+
+int32_t PlatformWindowX11::getZoom() const {
+    const int32_t zoom = binding ? binding->getZoom() : 0;
+    return Zoom::isLevel(zoom) ? zoom : Zoom::kDefault;
 }
 
 double PlatformWindowX11::desktopScale(void*) {

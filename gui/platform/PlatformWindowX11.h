@@ -30,6 +30,11 @@ public:
     // The same reading of a resource-database text and a GDK_SCALE value; 0 when neither says.
     static double scaleFrom(const char* resources, const char* gdkScale);
 
+    // Places an 8-bit colour component in a channel mask of any width (16-bit visuals and the like).
+    static unsigned long toChannel(unsigned value, unsigned long mask);
+    // The editor's zoom level (Zoom::kLevels): popup menus draw at the panel's size.
+    int32_t getZoom() const;
+
     // The open editor window with this id, or null: popup menus find their display through it.
     static PlatformWindowX11* find(::Window window);
     Display* getDisplay() const { return display; }

@@ -4,6 +4,8 @@
 // the program strip (next / previous, the menu by category, MIDI program changes shown).
 #include <cmath>
 
+#include "gui/Zoom.h"
+
 #include "XInputHost.h"
 
 namespace {
@@ -109,6 +111,71 @@ TEST_P(ZoomedEditor, ListSelectorMenuOpensAtTheControlAndTheChoiceSetsItsParamet
     EXPECT_FLOAT_EQ(value(playMode), static_cast<float>(choice) / 3.0f);
     EXPECT_EQ(automation.valuesFor(playMode, mark).size(), automation.size() - mark) << "another parameter changed";
     expectUntouchedPanel("list selector");
+}
+
+// The menu is drawn at the panel's size: its items and the glyphs of their text are the level's
+// multiple of the same menu's with the editor back at 100 % (text of a fixed-size screen font
+// would leave them unchanged).
+TEST_P(ZoomedEditor, ListSelectorMenuGrowsWithThePanel) {
+    struct Measured {
+        int itemHeight = 0, inkHeight = 0, width = 0;
+    };
+    // Opens the PlayMode menu at the editor's present level, reads it back and closes it by key.
+    auto measure = [this](int level, const char* name) {
+        Measured m;
+        const Rect selector(Zoom::scale(395, level), Zoom::scale(237, level), Zoom::scale(44, level), Zoom::scale(16, level));
+        moveTo(selector.x + selector.width / 2, selector.y + selector.height / 2);
+        menuOpen = true;
+        button(Button1, true);
+        button(Button1, false);
+        XWindowAttributes pane{};
+        if (!waitForMenu(pane)) {
+            ADD_FAILURE() << "no menu at " << level << " %";
+            menuOpen = false;
+            return m;
+        }
+        m.itemHeight = pane.height / 4;
+        m.width = pane.width;
+        // Dark text on the light items; the pointer rests on the first, which is lit, and the
+        // check mark's column is left out. The tallest ink of the other three items.
+        XImage* image = XGetImage(display, menuWindows().back(), 0, 0, static_cast<unsigned>(pane.width),
+                                  static_cast<unsigned>(pane.height), AllPlanes, ZPixmap);
+        if (image) {
+            for (int item = 1; item < 4; ++item) {
+                int first = -1, last = -1;
+                for (int y = item * m.itemHeight; y < (item + 1) * m.itemHeight; ++y)
+                    for (int x = Zoom::scale(22, level); x < pane.width; ++x)
+                        if (((XGetPixel(image, x, y) >> 8) & 0xFF) < 0x80) {
+                            if (first < 0) first = y;
+                            last = y;
+                            break;
+                        }
+                if (first >= 0) m.inkHeight = std::max(m.inkHeight, last - first + 1);
+            }
+            if (m.inkHeight == 0) ADD_FAILURE() << "no text in the menu at " << level << " % (" << pane.width << " x " << pane.height << ")";
+            XDestroyImage(image);
+        }
+        tap(XK_Escape);
+        EXPECT_TRUE(waitForNoMenu()) << name;
+        menuOpen = false;
+        waitIdle(60);
+        return m;
+    };
+    const int level = GetParam();
+    const Measured zoomed = measure(level, "zoomed");
+    onGui([this] {
+        dispatch(effect, vst::kEffVendorSpecific, vst::kVendorContentScaleIndex, vst::kVendorContentScaleValue, nullptr,
+                 1.0f);
+    });
+    waitIdle(150);
+    const Measured plain = measure(100, "100 %");
+    ASSERT_GT(plain.itemHeight, 0);
+    ASSERT_GT(plain.inkHeight, 0);
+    const double ratio = level / 100.0;
+    EXPECT_NEAR(zoomed.itemHeight, plain.itemHeight * ratio, 2.0) << "item heights " << zoomed.itemHeight << " and " << plain.itemHeight;
+    EXPECT_NEAR(zoomed.inkHeight, plain.inkHeight * ratio, 1.0 + plain.inkHeight * ratio * 0.15)
+        << "text heights " << zoomed.inkHeight << " and " << plain.inkHeight;
+    EXPECT_NEAR(zoomed.width, plain.width * ratio, plain.width * ratio * 0.15) << "widths " << zoomed.width << " and " << plain.width;
 }
 
 // Knobs take 120 pixels of pointer travel for their range at every level: the same hand movement
