@@ -114,13 +114,18 @@ TEST_F(StandaloneJack, PlaysNotesInTuneAndAsTheRendererDoes) {
 }
 
 TEST_F(StandaloneJack, NoXrunsAtA256FramePeriod) {
-    // As a live server runs: a client that is late loses its cycle, and every client hears of it.
-    JackServer server(256, false);
+    // As a live server runs: realtime scheduling for the server and every client's process
+    // thread, and a client that is late loses its cycle, and every client hears of it.
+    // Without realtime scheduling a shared machine drops cycles of an empty server too, so
+    // there the count is only reported.
+    const bool realtime = JackServer::realtimeAvailable();
+    JackServer server(256, false, 48000, "", realtime);
     ASSERT_TRUE(server.running()) << server.log();
     const std::uint64_t idle = JackRig::idleXruns(2.0);
     if (idle > 0) {
-        GTEST_SKIP() << "the server had " << idle << " xruns in 2 s with no program running: this machine is too "
-                     << "busy to hold a 256-frame period, so an xrun would say nothing about the program";
+        GTEST_SKIP() << "the server (" << (realtime ? "realtime" : "not realtime") << ") had " << idle
+                     << " xruns in 2 s with no program running: this machine cannot hold a 256-frame period, so an "
+                     << "xrun would say nothing about the program";
     }
     ProgramRun program(home, {"--headless", "--fresh", sineFile});
     ASSERT_TRUE(program.waitForPorts()) << program.errors();
@@ -131,13 +136,15 @@ TEST_F(StandaloneJack, NoXrunsAtA256FramePeriod) {
     ASSERT_TRUE(rig.play());
     const std::uint64_t xruns = rig.xrunsWhileRecording();
     EXPECT_EQ(program.stop(), 0);
-    // The test servers run without realtime scheduling, where a 256-frame period is not held
-    // reliably on a shared machine: the count is reported, and only a realtime server can
-    // prove the period.
-    if (xruns > 0) {
+    std::printf("xruns at a 256-frame period (%s server): %llu\n", realtime ? "realtime" : "non-realtime",
+                static_cast<unsigned long long>(xruns));
+    if (realtime) {
+        EXPECT_EQ(xruns, 0u) << "the program lost cycles at a 256-frame period on a realtime server";
+    } else if (xruns > 0) {
         const std::uint64_t after = JackRig::idleXruns(2.0);
         GTEST_SKIP() << "the program had " << xruns << " xruns at a 256-frame period on a server without realtime "
-                     << "scheduling (the empty server then had " << after << " in 2 s)";
+                     << "scheduling, which this machine does not allow (the empty server then had " << after
+                     << " in 2 s)";
     }
 }
 

@@ -4,6 +4,8 @@
 #include "tools/render/FxFile.h"
 
 #include <jack/midiport.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -90,10 +92,16 @@ bool fileExists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-JackServer::JackServer(int periodFrames, bool synchronous, int rateHz, const std::string& name) {
+JackServer::JackServer(int periodFrames, bool synchronous, int rateHz, const std::string& name, bool realtime) {
     static int counter = 0;
     serverName = name.empty() ? "qvtest-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) : name;
     logPath = "/tmp/" + serverName + ".log";
+    // Made before the fork: the child only redirects its output and runs jackd.
+    const std::string rate = std::to_string(rateHz), period = std::to_string(periodFrames);
+    std::vector<const char*> args = {"jackd", realtime ? "--realtime" : "--no-realtime"};
+    if (synchronous) args.push_back("-S");
+    for (const char* a : {"-n", serverName.c_str(), "-d", "dummy", "-r", rate.c_str(), "-p", period.c_str()}) args.push_back(a);
+    args.push_back(nullptr);
     pid = ::fork();
     if (pid == 0) {
         // Gone with the test: a test that dies without unwinding (an X error ends it at once)
@@ -104,13 +112,7 @@ JackServer::JackServer(int periodFrames, bool synchronous, int rateHz, const std
             ::dup2(fd, 1);
             ::dup2(fd, 2);
         }
-        const std::string rate = std::to_string(rateHz), period = std::to_string(periodFrames);
-        if (synchronous)
-            ::execlp("jackd", "jackd", "--no-realtime", "-S", "-n", serverName.c_str(), "-d", "dummy", "-r", rate.c_str(), "-p",
-                     period.c_str(), static_cast<char*>(nullptr));
-        else
-            ::execlp("jackd", "jackd", "--no-realtime", "-n", serverName.c_str(), "-d", "dummy", "-r", rate.c_str(), "-p",
-                     period.c_str(), static_cast<char*>(nullptr));
+        ::execvp("jackd", const_cast<char* const*>(args.data()));
         _exit(127);
     }
     if (pid < 0) return;
@@ -145,8 +147,26 @@ JackServer::~JackServer() {
 
 std::string JackServer::log() const { return readText(logPath); }
 
+bool JackServer::realtimeAvailable() {
+    // Tried on a thread of its own, so that the caller's scheduling is left as it was.
+    bool granted = false;
+    std::thread probe([&granted] {
+        sched_param param{};
+        param.sched_priority = 1;
+        granted = ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &param) == 0;
+    });
+    probe.join();
+    return granted;
+}
+
 ProgramRun::ProgramRun(const std::string& home, const std::vector<std::string>& args, const std::vector<std::string>& env) {
     errPath = home + "/program-" + std::to_string(now()) + ".err";
+    // Made before the fork: the child only redirects its output and runs jackd.
+    const std::string rate = std::to_string(rateHz), period = std::to_string(periodFrames);
+    std::vector<const char*> args = {"jackd", realtime ? "--realtime" : "--no-realtime"};
+    if (synchronous) args.push_back("-S");
+    for (const char* a : {"-n", serverName.c_str(), "-d", "dummy", "-r", rate.c_str(), "-p", period.c_str()}) args.push_back(a);
+    args.push_back(nullptr);
     pid = ::fork();
     if (pid == 0) {
         // Gone with the test: a test that dies without unwinding (an X error ends it at once)

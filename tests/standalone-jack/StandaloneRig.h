@@ -35,11 +35,17 @@ public:
     // synchronous: the server waits for every client each cycle (jackd -S), so a busy machine
     // delays cycles instead of dropping a late client's; what is recorded is then every frame.
     // name: empty for a fresh one; a server stopped before may be started again under its name.
-    explicit JackServer(int periodFrames = 256, bool synchronous = true, int rateHz = 48000, const std::string& name = "");
+    // realtime: the server and its clients' process threads run under SCHED_FIFO, as a live
+    // setup runs them; only where this process may use it (see realtimeAvailable).
+    explicit JackServer(int periodFrames = 256, bool synchronous = true, int rateHz = 48000, const std::string& name = "",
+                        bool realtime = false);
     ~JackServer();
     bool running() const { return pid > 0 && ready; }
     const std::string& name() const { return serverName; }
     std::string log() const;
+    // Whether a thread of this process may take realtime (SCHED_FIFO) scheduling: root, or an
+    // RLIMIT_RTPRIO above zero, and a kernel and container that allow it.
+    static bool realtimeAvailable();
 
 private:
     pid_t pid = -1;
