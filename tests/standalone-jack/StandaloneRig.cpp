@@ -161,12 +161,6 @@ bool JackServer::realtimeAvailable() {
 
 ProgramRun::ProgramRun(const std::string& home, const std::vector<std::string>& args, const std::vector<std::string>& env) {
     errPath = home + "/program-" + std::to_string(now()) + ".err";
-    // Made before the fork: the child only redirects its output and runs jackd.
-    const std::string rate = std::to_string(rateHz), period = std::to_string(periodFrames);
-    std::vector<const char*> args = {"jackd", realtime ? "--realtime" : "--no-realtime"};
-    if (synchronous) args.push_back("-S");
-    for (const char* a : {"-n", serverName.c_str(), "-d", "dummy", "-r", rate.c_str(), "-p", period.c_str()}) args.push_back(a);
-    args.push_back(nullptr);
     pid = ::fork();
     if (pid == 0) {
         // Gone with the test: a test that dies without unwinding (an X error ends it at once)
