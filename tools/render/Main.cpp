@@ -207,17 +207,19 @@ void renderEachProgram(const CommandLine& options, const MidiSong& song, const A
     }
 }
 
+bool asksQueries(const CommandLine& options) {
+    return options.info || options.listPrograms || !options.midiInfo.empty();
+}
+
 // With a query and no output, a song given with it is only described.
 bool rendersSong(const CommandLine& options) {
     const bool hasSong = !options.midiFile.empty() || !options.notes.empty();
-    const bool queries = options.info || options.listPrograms || !options.midiInfo.empty();
-    return hasSong && !(queries && options.output.empty());
+    return hasSong && !(asksQueries(options) && options.output.empty());
 }
 
 // The combinations of options that ask for nothing, or for a render with nowhere to go.
 void checkUsage(const CommandLine& options, bool renders) {
-    const bool queries = options.info || options.listPrograms || !options.midiInfo.empty();
-    if (!queries && !renders && options.saveProgram.empty() && options.saveBank.empty())
+    if (!asksQueries(options) && !renders && options.saveProgram.empty() && options.saveBank.empty())
         throw UsageError("nothing to do: give a MIDI file or --notes, and -o OUT.wav (see --help)");
     if (renders && options.output.empty())
         throw UsageError(options.eachProgram ? "no output folder: give -o FOLDER" : "no output file: give -o OUT.wav or OUT.flac");
