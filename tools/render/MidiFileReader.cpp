@@ -92,6 +92,84 @@ std::string printableName(const std::uint8_t* text, std::size_t length) {
     return name;
 }
 
+// What reading one event of a track came to.
+enum class EventRead { Next, EndOfTrack, Failed };
+
+// A meta event (after its 0xFF): the tempo, the track's name and the end-of-track mark are kept;
+// the rest is skipped.
+EventRead readMetaEvent(const std::uint8_t* data, Cursor& cursor, const std::string& where, std::uint64_t tick,
+                        std::vector<TempoChange>& tempos, RawTrack& track, bool& hasTrackName, std::string& error) {
+    std::uint8_t type;
+    std::uint32_t length;
+    if (!cursor.byte(type) || !cursor.vlq(length) || length > cursor.remaining()) {
+        error = where + " has a meta event running past its end";
+        return EventRead::Failed;
+    }
+    if (type == 0x2F) return EventRead::EndOfTrack;
+    if (type == 0x51) {
+        std::uint8_t t[3] = {0, 0, 0};
+        if (length != 3 || !cursor.byte(t[0]) || !cursor.byte(t[1]) || !cursor.byte(t[2])) {
+            error = where + " has a tempo event of " + std::to_string(length) + " bytes";
+            return EventRead::Failed;
+        }
+        const std::uint32_t micros = (std::uint32_t{t[0]} << 16) | (std::uint32_t{t[1]} << 8) | t[2];
+        if (micros == 0) {
+            error = where + " sets a tempo of zero microseconds per quarter note";
+            return EventRead::Failed;
+        }
+        tempos.push_back({tick, micros});
+        return EventRead::Next;
+    }
+    if (type == 0x03 && !hasTrackName) {  // the track's (or a format 0 file's) name
+        track.summary.name = printableName(data + cursor.position(), length);
+        hasTrackName = true;
+    }
+    cursor.skip(length);
+    return EventRead::Next;
+}
+
+// A channel message from its first byte on: a status byte, or a data byte under the running
+// status. Counts the track's channels, notes and program changes.
+bool readChannelEvent(Cursor& cursor, const std::string& where, std::uint8_t first, std::uint64_t tick,
+                      std::uint8_t& running, std::vector<RawEvent>& events, RawTrack& track, std::string& error) {
+    RawEvent e;
+    e.tick = tick;
+    int index = 0;
+    if (first & 0x80) {
+        if (first > 0xEF) {
+            error = where + " holds a stray status byte " + std::to_string(first);
+            return false;
+        }
+        running = first;
+    } else {
+        if (running == 0) {
+            error = where + " has a data byte without a status byte";
+            return false;
+        }
+        e.bytes[1] = first;
+        index = 1;
+    }
+    e.bytes[0] = running;
+    for (int i = index; i < dataBytesFor(running); ++i) {
+        std::uint8_t b;
+        if (!cursor.byte(b)) {
+            error = where + " ends inside an event";
+            return false;
+        }
+        if (b & 0x80) {
+            error = where + " has a status byte where a data byte belongs";
+            return false;
+        }
+        e.bytes[1 + i] = b;
+    }
+    events.push_back(e);
+    track.summary.channels = static_cast<std::uint16_t>(track.summary.channels | (1u << (running & 0x0F)));
+    const std::uint8_t kind = running & 0xF0;
+    if (kind == 0x90 && e.bytes[2] > 0) ++track.summary.notes;
+    if (kind == 0xC0) track.programChanges.push_back({tick, {0.0, running & 0x0F, e.bytes[1]}});
+    return true;
+}
+
 // Parses one MTrk body; appends channel messages and tempo changes, fills the track's summary
 // and reports the track's end. Running status survives meta and SysEx events: the format says
 // they cancel it, but files written by many sequencers rely on it, and a data byte there can
@@ -115,34 +193,11 @@ bool parseTrack(const std::uint8_t* data, Cursor cursor, int trackNumber, std::v
             return false;
         }
         if (first == 0xFF) {
-            std::uint8_t type;
-            std::uint32_t length;
-            if (!cursor.byte(type) || !cursor.vlq(length) || length > cursor.remaining()) {
-                error = where + " has a meta event running past its end";
-                return false;
-            }
-            if (type == 0x2F) {
+            const EventRead read = readMetaEvent(data, cursor, where, tick, tempos, track, hasTrackName, error);
+            if (read == EventRead::Failed) return false;
+            if (read == EventRead::EndOfTrack) {
                 endTick = tick;
                 return true;  // bytes after the end-of-track mark are ignored
-            }
-            if (type == 0x51) {
-                std::uint8_t t[3] = {0, 0, 0};
-                if (length != 3 || !cursor.byte(t[0]) || !cursor.byte(t[1]) || !cursor.byte(t[2])) {
-                    error = where + " has a tempo event of " + std::to_string(length) + " bytes";
-                    return false;
-                }
-                const std::uint32_t micros = (std::uint32_t{t[0]} << 16) | (std::uint32_t{t[1]} << 8) | t[2];
-                if (micros == 0) {
-                    error = where + " sets a tempo of zero microseconds per quarter note";
-                    return false;
-                }
-                tempos.push_back({tick, micros});
-            } else {
-                if (type == 0x03 && !hasTrackName) {  // the track's (or a format 0 file's) name
-                    track.summary.name = printableName(data + cursor.position(), length);
-                    hasTrackName = true;
-                }
-                cursor.skip(length);
             }
             continue;
         }
@@ -154,41 +209,7 @@ bool parseTrack(const std::uint8_t* data, Cursor cursor, int trackNumber, std::v
             }
             continue;
         }
-        RawEvent e;
-        e.tick = tick;
-        int index = 0;
-        if (first & 0x80) {
-            if (first > 0xEF) {
-                error = where + " holds a stray status byte " + std::to_string(first);
-                return false;
-            }
-            running = first;
-        } else {
-            if (running == 0) {
-                error = where + " has a data byte without a status byte";
-                return false;
-            }
-            e.bytes[1] = first;
-            index = 1;
-        }
-        e.bytes[0] = running;
-        for (int i = index; i < dataBytesFor(running); ++i) {
-            std::uint8_t b;
-            if (!cursor.byte(b)) {
-                error = where + " ends inside an event";
-                return false;
-            }
-            if (b & 0x80) {
-                error = where + " has a status byte where a data byte belongs";
-                return false;
-            }
-            e.bytes[1 + i] = b;
-        }
-        events.push_back(e);
-        track.summary.channels = static_cast<std::uint16_t>(track.summary.channels | (1u << (running & 0x0F)));
-        const std::uint8_t kind = running & 0xF0;
-        if (kind == 0x90 && e.bytes[2] > 0) ++track.summary.notes;
-        if (kind == 0xC0) track.programChanges.push_back({tick, {0.0, running & 0x0F, e.bytes[1]}});
+        if (!readChannelEvent(cursor, where, first, tick, running, events, track, error)) return false;
         endTick = tick;
     }
     endTick = std::max(endTick, tick);
