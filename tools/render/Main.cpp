@@ -207,6 +207,105 @@ void renderEachProgram(const CommandLine& options, const MidiSong& song, const A
     }
 }
 
+bool asksQueries(const CommandLine& options) {
+    return options.info || options.listPrograms || !options.midiInfo.empty();
+}
+
+// With a query and no output, a song given with it is only described.
+bool rendersSong(const CommandLine& options) {
+    const bool hasSong = !options.midiFile.empty() || !options.notes.empty();
+    return hasSong && !(asksQueries(options) && options.output.empty());
+}
+
+// The combinations of options that ask for nothing, or for a render with nowhere to go.
+void checkUsage(const CommandLine& options, bool renders) {
+    if (!asksQueries(options) && !renders && options.saveProgram.empty() && options.saveBank.empty())
+        throw UsageError("nothing to do: give a MIDI file or --notes, and -o OUT.wav (see --help)");
+    if (renders && options.output.empty())
+        throw UsageError(options.eachProgram ? "no output folder: give -o FOLDER" : "no output file: give -o OUT.wav or OUT.flac");
+    if (!options.output.empty() && !renders) throw UsageError("-o needs a MIDI file or --notes to play");
+    if (options.eachProgram && !AudioFileWriter::typeFor(options.output).empty())
+        throw UsageError("--each-program writes into a folder: -o " + options.output + " names a sound file");
+    if (!options.eachProgram && !options.output.empty() && AudioFileWriter::typeFor(options.output).empty())
+        throw UsageError("output " + options.output + ": the name must end in .wav or .flac");
+}
+
+// --midi-info. Returns true when that was all there was to do.
+bool describeMidiInfo(const CommandLine& options, bool renders) {
+    MidiSong described;
+    std::string error;
+    if (!MidiFileReader::readFile(options.midiInfo, described, error)) throw RenderError(error);
+    std::fputs(MidiFileInfo::describe(described, options.midiInfo).c_str(), stdout);
+    return !options.info && !options.listPrograms && !renders && options.saveProgram.empty() && options.saveBank.empty();
+}
+
+// The MIDI file and --notes, on all their channels.
+MidiSong readSong(const CommandLine& options) {
+    MidiSong song;
+    std::string error;
+    if (!options.midiFile.empty() && !MidiFileReader::readFile(options.midiFile, song, error)) throw RenderError(error);
+    if (!options.notes.empty() && !NoteList::parse(options.notes, song, error)) throw RenderError(error);
+    return song;
+}
+
+// A render of chosen channels that hold no notes would be silence: it is refused, naming the
+// channels that do play.
+void checkChosenChannelsPlay(const MidiSong& song, std::uint16_t channels) {
+    if (channels == 0 || song.noteCount(channels) != 0) return;
+    std::uint16_t withNotes = 0;
+    for (int c = 0; c < 16; ++c)
+        if (song.noteCount(static_cast<std::uint16_t>(1u << c)) > 0) withNotes = static_cast<std::uint16_t>(withNotes | (1u << c));
+    const bool several = (channels & (channels - 1)) != 0;
+    throw RenderError(std::string(several ? "channels " : "channel ") + MidiSong::channelList(channels) +
+                      (several ? " play" : " plays") + " no notes" +
+                      (withNotes ? " (notes are on " + MidiSong::channelList(withNotes) + "; see --midi-info)" : ""));
+}
+
+// Program, parameter settings and the program and bank files saved from them.
+void setUpInstance(PluginHost& host, const CommandLine& options) {
+    if (!options.program.empty()) selectProgram(host, options.program);
+    applySettings(host, options.settings);
+    if (!options.saveProgram.empty()) presetfiles::save(host, options.saveProgram, false);
+    if (!options.saveBank.empty()) presetfiles::save(host, options.saveBank, true);
+}
+
+// --info and --list-programs, shown after the set-up, so that --info tells what a render would
+// start from.
+void printQueries(PluginHost& host, const CommandLine& options) {
+    if (options.info) printInfo(host, options.plugin);
+    if (options.info && !options.midiFile.empty() && options.midiInfo.empty()) {
+        std::fputs("\n", stdout);
+        MidiSong described;
+        std::string error;
+        MidiFileReader::readFile(options.midiFile, described, error);
+        std::fputs(MidiFileInfo::describe(described, options.midiFile).c_str(), stdout);
+    }
+    if (options.listPrograms) {
+        const auto names = host.programNames();
+        for (std::size_t i = 0; i < names.size(); ++i) std::printf("%4zu  %s\n", i, names[i].c_str());
+    }
+}
+
+void printRenderSummary(const CommandLine& options, const RenderOutcome& outcome, const std::string& mergedNote) {
+    const RenderResult& result = outcome.result;
+    const double seconds = static_cast<double>(result.frames) / options.sampleRate;
+    std::printf("Wrote %s: %.2f s, %d Hz, %d channel%s\n", options.output.c_str(), seconds,
+                options.sampleRate, outcome.channels, outcome.channels == 1 ? "" : "s");
+    std::printf("  quality %s%s\n", outcome.highQuality ? "high" : "live",
+                options.highQuality && !outcome.highQuality ? " (the plug-in has no high-quality path)" : "");
+    static const char* kNames[2] = {"left ", "right"};
+    for (std::size_t c = 0; c < result.peak.size(); ++c) {
+        std::printf("  %s peak %s dBFS   RMS %s dBFS\n", result.peak.size() == 1 ? "mono " : kNames[c],
+                    decibels(result.peak[c]).c_str(), decibels(result.rms[c]).c_str());
+    }
+    printLoudness(outcome.lufs, outcome.truePeakDb);
+    if (outcome.clipped > 0)
+        std::printf("  %lld samples clipped at full scale\n", static_cast<long long>(outcome.clipped));
+    std::printf("Rendered in %.2f s: %.1fx realtime\n", result.wallSeconds,
+                result.wallSeconds > 0.0 ? seconds / result.wallSeconds : 0.0);
+    std::fputs(mergedNote.c_str(), stdout);
+}
+
 int run(int argc, char** argv) {
     const std::string defaultPlugin = DefaultPlugin::choose(DefaultPlugin::runningExecutable(), QV_DEFAULT_PLUGIN);
     const CommandLine options = CommandLine::parse(argc, argv, defaultPlugin);
@@ -218,101 +317,35 @@ int run(int argc, char** argv) {
         printVersionAndLicence("quorvelan-render");
         return 0;
     }
-    const bool hasSong = !options.midiFile.empty() || !options.notes.empty();
-    const bool queries = options.info || options.listPrograms || !options.midiInfo.empty();
-    // With a query and no output, a song given with it is only described.
-    const bool renders = hasSong && !(queries && options.output.empty());
-    if (!queries && !renders && options.saveProgram.empty() && options.saveBank.empty())
-        throw UsageError("nothing to do: give a MIDI file or --notes, and -o OUT.wav (see --help)");
-    if (renders && options.output.empty())
-        throw UsageError(options.eachProgram ? "no output folder: give -o FOLDER" : "no output file: give -o OUT.wav or OUT.flac");
-    if (!options.output.empty() && !renders) throw UsageError("-o needs a MIDI file or --notes to play");
-    if (options.eachProgram && !AudioFileWriter::typeFor(options.output).empty())
-        throw UsageError("--each-program writes into a folder: -o " + options.output + " names a sound file");
-    if (!options.eachProgram && !options.output.empty() && AudioFileWriter::typeFor(options.output).empty())
-        throw UsageError("output " + options.output + ": the name must end in .wav or .flac");
+    const bool renders = rendersSong(options);
+    checkUsage(options, renders);
 
     // Everything that can be checked without the plug-in is checked first.
-    if (!options.midiInfo.empty()) {
-        MidiSong described;
-        std::string error;
-        if (!MidiFileReader::readFile(options.midiInfo, described, error)) throw RenderError(error);
-        std::fputs(MidiFileInfo::describe(described, options.midiInfo).c_str(), stdout);
-        if (!options.info && !options.listPrograms && !renders && options.saveProgram.empty() && options.saveBank.empty())
-            return 0;
-    }
-    MidiSong song;
-    std::string error;
-    if (!options.midiFile.empty() && !MidiFileReader::readFile(options.midiFile, song, error)) throw RenderError(error);
-    if (!options.notes.empty() && !NoteList::parse(options.notes, song, error)) throw RenderError(error);
+    if (!options.midiInfo.empty() && describeMidiInfo(options, renders)) return 0;
+    MidiSong song = readSong(options);
     const std::string mergedNote = options.channels == 0 && !options.midiFile.empty() ? MidiFileInfo::mergedChannelsNote(song) : "";
-    if (renders && options.channels != 0) {
-        if (song.noteCount(options.channels) == 0) {
-            const std::uint16_t withNotes = [&] {
-                std::uint16_t mask = 0;
-                for (int c = 0; c < 16; ++c)
-                    if (song.noteCount(static_cast<std::uint16_t>(1u << c)) > 0) mask = static_cast<std::uint16_t>(mask | (1u << c));
-                return mask;
-            }();
-            const bool several = (options.channels & (options.channels - 1)) != 0;
-            throw RenderError(std::string(several ? "channels " : "channel ") + MidiSong::channelList(options.channels) +
-                              (several ? " play" : " plays") + " no notes" +
-                              (withNotes ? " (notes are on " + MidiSong::channelList(withNotes) + "; see --midi-info)" : ""));
-        }
-    }
+    if (renders) checkChosenChannelsPlay(song, options.channels);
     song.select(options.channels ? options.channels : 0xFFFF, options.programChanges && !options.eachProgram);
     AudioFileReader input;
     if (!options.input.empty()) input.load(options.input, options.sampleRate);
+    const AudioFileReader* inputOrNull = options.input.empty() ? nullptr : &input;
 
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
     if (renders && options.eachProgram) {
-        renderEachProgram(options, song, options.input.empty() ? nullptr : &input);
+        renderEachProgram(options, song, inputOrNull);
         return 0;
     }
 
     PluginHost host(options.plugin);
-    prepare(host, options, renders, !options.input.empty());
-    if (!options.program.empty()) selectProgram(host, options.program);
-    applySettings(host, options.settings);
-    if (!options.saveProgram.empty()) presetfiles::save(host, options.saveProgram, false);
-    if (!options.saveBank.empty()) presetfiles::save(host, options.saveBank, true);
-    // Shown after the steps above, so that --info tells what a render would start from.
-    if (options.info) printInfo(host, options.plugin);
-    if (options.info && !options.midiFile.empty() && options.midiInfo.empty()) {
-        std::fputs("\n", stdout);
-        MidiSong described;
-        MidiFileReader::readFile(options.midiFile, described, error);
-        std::fputs(MidiFileInfo::describe(described, options.midiFile).c_str(), stdout);
-    }
-    if (options.listPrograms) {
-        const auto names = host.programNames();
-        for (std::size_t i = 0; i < names.size(); ++i) std::printf("%4zu  %s\n", i, names[i].c_str());
-    }
+    prepare(host, options, renders, inputOrNull != nullptr);
+    setUpInstance(host, options);
+    printQueries(host, options);
     if (!renders) return 0;
 
-    const RenderOutcome outcome = renderTo(host, song, options.input.empty() ? nullptr : &input, options, options.output,
+    const RenderOutcome outcome = renderTo(host, song, inputOrNull, options, options.output,
                                            terminal::stderrIsTerminal() && song.endSeconds > 2.0);
-    const RenderResult& result = outcome.result;
-
-    if (!options.quiet) {
-        const double seconds = static_cast<double>(result.frames) / options.sampleRate;
-        std::printf("Wrote %s: %.2f s, %d Hz, %d channel%s\n", options.output.c_str(), seconds,
-                    options.sampleRate, outcome.channels, outcome.channels == 1 ? "" : "s");
-        std::printf("  quality %s%s\n", outcome.highQuality ? "high" : "live",
-                    options.highQuality && !outcome.highQuality ? " (the plug-in has no high-quality path)" : "");
-        static const char* kNames[2] = {"left ", "right"};
-        for (std::size_t c = 0; c < result.peak.size(); ++c) {
-            std::printf("  %s peak %s dBFS   RMS %s dBFS\n", result.peak.size() == 1 ? "mono " : kNames[c],
-                        decibels(result.peak[c]).c_str(), decibels(result.rms[c]).c_str());
-        }
-        printLoudness(outcome.lufs, outcome.truePeakDb);
-        if (outcome.clipped > 0)
-            std::printf("  %lld samples clipped at full scale\n", static_cast<long long>(outcome.clipped));
-        std::printf("Rendered in %.2f s: %.1fx realtime\n", result.wallSeconds,
-                    result.wallSeconds > 0.0 ? seconds / result.wallSeconds : 0.0);
-        std::fputs(mergedNote.c_str(), stdout);
-    }
+    if (!options.quiet) printRenderSummary(options, outcome, mergedNote);
     return 0;
 }
 

@@ -92,6 +92,84 @@ std::string printableName(const std::uint8_t* text, std::size_t length) {
     return name;
 }
 
+// What reading one event of a track came to.
+enum class EventRead { Next, EndOfTrack, Failed };
+
+// A meta event (after its 0xFF): the tempo, the track's name and the end-of-track mark are kept;
+// the rest is skipped.
+EventRead readMetaEvent(const std::uint8_t* data, Cursor& cursor, const std::string& where, std::uint64_t tick,
+                        std::vector<TempoChange>& tempos, RawTrack& track, bool& hasTrackName, std::string& error) {
+    std::uint8_t type;
+    std::uint32_t length;
+    if (!cursor.byte(type) || !cursor.vlq(length) || length > cursor.remaining()) {
+        error = where + " has a meta event running past its end";
+        return EventRead::Failed;
+    }
+    if (type == 0x2F) return EventRead::EndOfTrack;
+    if (type == 0x51) {
+        std::uint8_t t[3] = {0, 0, 0};
+        if (length != 3 || !cursor.byte(t[0]) || !cursor.byte(t[1]) || !cursor.byte(t[2])) {
+            error = where + " has a tempo event of " + std::to_string(length) + " bytes";
+            return EventRead::Failed;
+        }
+        const std::uint32_t micros = (std::uint32_t{t[0]} << 16) | (std::uint32_t{t[1]} << 8) | t[2];
+        if (micros == 0) {
+            error = where + " sets a tempo of zero microseconds per quarter note";
+            return EventRead::Failed;
+        }
+        tempos.push_back({tick, micros});
+        return EventRead::Next;
+    }
+    if (type == 0x03 && !hasTrackName) {  // the track's (or a format 0 file's) name
+        track.summary.name = printableName(data + cursor.position(), length);
+        hasTrackName = true;
+    }
+    cursor.skip(length);
+    return EventRead::Next;
+}
+
+// A channel message from its first byte on: a status byte, or a data byte under the running
+// status. Counts the track's channels, notes and program changes.
+bool readChannelEvent(Cursor& cursor, const std::string& where, std::uint8_t first, std::uint64_t tick,
+                      std::uint8_t& running, std::vector<RawEvent>& events, RawTrack& track, std::string& error) {
+    RawEvent e;
+    e.tick = tick;
+    int index = 0;
+    if (first & 0x80) {
+        if (first > 0xEF) {
+            error = where + " holds a stray status byte " + std::to_string(first);
+            return false;
+        }
+        running = first;
+    } else {
+        if (running == 0) {
+            error = where + " has a data byte without a status byte";
+            return false;
+        }
+        e.bytes[1] = first;
+        index = 1;
+    }
+    e.bytes[0] = running;
+    for (int i = index; i < dataBytesFor(running); ++i) {
+        std::uint8_t b;
+        if (!cursor.byte(b)) {
+            error = where + " ends inside an event";
+            return false;
+        }
+        if (b & 0x80) {
+            error = where + " has a status byte where a data byte belongs";
+            return false;
+        }
+        e.bytes[1 + i] = b;
+    }
+    events.push_back(e);
+    track.summary.channels = static_cast<std::uint16_t>(track.summary.channels | (1u << (running & 0x0F)));
+    const std::uint8_t kind = running & 0xF0;
+    if (kind == 0x90 && e.bytes[2] > 0) ++track.summary.notes;
+    if (kind == 0xC0) track.programChanges.push_back({tick, {0.0, running & 0x0F, e.bytes[1]}});
+    return true;
+}
+
 // Parses one MTrk body; appends channel messages and tempo changes, fills the track's summary
 // and reports the track's end. Running status survives meta and SysEx events: the format says
 // they cancel it, but files written by many sequencers rely on it, and a data byte there can
@@ -115,34 +193,11 @@ bool parseTrack(const std::uint8_t* data, Cursor cursor, int trackNumber, std::v
             return false;
         }
         if (first == 0xFF) {
-            std::uint8_t type;
-            std::uint32_t length;
-            if (!cursor.byte(type) || !cursor.vlq(length) || length > cursor.remaining()) {
-                error = where + " has a meta event running past its end";
-                return false;
-            }
-            if (type == 0x2F) {
+            const EventRead read = readMetaEvent(data, cursor, where, tick, tempos, track, hasTrackName, error);
+            if (read == EventRead::Failed) return false;
+            if (read == EventRead::EndOfTrack) {
                 endTick = tick;
                 return true;  // bytes after the end-of-track mark are ignored
-            }
-            if (type == 0x51) {
-                std::uint8_t t[3] = {0, 0, 0};
-                if (length != 3 || !cursor.byte(t[0]) || !cursor.byte(t[1]) || !cursor.byte(t[2])) {
-                    error = where + " has a tempo event of " + std::to_string(length) + " bytes";
-                    return false;
-                }
-                const std::uint32_t micros = (std::uint32_t{t[0]} << 16) | (std::uint32_t{t[1]} << 8) | t[2];
-                if (micros == 0) {
-                    error = where + " sets a tempo of zero microseconds per quarter note";
-                    return false;
-                }
-                tempos.push_back({tick, micros});
-            } else {
-                if (type == 0x03 && !hasTrackName) {  // the track's (or a format 0 file's) name
-                    track.summary.name = printableName(data + cursor.position(), length);
-                    hasTrackName = true;
-                }
-                cursor.skip(length);
             }
             continue;
         }
@@ -154,71 +209,57 @@ bool parseTrack(const std::uint8_t* data, Cursor cursor, int trackNumber, std::v
             }
             continue;
         }
-        RawEvent e;
-        e.tick = tick;
-        int index = 0;
-        if (first & 0x80) {
-            if (first > 0xEF) {
-                error = where + " holds a stray status byte " + std::to_string(first);
-                return false;
-            }
-            running = first;
-        } else {
-            if (running == 0) {
-                error = where + " has a data byte without a status byte";
-                return false;
-            }
-            e.bytes[1] = first;
-            index = 1;
-        }
-        e.bytes[0] = running;
-        for (int i = index; i < dataBytesFor(running); ++i) {
-            std::uint8_t b;
-            if (!cursor.byte(b)) {
-                error = where + " ends inside an event";
-                return false;
-            }
-            if (b & 0x80) {
-                error = where + " has a status byte where a data byte belongs";
-                return false;
-            }
-            e.bytes[1 + i] = b;
-        }
-        events.push_back(e);
-        track.summary.channels = static_cast<std::uint16_t>(track.summary.channels | (1u << (running & 0x0F)));
-        const std::uint8_t kind = running & 0xF0;
-        if (kind == 0x90 && e.bytes[2] > 0) ++track.summary.notes;
-        if (kind == 0xC0) track.programChanges.push_back({tick, {0.0, running & 0x0F, e.bytes[1]}});
+        if (!readChannelEvent(cursor, where, first, tick, running, events, track, error)) return false;
         endTick = tick;
     }
     endTick = std::max(endTick, tick);
     return true;
 }
 
-}  // namespace
+// What the MThd chunk says.
+struct FileHeader {
+    std::uint32_t format = 0;
+    std::uint32_t trackCount = 0;
+    std::uint32_t division = 0;
+    double secondsPerTickSmpte = 0.0;  // set for SMPTE time bases, where tempo does not apply
+};
 
-bool MidiFileReader::parse(const std::uint8_t* data, std::size_t size, MidiSong& song, std::string& error) {
-    Cursor file(data, 0, size);
-    std::uint32_t magic = 0, headerLength = 0, format = 0, trackCount = 0, division = 0;
+// Everything the tracks hold, still in ticks.
+struct RawSong {
+    std::vector<RawEvent> events;
+    std::vector<TempoChange> tempos;
+    std::vector<RawTrack> tracks;
+    std::uint64_t endTick = 0;
+};
+
+// The tempo map as segments: from each tempo change on, seconds grow linearly with ticks.
+struct TempoSegment {
+    std::uint64_t tick;
+    double seconds;
+    double secondsPerTick;
+};
+
+bool readHeader(Cursor& file, FileHeader& header, std::string& error) {
+    std::uint32_t magic = 0, headerLength = 0;
     if (!file.u32(magic) || magic != 0x4D546864u) {  // "MThd"
         error = "no MIDI file header";
         return false;
     }
     if (!file.u32(headerLength) || headerLength < 6 || headerLength > file.remaining() ||
-        !file.u16(format) || !file.u16(trackCount) || !file.u16(division)) {
+        !file.u16(header.format) || !file.u16(header.trackCount) || !file.u16(header.division)) {
         error = "the header is truncated";
         return false;
     }
     file.skip(headerLength - 6);
-    if (format > 1) {
-        error = "format " + std::to_string(format) + " is not supported (only 0 and 1)";
+    if (header.format > 1) {
+        error = "format " + std::to_string(header.format) + " is not supported (only 0 and 1)";
         return false;
     }
-    if (trackCount == 0) {
+    if (header.trackCount == 0) {
         error = "the file has no tracks";
         return false;
     }
-    double secondsPerTickSmpte = 0.0;  // set for SMPTE time bases, where tempo does not apply
+    const std::uint32_t division = header.division;
     if (division & 0x8000) {
         const int fps = -static_cast<int>(static_cast<std::int8_t>(division >> 8));
         const int ticksPerFrame = static_cast<int>(division & 0xFF);
@@ -227,16 +268,16 @@ bool MidiFileReader::parse(const std::uint8_t* data, std::size_t size, MidiSong&
             return false;
         }
         const double frameRate = fps == 29 ? 30000.0 / 1001.0 : fps;
-        secondsPerTickSmpte = 1.0 / (frameRate * ticksPerFrame);
+        header.secondsPerTickSmpte = 1.0 / (frameRate * ticksPerFrame);
     } else if (division == 0) {
         error = "the time base is zero ticks per quarter note";
         return false;
     }
+    return true;
+}
 
-    std::vector<RawEvent> events;
-    std::vector<TempoChange> tempos;
-    std::vector<RawTrack> tracks;
-    std::uint64_t endTick = 0;
+// Reads the header's count of MTrk chunks, skipping chunks of other types as the format asks.
+bool readTracks(const std::uint8_t* data, Cursor& file, std::uint32_t trackCount, RawSong& raw, std::string& error) {
     std::uint32_t tracksRead = 0;
     while (tracksRead < trackCount) {
         std::uint32_t id = 0, length = 0;
@@ -250,72 +291,89 @@ bool MidiFileReader::parse(const std::uint8_t* data, std::size_t size, MidiSong&
         }
         const std::size_t begin = file.position();
         file.skip(length);
-        if (id != 0x4D54726Bu) continue;  // "MTrk"; other chunk types are skipped as the format asks
+        if (id != 0x4D54726Bu) continue;  // "MTrk"
         ++tracksRead;
         std::uint64_t trackEnd = 0;
-        tracks.emplace_back();
-        if (!parseTrack(data, Cursor(data, begin, begin + length), static_cast<int>(tracksRead), events,
-                        tempos, tracks.back(), trackEnd, error)) {
+        raw.tracks.emplace_back();
+        if (!parseTrack(data, Cursor(data, begin, begin + length), static_cast<int>(tracksRead), raw.events,
+                        raw.tempos, raw.tracks.back(), trackEnd, error)) {
             return false;
         }
-        endTick = std::max(endTick, trackEnd);
+        raw.endTick = std::max(raw.endTick, trackEnd);
     }
-
     // Tracks were read one after another: a stable sort by tick keeps each track's order and
     // puts earlier tracks first at equal ticks.
-    std::stable_sort(events.begin(), events.end(),
+    std::stable_sort(raw.events.begin(), raw.events.end(),
                      [](const RawEvent& a, const RawEvent& b) { return a.tick < b.tick; });
-    std::stable_sort(tempos.begin(), tempos.end(),
+    std::stable_sort(raw.tempos.begin(), raw.tempos.end(),
                      [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
+    return true;
+}
 
-    // The tempo map as segments: from each tempo change on, seconds grow linearly with ticks.
-    struct Segment {
-        std::uint64_t tick;
-        double seconds;
-        double secondsPerTick;
-    };
-    std::vector<Segment> segments{{0, 0.0, secondsPerTickSmpte > 0.0 ? secondsPerTickSmpte : 0.5 / division}};
-    if (secondsPerTickSmpte == 0.0) {
+// tempos sorted by tick. An SMPTE time base has one segment: tempo changes do not apply to it.
+std::vector<TempoSegment> tempoMap(const FileHeader& header, const std::vector<TempoChange>& tempos) {
+    const std::uint32_t division = header.division;
+    const double smpte = header.secondsPerTickSmpte;
+    std::vector<TempoSegment> segments{{0, 0.0, smpte > 0.0 ? smpte : 0.5 / division}};
+    if (smpte == 0.0) {
         for (const TempoChange& t : tempos) {
-            const Segment& last = segments.back();
+            const TempoSegment& last = segments.back();
             const double seconds = last.seconds + static_cast<double>(t.tick - last.tick) * last.secondsPerTick;
             const double perTick = t.microsPerQuarter * 1e-6 / division;
             if (t.tick == last.tick) segments.back().secondsPerTick = perTick;  // the later one holds
             else segments.push_back({t.tick, seconds, perTick});
         }
     }
-    auto secondsAt = [&](std::uint64_t tick) {
-        const auto after = std::upper_bound(segments.begin(), segments.end(), tick,
-                                            [](std::uint64_t t, const Segment& s) { return t < s.tick; });
-        const Segment& s = *(after - 1);
-        return s.seconds + static_cast<double>(tick - s.tick) * s.secondsPerTick;
-    };
+    return segments;
+}
 
-    song = MidiSong{};
-    song.format = static_cast<int>(format);
-    song.division = static_cast<int>(division);
-    song.events.reserve(events.size());
-    for (const RawEvent& raw : events) {
+double secondsAt(const std::vector<TempoSegment>& segments, std::uint64_t tick) {
+    const auto after = std::upper_bound(segments.begin(), segments.end(), tick,
+                                        [](std::uint64_t t, const TempoSegment& s) { return t < s.tick; });
+    const TempoSegment& s = *(after - 1);
+    return s.seconds + static_cast<double>(tick - s.tick) * s.secondsPerTick;
+}
+
+// Puts the song's ticks into seconds.
+MidiSong timedSong(const FileHeader& header, RawSong& raw) {
+    const std::vector<TempoSegment> segments = tempoMap(header, raw.tempos);
+    MidiSong song;
+    song.format = static_cast<int>(header.format);
+    song.division = static_cast<int>(header.division);
+    song.events.reserve(raw.events.size());
+    for (const RawEvent& r : raw.events) {
         TimedMidiEvent e;
-        e.seconds = secondsAt(raw.tick);
-        e.bytes[0] = raw.bytes[0] & 0xF0;  // the plug-in hears every chosen channel as channel 1
-        e.bytes[1] = raw.bytes[1];
-        e.bytes[2] = raw.bytes[2];
-        e.channel = raw.bytes[0] & 0x0F;
+        e.seconds = secondsAt(segments, r.tick);
+        e.bytes[0] = r.bytes[0] & 0xF0;  // the plug-in hears every chosen channel as channel 1
+        e.bytes[1] = r.bytes[1];
+        e.bytes[2] = r.bytes[2];
+        e.channel = r.bytes[0] & 0x0F;
         song.events.push_back(e);
     }
-    for (RawTrack& raw : tracks) {
-        for (auto& [tick, change] : raw.programChanges) {
-            change.seconds = secondsAt(tick);
-            raw.summary.programChanges.push_back(change);
+    for (RawTrack& track : raw.tracks) {
+        for (auto& [tick, change] : track.programChanges) {
+            change.seconds = secondsAt(segments, tick);
+            track.summary.programChanges.push_back(change);
         }
-        song.tracks.push_back(std::move(raw.summary));
+        song.tracks.push_back(std::move(track.summary));
     }
-    if (secondsPerTickSmpte == 0.0) {
-        for (const TempoChange& t : tempos)
-            song.tempoChanges.push_back({secondsAt(t.tick), 60e6 / t.microsPerQuarter});
+    if (header.secondsPerTickSmpte == 0.0) {
+        for (const TempoChange& t : raw.tempos)
+            song.tempoChanges.push_back({secondsAt(segments, t.tick), 60e6 / t.microsPerQuarter});
     }
-    song.endSeconds = secondsAt(endTick);
+    song.endSeconds = secondsAt(segments, raw.endTick);
+    return song;
+}
+
+}  // namespace
+
+bool MidiFileReader::parse(const std::uint8_t* data, std::size_t size, MidiSong& song, std::string& error) {
+    Cursor file(data, 0, size);
+    FileHeader header;
+    if (!readHeader(file, header, error)) return false;
+    RawSong raw;
+    if (!readTracks(data, file, header.trackCount, raw, error)) return false;
+    song = timedSong(header, raw);
     if (song.endSeconds > kMaxSongSeconds) {
         error = "the song lasts " + std::to_string(static_cast<long long>(song.endSeconds)) +
                 " s, more than the " + std::to_string(static_cast<int>(kMaxSongSeconds)) + " s the renderer accepts";

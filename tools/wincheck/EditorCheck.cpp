@@ -151,19 +151,15 @@ std::int32_t parameter(PluginHost& host, const char* name) {
     return -1;
 }
 
-DWORD WINAPI person(void* context) {
-    Session& s = *static_cast<Session*>(context);
+// Press on the F1Cutoff knob, move 6 pixels, release, then move away over the panel (passing
+// over the Glide knob): the knob ends at the release, and nothing else changes.
+void dragReleaseMove(Session& s) {
     vst::AEffect* e = s.effect;
-    char line[256];
-
-    // 1. Press on the F1Cutoff knob, move 6 pixels, release, then move away over the panel.
     const std::int32_t cutoff = parameter(*s.host, "F1Cutoff");
     const std::int32_t glideIndex = parameter(*s.host, "Glide");
     const float before = e->getParameter(e, cutoff);
     const float glideBefore = e->getParameter(e, glideIndex);
     const int dy = before > 0.5f ? 6 : -6;
-    moveTo(s, kBackground);
-    const std::vector<std::uint32_t> untouched = pixels(s, glideHintArea());
     moveTo(s, kCutoff);
     leftButton(true);
     glide(s, kCutoff, POINT{kCutoff.x, kCutoff.y + dy}, 3);
@@ -176,14 +172,19 @@ DWORD WINAPI person(void* context) {
     glide(s, kBackground, POINT{kCutoff.x, 5});
     const float after = e->getParameter(e, cutoff);
     const size_t later = automation.count() - mark;
+    char line[256];
     std::snprintf(line, sizeof line, "drag-release-move: F1Cutoff %.4f -> %.4f at the release, %.4f after moving away, "
                   "%u automation calls after the release", before, released, after, static_cast<unsigned>(later));
     s.lines.push_back(line);
     check(s, released != before, "the drag moved nothing");
     check(s, after == released && later == 0, "the knob followed the pointer after the release");
     check(s, e->getParameter(e, glideIndex) == glideBefore, "Glide changed while the pointer passed over it");
+}
 
-    // 2. A menu choice by keys: click the PlayMode selector, Down twice (entry 1), Return.
+// A menu choice by keys: click the PlayMode selector, Down to an entry other than the current
+// one, Return.
+void menuChoiceByKeys(Session& s) {
+    vst::AEffect* e = s.effect;
     const std::int32_t playMode = parameter(*s.host, "PlayMode");
     const float modeBefore = e->getParameter(e, playMode);
     const int choice = std::lround(modeBefore * 3.0f) == 1 ? 2 : 1;
@@ -195,12 +196,16 @@ DWORD WINAPI person(void* context) {
     tap(VK_RETURN);
     pause(200);
     const float modeAfter = e->getParameter(e, playMode);
+    char line[256];
     std::snprintf(line, sizeof line, "menu: PlayMode %.4f -> %.4f (entry %d of 4 chosen by keys)", modeBefore, modeAfter,
                   choice + 1);
     s.lines.push_back(line);
     check(s, std::fabs(modeAfter - choice / 3.0f) < 1e-4f, "menu choice");
+}
 
-    // 3. The readout: rest on the Glide knob past its one-second delay, then leave.
+// The readout: rest on the Glide knob past its one-second delay, then leave. untouched is the
+// readout's area before anything was done.
+void readoutComesAndGoes(Session& s, const std::vector<std::uint32_t>& untouched) {
     moveTo(s, kBackground);
     moveTo(s, kGlide);
     pause(1400);
@@ -208,11 +213,21 @@ DWORD WINAPI person(void* context) {
     moveTo(s, kBackground);
     pause(200);
     const bool gone = samePicture(pixels(s, glideHintArea()), untouched);
+    char line[256];
     std::snprintf(line, sizeof line, "readout: %s after resting on Glide, %s after leaving", shown ? "shown" : "NOT shown",
                   gone ? "gone" : "STILL THERE");
     s.lines.push_back(line);
     check(s, shown, "readout did not show");
     check(s, gone, "readout left on the panel");
+}
+
+DWORD WINAPI person(void* context) {
+    Session& s = *static_cast<Session*>(context);
+    moveTo(s, kBackground);
+    const std::vector<std::uint32_t> untouched = pixels(s, glideHintArea());
+    dragReleaseMove(s);
+    menuChoiceByKeys(s);
+    readoutComesAndGoes(s, untouched);
 
     s.finished = true;
     PostThreadMessageA(GetWindowThreadProcessId(s.editor, nullptr), WM_NULL, 0, 0);

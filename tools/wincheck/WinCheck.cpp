@@ -182,115 +182,238 @@ int countWindows(DWORD thread) {
     return count;
 }
 
-// One editor session: load, open in a host window, paint, change a parameter from the host and
-// let the timer show it, close, unload. Returns the failures ("" = none).
 bool fileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::string editorSession(const char* path, const std::string& outDir, bool writeShots, bool interact) {
-    std::string failures;
-    auto expect = [&](bool ok, const std::string& what) {
-        if (!ok) failures += std::string(failures.empty() ? "" : ", ") + what;
-    };
-    const DWORD thread = GetCurrentThreadId();
-    const int windowsBefore = countWindows(thread);
-    std::string error;
-    std::unique_ptr<PluginHost> plugin = load(path, error);
-    if (!plugin) return "editor: " + error;
-    vst::AEffect* e = plugin->rawEffect();
-    plugin->setSampleRate(kSampleRate);
-    plugin->setProgram(0);
+// The checks that failed, in the order they ran, for the summary line.
+class Failures {
+public:
+    void expect(bool ok, const std::string& what) {
+        if (!ok) list += std::string(list.empty() ? "" : ", ") + what;
+    }
+    bool empty() const { return list.empty(); }
+    const std::string& text() const { return list; }
 
-    int width = 0, height = 0;
-    expect(plugin->editorSize(width, height), "editor size");
+private:
+    std::string list;
+};
 
+// A top-level window of the host's own class whose client area fits the editor, shown in front
+// (null when it cannot be made).
+HWND openHostWindow(int width, int height) {
     RECT frame{0, 0, width, height};
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     AdjustWindowRect(&frame, style, FALSE);
     HWND host = CreateWindowExA(0, kHostClass, "wincheck", style, 0, 0, frame.right - frame.left,
                                 frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    expect(host != nullptr, "host window");
     ShowWindow(host, SW_SHOWNORMAL);
     UpdateWindow(host);
     SetForegroundWindow(host);
     SetFocus(host);
+    return host;
+}
 
-    expect(plugin->openEditor(host), "editor open");
-    pump(plugin.get(), 600);
-    HWND child = host ? GetWindow(host, GW_CHILD) : nullptr;
-    char className[64] = {};
-    if (child) GetClassNameA(child, className, sizeof className);
-    expect(child && std::strcmp(className, kEditorClass) == 0, "editor window inside the host");
-
-    if (child && width > 0) {
-        const std::vector<std::uint32_t> before = capture(child, width, height);
-        bool painted = false;
-        for (std::uint32_t v : before) painted = painted || (v != before.front());
-        expect(painted, "editor painted");
-        // A host-side change reaches the panel through the editor's timer.
-        const std::int32_t cutoff = findParameter(*plugin, "F1Cutoff");
-        expect(cutoff >= 0, "F1Cutoff parameter");
-        if (cutoff >= 0) {
-            const float old = e->getParameter(e, cutoff);
-            e->setParameter(e, cutoff, old < 0.5f ? 0.95f : 0.05f);
-            pump(plugin.get(), 400);
-            const std::vector<std::uint32_t> after = capture(child, width, height);
-            expect(after != before, "timer shows the host's parameter change");
-            if (writeShots) {
-                expect(writePpm(outDir + "/editor.ppm", before, width, height), "writing editor.ppm");
-                expect(writePpm(outDir + "/editor-changed.ppm", after, width, height), "writing editor-changed.ppm");
-            }
-            e->setParameter(e, cutoff, old);
-            pump(plugin.get(), 200);
-        }
+// The editor paints, and a host-side change reaches the panel through the editor's timer.
+void checkPaintAndHostChange(PluginHost& plugin, HWND child, int width, int height, const std::string& outDir,
+                             bool writeShots, Failures& failures) {
+    vst::AEffect* e = plugin.rawEffect();
+    const std::vector<std::uint32_t> before = capture(child, width, height);
+    bool painted = false;
+    for (std::uint32_t v : before) painted = painted || (v != before.front());
+    failures.expect(painted, "editor painted");
+    const std::int32_t cutoff = findParameter(plugin, "F1Cutoff");
+    failures.expect(cutoff >= 0, "F1Cutoff parameter");
+    if (cutoff < 0) return;
+    const float old = e->getParameter(e, cutoff);
+    e->setParameter(e, cutoff, old < 0.5f ? 0.95f : 0.05f);
+    pump(&plugin, 400);
+    const std::vector<std::uint32_t> after = capture(child, width, height);
+    failures.expect(after != before, "timer shows the host's parameter change");
+    if (writeShots) {
+        failures.expect(writePpm(outDir + "/editor.ppm", before, width, height), "writing editor.ppm");
+        failures.expect(writePpm(outDir + "/editor-changed.ppm", after, width, height), "writing editor-changed.ppm");
     }
-    if (child && interact) {
-        const std::int32_t mode = findParameter(*plugin, "F1Mode"), reso = findParameter(*plugin, "F1Reso");
-        automation.clear();
-        const bool* automated = automation.automated;
-        const float* automatedValue = automation.value;
-        const float modeBefore = mode >= 0 ? e->getParameter(e, mode) : 0.0f;
-        const float resoBefore = reso >= 0 ? e->getParameter(e, reso) : 0.0f;
-        POINT origin{0, 0};
-        ClientToScreen(child, &origin);
-        if (FILE* f = std::fopen((outDir + "/ready").c_str(), "w")) {
-            std::fprintf(f, "%ld %ld\n", static_cast<long>(origin.x), static_cast<long>(origin.y));
-            std::fclose(f);
-        }
-        const DWORD until = GetTickCount() + 180000;
-        while (!fileExists(outDir + "/done") && static_cast<LONG>(until - GetTickCount()) > 0) pump(plugin.get(), 50);
-        pump(plugin.get(), 200);
-        const bool modeAutomated = mode >= 0 && automated[mode] && automatedValue[mode] != modeBefore;
-        const bool resoAutomated = reso >= 0 && automated[reso] && automatedValue[reso] > resoBefore;
-        std::printf("wincheck: interaction: F1Mode %.3f -> %.9g (%s), F1Reso %.3f -> %.3f (%s)\n", modeBefore,
-                    mode >= 0 ? e->getParameter(e, mode) : 0.0f, modeAutomated ? ("automated " + std::to_string(automatedValue[mode])).c_str() : "not automated",
-                    resoBefore, reso >= 0 ? e->getParameter(e, reso) : 0.0f,
-                    resoAutomated ? "automated" : "not automated");
-        // The plug-in holds what it told the host (its own rounding aside).
-        expect(modeAutomated && std::fabs(e->getParameter(e, mode) - automatedValue[mode]) < 1e-4f,
-               "menu choice reaches the host");
-        expect(resoAutomated && std::fabs(e->getParameter(e, reso) - automatedValue[reso]) < 1e-4f,
-               "knob drag reaches the host");
-    }
+    e->setParameter(e, cutoff, old);
+    pump(&plugin, 200);
+}
 
-    plugin->closeEditor();
+// --interact: tells the outside where the editor is (DIR/ready), runs the message loop until it
+// is done (DIR/done, at most three minutes), then checks that its menu choice and knob drag
+// reached the host as automation.
+void checkInteraction(PluginHost& plugin, HWND child, const std::string& outDir, Failures& failures) {
+    vst::AEffect* e = plugin.rawEffect();
+    const std::int32_t mode = findParameter(plugin, "F1Mode"), reso = findParameter(plugin, "F1Reso");
+    automation.clear();
+    const bool* automated = automation.automated;
+    const float* automatedValue = automation.value;
+    const float modeBefore = mode >= 0 ? e->getParameter(e, mode) : 0.0f;
+    const float resoBefore = reso >= 0 ? e->getParameter(e, reso) : 0.0f;
+    POINT origin{0, 0};
+    ClientToScreen(child, &origin);
+    if (FILE* f = std::fopen((outDir + "/ready").c_str(), "w")) {
+        std::fprintf(f, "%ld %ld\n", static_cast<long>(origin.x), static_cast<long>(origin.y));
+        std::fclose(f);
+    }
+    const DWORD until = GetTickCount() + 180000;
+    while (!fileExists(outDir + "/done") && static_cast<LONG>(until - GetTickCount()) > 0) pump(&plugin, 50);
+    pump(&plugin, 200);
+    const bool modeAutomated = mode >= 0 && automated[mode] && automatedValue[mode] != modeBefore;
+    const bool resoAutomated = reso >= 0 && automated[reso] && automatedValue[reso] > resoBefore;
+    std::printf("wincheck: interaction: F1Mode %.3f -> %.9g (%s), F1Reso %.3f -> %.3f (%s)\n", modeBefore,
+                mode >= 0 ? e->getParameter(e, mode) : 0.0f, modeAutomated ? ("automated " + std::to_string(automatedValue[mode])).c_str() : "not automated",
+                resoBefore, reso >= 0 ? e->getParameter(e, reso) : 0.0f,
+                resoAutomated ? "automated" : "not automated");
+    // The plug-in holds what it told the host (its own rounding aside).
+    failures.expect(modeAutomated && std::fabs(e->getParameter(e, mode) - automatedValue[mode]) < 1e-4f,
+                    "menu choice reaches the host");
+    failures.expect(resoAutomated && std::fabs(e->getParameter(e, reso) - automatedValue[reso]) < 1e-4f,
+                    "knob drag reaches the host");
+}
+
+// Closes the editor and the plug-in, unloads the DLL and checks that nothing of it is left: its
+// window, its window class, the DLL itself, and no timer or hook calling into it afterwards.
+void closeAndCheckNothingLeft(PluginHost& plugin, HWND host, const char* path, DWORD thread,
+                              int windowsBefore, Failures& failures) {
+    plugin.closeEditor();
     pump(nullptr, 100);
-    expect(!host || GetWindow(host, GW_CHILD) == nullptr, "editor window gone after effEditClose");
-    plugin->close();
+    failures.expect(!host || GetWindow(host, GW_CHILD) == nullptr, "editor window gone after effEditClose");
+    plugin.close();
     WNDCLASSEXA info{};
     info.cbSize = sizeof info;
-    const auto module = static_cast<HMODULE>(plugin->library().nativeHandle());
-    expect(!GetClassInfoExA(module, kEditorClass, &info), "editor window class unregistered after effClose");
-    plugin->library().close();
+    const auto module = static_cast<HMODULE>(plugin.library().nativeHandle());
+    failures.expect(!GetClassInfoExA(module, kEditorClass, &info), "editor window class unregistered after effClose");
+    plugin.library().close();
     // Nothing may hold the DLL: otherwise what it left behind would go unnoticed below.
-    expect(GetModuleHandleA(path) == nullptr, "DLL unloaded by FreeLibrary");
+    failures.expect(GetModuleHandleA(path) == nullptr, "DLL unloaded by FreeLibrary");
     if (host) DestroyWindow(host);
     // A timer or hook left behind would now call into the unloaded DLL: keys and time pass.
     PostMessageA(nullptr, WM_NULL, 0, 0);
     PostThreadMessageA(thread, WM_KEYDOWN, 'A', 0);
     PostThreadMessageA(thread, WM_KEYUP, 'A', 0);
     pump(nullptr, 200);
-    expect(countWindows(thread) == windowsBefore, "no window left after unloading");
-    return failures;
+    failures.expect(countWindows(thread) == windowsBefore, "no window left after unloading");
+}
+
+// One editor session: load, open in a host window, paint, change a parameter from the host and
+// let the timer show it, close, unload. Returns the failures ("" = none).
+std::string editorSession(const char* path, const std::string& outDir, bool writeShots, bool interact) {
+    Failures failures;
+    const DWORD thread = GetCurrentThreadId();
+    const int windowsBefore = countWindows(thread);
+    std::string error;
+    std::unique_ptr<PluginHost> plugin = load(path, error);
+    if (!plugin) return "editor: " + error;
+    plugin->setSampleRate(kSampleRate);
+    plugin->setProgram(0);
+
+    int width = 0, height = 0;
+    failures.expect(plugin->editorSize(width, height), "editor size");
+    HWND host = openHostWindow(width, height);
+    failures.expect(host != nullptr, "host window");
+
+    failures.expect(plugin->openEditor(host), "editor open");
+    pump(plugin.get(), 600);
+    HWND child = host ? GetWindow(host, GW_CHILD) : nullptr;
+    char className[64] = {};
+    if (child) GetClassNameA(child, className, sizeof className);
+    failures.expect(child && std::strcmp(className, kEditorClass) == 0, "editor window inside the host");
+
+    if (child && width > 0) checkPaintAndHostChange(*plugin, child, width, height, outDir, writeShots, failures);
+    if (child && interact) checkInteraction(*plugin, child, outDir, failures);
+    closeAndCheckNothingLeft(*plugin, host, path, thread, windowsBefore, failures);
+    return failures.text();
+}
+
+// Every buffer the plug-in may write, plus a null after each list.
+struct ProcessBuffers {
+    ProcessBuffers(int inputs, int outputs)
+        : out(outputs, std::vector<float>(kBlockSize)), in(inputs, std::vector<float>(kBlockSize, 0.0f)),
+          outPtr(outputs + 1, nullptr), inPtr(inputs + 1, nullptr) {
+        for (int c = 0; c < outputs; ++c) outPtr[c] = out[c].data();
+        for (int c = 0; c < inputs; ++c) inPtr[c] = in[c].data();
+    }
+    std::vector<std::vector<float>> out, in;
+    std::vector<float*> outPtr, inPtr;
+};
+
+// Program 0 of the factory bank, read from the DLL's embedded resources: without them every
+// program keeps its "Init n" placeholder name. Then the bank chunk: its size, and a changed
+// program restored by setting the saved bank back. Returns the chunk's size.
+vst::intptr checkFactoryBank(PluginHost& plugin, std::string& programName, Failures& failures) {
+    programName = plugin.programName();
+    int placeholder = 0;
+    char rest = 0;
+    const bool isPlaceholder = std::sscanf(programName.c_str(), "Init %d%c", &placeholder, &rest) == 1;
+    failures.expect(!programName.empty() && !isPlaceholder, "factory program name");
+
+    const std::vector<std::uint8_t> saved = plugin.getChunk(false);
+    const auto chunkSize = static_cast<vst::intptr>(saved.size());
+    failures.expect(chunkSize == kExpectedBankChunk, "bank chunk size");
+    if (chunkSize > 0) {
+        const float first = plugin.getParameter(0);
+        plugin.setParameter(0, first < 0.5f ? 0.9f : 0.1f);
+        plugin.setChunk(saved, false);
+        failures.expect(plugin.getChunk(false) == saved && plugin.getParameter(0) == first, "bank chunk round trip");
+    }
+    return chunkSize;
+}
+
+// One second of the held note, left channel (silence when the plug-in has no outputs).
+std::vector<float> renderNote(PluginHost& plugin, ProcessBuffers& buffers, const BlockMidiEvent& noteOn,
+                              double& renderMs) {
+    std::vector<BlockMidiEvent> events{noteOn};
+    const int totalFrames = static_cast<int>(kSampleRate);
+    const bool hasOutput = !buffers.out.empty();
+    std::vector<float> left;
+    left.reserve(totalFrames + kBlockSize);
+    LARGE_INTEGER ticksPerSecond, started, finished;
+    QueryPerformanceFrequency(&ticksPerSecond);
+    QueryPerformanceCounter(&started);
+    while (static_cast<int>(left.size()) < totalFrames) {
+        plugin.processBlock(events, buffers.inPtr.data(), buffers.outPtr.data(), kBlockSize);
+        events.clear();
+        if (hasOutput) left.insert(left.end(), buffers.out[0].begin(), buffers.out[0].end());
+        else left.resize(left.size() + kBlockSize, 0.0f);
+    }
+    QueryPerformanceCounter(&finished);
+    renderMs = 1000.0 * static_cast<double>(finished.QuadPart - started.QuadPart) /
+               static_cast<double>(ticksPerSecond.QuadPart);
+    left.resize(totalFrames);
+    return left;
+}
+
+// Pitch and level of the note's settled second half (the attack skipped).
+void checkNote(const std::vector<float>& left, double& hz, double& rmsDb, Failures& failures) {
+    const std::vector<float> settled(left.begin() + left.size() / 2, left.end());
+    double sum = 0.0;
+    bool finite = true;
+    for (float v : settled) {
+        finite = finite && std::isfinite(v);
+        sum += static_cast<double>(v) * v;
+    }
+    const double rms = std::sqrt(sum / settled.size());
+    rmsDb = rms > 0.0 ? 20.0 * std::log10(rms) : -999.0;
+    hz = finite ? pitchOf(settled) : 0.0;
+    failures.expect(finite, "finite output");
+    failures.expect(std::fabs(hz - kExpectedHz) <= 0.01 * kExpectedHz, "pitch");
+    failures.expect(rmsDb > -40.0, "level");
+}
+
+// Twelve keys at once: the voice bank's widest vectors (on this processor) run in the DLL.
+void checkChord(PluginHost& plugin, ProcessBuffers& buffers, const BlockMidiEvent& noteOn, Failures& failures) {
+    std::vector<BlockMidiEvent> chord(12, noteOn);
+    for (int i = 0; i < 12; ++i) chord[i].bytes[1] = static_cast<std::uint8_t>(40 + 3 * i);
+    bool chordFinite = true;
+    double chordSum = 0.0;
+    for (int b = 0; b < static_cast<int>(kSampleRate) / 2 / kBlockSize; ++b) {
+        plugin.processBlock(chord, buffers.inPtr.data(), buffers.outPtr.data(), kBlockSize);
+        chord.clear();
+        for (const std::vector<float>& channel : buffers.out)
+            for (float v : channel) {
+                chordFinite = chordFinite && std::isfinite(v);
+                chordSum += static_cast<double>(v) * v;
+            }
+    }
+    failures.expect(chordFinite && chordSum > 0.0, "twelve-key chord");
 }
 
 // Identity, factory bank, chunk round trip and one rendered note. Returns the failures.
@@ -302,36 +425,16 @@ int checkPlugin(const char* path, const std::string& wantedId, const std::string
         return 2;
     }
     vst::AEffect* e = plugin->rawEffect();
-    std::string failures;
-    auto expect = [&](bool ok, const char* what) {
-        if (!ok) failures += std::string(failures.empty() ? "" : ", ") + what;
-    };
-    expect(e->numParams == kExpectedParams, "parameter count");
-    expect(e->numPrograms == kExpectedPrograms, "program count");
-    expect(plugin->uniqueIdText() == wantedId, "unique ID");
-    expect((e->flags & vst::kFlagCanReplacing) && e->processReplacing, "processReplacing");
+    Failures failures;
+    failures.expect(e->numParams == kExpectedParams, "parameter count");
+    failures.expect(e->numPrograms == kExpectedPrograms, "program count");
+    failures.expect(plugin->uniqueIdText() == wantedId, "unique ID");
+    failures.expect((e->flags & vst::kFlagCanReplacing) && e->processReplacing, "processReplacing");
 
     plugin->setSampleRate(kSampleRate);
     plugin->setBlockSize(kBlockSize);
-
-    // Program 0 of the factory bank, read from the DLL's embedded resources; without them every
-    // program keeps its "Init n" placeholder name.
-    const std::string programName = plugin->programName();
-    int placeholder = 0;
-    char rest = 0;
-    const bool isPlaceholder = std::sscanf(programName.c_str(), "Init %d%c", &placeholder, &rest) == 1;
-    expect(!programName.empty() && !isPlaceholder, "factory program name");
-
-    const std::vector<std::uint8_t> saved = plugin->getChunk(false);
-    const auto chunkSize = static_cast<vst::intptr>(saved.size());
-    expect(chunkSize == kExpectedBankChunk, "bank chunk size");
-    // Round trip: a changed program is restored by setting the saved bank back.
-    if (chunkSize > 0) {
-        const float first = plugin->getParameter(0);
-        plugin->setParameter(0, first < 0.5f ? 0.9f : 0.1f);
-        plugin->setChunk(saved, false);
-        expect(plugin->getChunk(false) == saved && plugin->getParameter(0) == first, "bank chunk round trip");
-    }
+    std::string programName;
+    const vst::intptr chunkSize = checkFactoryBank(*plugin, programName, failures);
     plugin->setProgram(0);
 
     // Analog adds deliberate pitch drift per voice: switch it off for an exact pitch.
@@ -340,73 +443,22 @@ int checkPlugin(const char* path, const std::string& wantedId, const std::string
 
     plugin->resume();
 
-    const int outputs = e->numOutputs > 0 ? e->numOutputs : 0;
-    const int inputs = e->numInputs > 0 ? e->numInputs : 0;
-    std::vector<std::vector<float>> outBuf(outputs, std::vector<float>(kBlockSize));
-    std::vector<std::vector<float>> inBuf(inputs, std::vector<float>(kBlockSize, 0.0f));
-    std::vector<float*> outPtr(outputs + 1, nullptr), inPtr(inputs + 1, nullptr);
-    for (int c = 0; c < outputs; ++c) outPtr[c] = outBuf[c].data();
-    for (int c = 0; c < inputs; ++c) inPtr[c] = inBuf[c].data();
-
+    ProcessBuffers buffers(e->numInputs > 0 ? e->numInputs : 0, e->numOutputs > 0 ? e->numOutputs : 0);
     BlockMidiEvent noteOn;
     noteOn.bytes[0] = 0x90;
     noteOn.bytes[1] = kNote;
     noteOn.bytes[2] = 100;
-    std::vector<BlockMidiEvent> events{noteOn};
-
-    const int totalFrames = static_cast<int>(kSampleRate);
-    std::vector<float> left;
-    left.reserve(totalFrames + kBlockSize);
-    LARGE_INTEGER ticksPerSecond, started, finished;
-    QueryPerformanceFrequency(&ticksPerSecond);
-    QueryPerformanceCounter(&started);
-    while (static_cast<int>(left.size()) < totalFrames) {
-        plugin->processBlock(events, inPtr.data(), outPtr.data(), kBlockSize);
-        events.clear();
-        if (outputs > 0) left.insert(left.end(), outBuf[0].begin(), outBuf[0].end());
-        else left.resize(left.size() + kBlockSize, 0.0f);
-    }
-    QueryPerformanceCounter(&finished);
-    const double renderMs = 1000.0 * static_cast<double>(finished.QuadPart - started.QuadPart) /
-                            static_cast<double>(ticksPerSecond.QuadPart);
-    left.resize(totalFrames);
+    double renderMs = 0.0;
+    const std::vector<float> left = renderNote(*plugin, buffers, noteOn, renderMs);
     if (!rawDir.empty()) {
         const std::string rawPath = rawDir + "/" + wantedId + ".f32";
         FILE* f = std::fopen(rawPath.c_str(), "wb");
-        expect(f && std::fwrite(left.data(), sizeof(float), left.size(), f) == left.size(), "writing the raw audio");
+        failures.expect(f && std::fwrite(left.data(), sizeof(float), left.size(), f) == left.size(), "writing the raw audio");
         if (f) std::fclose(f);
     }
-
-    // Skip the attack: measure the settled second half.
-    const std::vector<float> settled(left.begin() + totalFrames / 2, left.end());
-    double sum = 0.0;
-    bool finite = true;
-    for (float v : settled) {
-        finite = finite && std::isfinite(v);
-        sum += static_cast<double>(v) * v;
-    }
-    const double rms = std::sqrt(sum / settled.size());
-    const double rmsDb = rms > 0.0 ? 20.0 * std::log10(rms) : -999.0;
-    const double hz = finite ? pitchOf(settled) : 0.0;
-    expect(finite, "finite output");
-    expect(std::fabs(hz - kExpectedHz) <= 0.01 * kExpectedHz, "pitch");
-    expect(rmsDb > -40.0, "level");
-
-    // Twelve keys at once: the voice bank's widest vectors (on this processor) run in the DLL.
-    std::vector<BlockMidiEvent> chord(12, noteOn);
-    for (int i = 0; i < 12; ++i) chord[i].bytes[1] = static_cast<std::uint8_t>(40 + 3 * i);
-    bool chordFinite = true;
-    double chordSum = 0.0;
-    for (int b = 0; b < static_cast<int>(kSampleRate) / 2 / kBlockSize; ++b) {
-        plugin->processBlock(chord, inPtr.data(), outPtr.data(), kBlockSize);
-        chord.clear();
-        for (int c = 0; c < outputs; ++c)
-            for (float v : outBuf[c]) {
-                chordFinite = chordFinite && std::isfinite(v);
-                chordSum += static_cast<double>(v) * v;
-            }
-    }
-    expect(chordFinite && chordSum > 0.0, "twelve-key chord");
+    double hz = 0.0, rmsDb = 0.0;
+    checkNote(left, hz, rmsDb, failures);
+    checkChord(*plugin, buffers, noteOn, failures);
 
     // The effect is gone after effClose: keep what the summary shows.
     const std::string id = plugin->uniqueIdText();
@@ -419,7 +471,7 @@ int checkPlugin(const char* path, const std::string& wantedId, const std::string
                 "bank chunk %lld bytes, note %d: %.2f Hz, RMS %.1f dBFS, 1 s rendered in %.1f ms: %s\n",
                 path, entryName.c_str(), id.c_str(), params, programs, programName.c_str(),
                 static_cast<long long>(chunkSize), kNote, hz, rmsDb, renderMs,
-                failures.empty() ? "ok" : ("FAILED (" + failures + ")").c_str());
+                failures.empty() ? "ok" : ("FAILED (" + failures.text() + ")").c_str());
     return failures.empty() ? 0 : 1;
 }
 

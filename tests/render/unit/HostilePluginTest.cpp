@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -136,6 +137,38 @@ TEST(HostilePlugin, TailEndsAndNonFiniteOutputBecomesSilence) {
         EXPECT_TRUE(finite) << c.name;
         ASSERT_EQ(result.peak.size(), 2u);
         EXPECT_DOUBLE_EQ(result.peak[0], c.peak) << c.name;
+    }
+}
+
+// A tail cut at its longest fades over its last 20 ms, counted in output frames: the same with
+// the plug-in's delay dropped from the front and with blocks of any size.
+TEST(HostilePlugin, ATailCutAtItsLongestFadesOverItsLastFrames) {
+    MidiSong song;
+    song.events.push_back({0.0, {0x90, 60, 100}});
+    song.events.push_back({0.5, {0x80, 60, 0}});
+    song.endSeconds = 0.9;
+    for (const bool random : {false, true}) {
+        HostilePluginConfig& plugin = config();
+        plugin.output = 0.5f;
+        plugin.initialDelay = 37;
+        PluginHost host(QV_HOSTILE_PLUGIN);
+        RenderSettings settings;
+        settings.sampleRate = 1000.0;  // 20 frames of fade
+        settings.blockSize = 64;
+        settings.randomBlocks = random;
+        settings.seed = 3;
+        settings.tailSeconds = 1.0;
+        Renderer renderer(host, settings);
+        host.resume();
+        std::vector<float> left;
+        renderer.render(song, nullptr, [&](const float* data, std::int64_t frames) {
+            for (std::int64_t i = 0; i < frames; ++i) left.push_back(data[2 * i]);
+        });
+        ASSERT_EQ(left.size(), 1900u) << "random " << random;
+        EXPECT_FLOAT_EQ(left[1879], 0.5f) << "random " << random;
+        for (int remaining = 20; remaining >= 1; --remaining)
+            EXPECT_FLOAT_EQ(left[1900 - remaining], 0.5f * static_cast<float>(remaining) / 20.0f)
+                << remaining << " frames before the end, random " << random;
     }
 }
 
