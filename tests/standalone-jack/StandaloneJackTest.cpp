@@ -115,37 +115,40 @@ TEST_F(StandaloneJack, PlaysNotesInTuneAndAsTheRendererDoes) {
 
 TEST_F(StandaloneJack, NoXrunsAtA256FramePeriod) {
     // As a live server runs: realtime scheduling for the server and every client's process
-    // thread, and a client that is late loses its cycle, and every client hears of it.
-    // Without realtime scheduling a shared machine drops cycles of an empty server too, so
-    // there the count is only reported.
+    // thread (where this machine allows it), and a client that is late loses its cycle. What
+    // is the program's is a cycle in which the server found it late; the dummy driver's own
+    // late wake-ups (tens of microseconds on a virtual machine) reach every client as xruns
+    // too, and are only reported. A client of ours that does a synthesizer's share of work runs
+    // beside it: where that one is late as well, the machine dropped the period and the case
+    // says so and skips.
     const bool realtime = JackServer::realtimeAvailable();
     JackServer server(256, false, 48000, "", realtime);
     ASSERT_TRUE(server.running()) << server.log();
-    const std::uint64_t idle = JackRig::idleXruns(2.0);
-    if (idle > 0) {
-        GTEST_SKIP() << "the server (" << (realtime ? "realtime" : "not realtime") << ") had " << idle
-                     << " xruns in 2 s with no program running: this machine cannot hold a 256-frame period, so an "
-                     << "xrun would say nothing about the program";
-    }
+    const char* kind = realtime ? "realtime" : "non-realtime";
     ProgramRun program(home, {"--headless", "--fresh", sineFile});
     ASSERT_TRUE(program.waitForPorts()) << program.errors();
     JackRig rig(kNotes, 2.3);
     std::string error;
     ASSERT_TRUE(rig.open(error)) << error;
     ASSERT_TRUE(rig.waitForMidiConnection());
+    WorkingClient worker;
+    ASSERT_TRUE(worker.active());
+    const std::size_t from = server.log().size();
     ASSERT_TRUE(rig.play());
+    const std::size_t late = server.lateCycles("Quorvelan", from);
+    const std::size_t workerLate = server.lateCycles("qvworker", from);
     const std::uint64_t xruns = rig.xrunsWhileRecording();
     EXPECT_EQ(program.stop(), 0);
-    std::printf("xruns at a 256-frame period (%s server): %llu\n", realtime ? "realtime" : "non-realtime",
-                static_cast<unsigned long long>(xruns));
-    if (realtime) {
-        EXPECT_EQ(xruns, 0u) << "the program lost cycles at a 256-frame period on a realtime server";
-    } else if (xruns > 0) {
-        const std::uint64_t after = JackRig::idleXruns(2.0);
-        GTEST_SKIP() << "the program had " << xruns << " xruns at a 256-frame period on a server without realtime "
-                     << "scheduling, which this machine does not allow (the empty server then had " << after
-                     << " in 2 s)";
+    std::printf("256-frame period, %s server: the program late in %zu cycles, a working client of ours in %zu; %llu "
+                "xruns reported to clients\n",
+                kind, late, workerLate, static_cast<unsigned long long>(xruns));
+    if (late > 0 && workerLate > 0) {
+        GTEST_SKIP() << "the program was late in " << late << " cycles and a working JACK client of ours beside it in "
+                     << workerLate << " on the " << kind << " server: this machine dropped the 256-frame period, so "
+                     << "the program's count says nothing";
     }
+    EXPECT_EQ(late, 0u) << "the program missed cycles at a 256-frame period on a " << kind << " server "
+                        << "that held it for a working client of ours";
 }
 
 TEST_F(StandaloneJack, SessionsBringBackTheSoundTheProgramAndTheChannel) {

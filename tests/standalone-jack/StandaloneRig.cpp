@@ -147,6 +147,41 @@ JackServer::~JackServer() {
 
 std::string JackServer::log() const { return readText(logPath); }
 
+std::size_t JackServer::lateCycles(const std::string& clientName, std::size_t from) const {
+    const std::string text = log();
+    std::size_t count = 0;
+    // The engine's two words for a client that missed its cycle.
+    for (const std::string& pattern : {"client = " + clientName + " was not finished",
+                                       "client " + clientName + " finished after current callback"}) {
+        for (std::size_t at = text.find(pattern, std::min(from, text.size())); at != std::string::npos;
+             at = text.find(pattern, at + 1))
+            ++count;
+    }
+    return count;
+}
+
+WorkingClient::WorkingClient() {
+    client = openClient("qvworker");
+    if (!client) return;
+    jack_set_process_callback(
+        client,
+        [](jack_nframes_t, void*) {
+            const double until = now() + kWorkSeconds;
+            while (now() < until) {
+            }
+            return 0;
+        },
+        nullptr);
+    if (jack_activate(client) != 0) {
+        jack_client_close(client);
+        client = nullptr;
+    }
+}
+
+WorkingClient::~WorkingClient() {
+    if (client) jack_client_close(client);
+}
+
 bool JackServer::realtimeAvailable() {
     // Tried on a thread of its own, so that the caller's scheduling is left as it was.
     bool granted = false;
@@ -322,17 +357,6 @@ int JackRig::xrun(void* self) {
     if (rig->startFrame.load() >= 0 && rig->recorded.load() < static_cast<std::int64_t>(rig->recordLeft.size()))
         rig->xrunsDuringRecording.fetch_add(1);
     return 0;
-}
-
-std::uint64_t JackRig::idleXruns(double seconds) {
-    jack_client_t* client = openClient("qvidle");
-    if (!client) return 0;
-    std::atomic<std::uint64_t> count{0};
-    jack_set_xrun_callback(client, [](void* c) { static_cast<std::atomic<std::uint64_t>*>(c)->fetch_add(1); return 0; }, &count);
-    jack_activate(client);
-    sleepSeconds(seconds);
-    jack_client_close(client);
-    return count.load();
 }
 
 }  // namespace standalonetest

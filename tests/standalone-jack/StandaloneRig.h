@@ -43,6 +43,11 @@ public:
     bool running() const { return pid > 0 && ready; }
     const std::string& name() const { return serverName; }
     std::string log() const;
+    // The cycles in which the server found the client named clientName late (its process
+    // callback not finished when the next cycle began), from the server's log after the byte
+    // offset `from` (log().size() at the start of what is measured). The dummy driver's own
+    // late wake-ups, which a virtual machine has even under realtime scheduling, are not counted.
+    std::size_t lateCycles(const std::string& clientName, std::size_t from = 0) const;
     // Whether a thread of this process may take realtime (SCHED_FIFO) scheduling: root, or an
     // RLIMIT_RTPRIO above zero, and a kernel and container that allow it.
     static bool realtimeAvailable();
@@ -51,6 +56,24 @@ private:
     pid_t pid = -1;
     bool ready = false;
     std::string serverName, logPath;
+};
+
+// A JACK client of ours, named "qvworker" while it lives, that spends kWorkSeconds of each cycle
+// computing, about what the program's cycle costs here: the server's late cycles for it are what
+// the machine itself costs a client that works (a timer-driven server that wakes late runs
+// cycles back to back, and a kernel without preemption, under load, delays even realtime
+// threads by milliseconds).
+class WorkingClient {
+public:
+    WorkingClient();
+    ~WorkingClient();
+    WorkingClient(const WorkingClient&) = delete;
+    WorkingClient& operator=(const WorkingClient&) = delete;
+    bool active() const { return client != nullptr; }
+    static constexpr double kWorkSeconds = 200e-6;  // the program's cycle here: 0.1-0.3 ms
+
+private:
+    jack_client_t* client = nullptr;
 };
 
 // The program as a child process; its stderr goes to a file.
@@ -90,8 +113,6 @@ public:
     const std::vector<float>& right() const { return recordRight; }
     int sampleRate() const { return rate; }
     std::uint64_t xrunsWhileRecording() const { return xrunsDuringRecording.load(); }
-    // Xruns the server reports to a client of ours while nothing plays, over seconds.
-    static std::uint64_t idleXruns(double seconds);
 
 private:
     static int senderProcess(jack_nframes_t frames, void* self);
