@@ -9,12 +9,13 @@
 #include "dsp/FirDesign.h"
 #include "dsp/LiveResamplerTaps.h"
 #include "dsp/OfflineFilters.h"
+#include "engine/RoundDownScope.h"
 
 namespace {
 
 constexpr const float* kDecimatorTaps = LiveResamplerTaps::kDecimator;
-
-void interpolatorTable(float (&taps)[32]) { LiveResamplerTaps::interpolatorTable(taps); }
+constexpr int kDecimatorCount = LiveResamplerTaps::kDecimatorCount;
+constexpr int kInterpolatorCount = LiveResamplerTaps::kInterpolatorCount;
 
 // Host input to the voices: silence for NaN and infinities, so that one bad sample cannot
 // leave the resampler history or a filter state non-finite for good.
@@ -27,11 +28,11 @@ inline float cleanInput(float x) {
 
 SynthEngine::SynthEngine(EngineSettingsSource& settingsFrom, EngineEventSource& eventsFrom)
     : settingsSource(settingsFrom), events(eventsFrom) {
-    float interpolatorTaps[32];
-    interpolatorTable(interpolatorTaps);
-    downLeft.setStage(0, kDecimatorTaps, 23);
-    downRight.setStage(0, kDecimatorTaps, 23);
-    upsampler.setStage(0, interpolatorTaps, 32);
+    float interpolatorTaps[kInterpolatorCount];
+    LiveResamplerTaps::interpolatorTable(interpolatorTaps);
+    downLeft.setStage(0, kDecimatorTaps, kDecimatorCount);
+    downRight.setStage(0, kDecimatorTaps, kDecimatorCount);
+    upsampler.setStage(0, interpolatorTaps, kInterpolatorCount);
 
     allocateBuffers(kInitialCapacity);
 
@@ -84,12 +85,12 @@ void SynthEngine::setSampleRate(float rate) {
 
 void SynthEngine::setQuality(Quality q) {
     if (q == resampling) return;
-    float interpolatorTaps[32];
-    interpolatorTable(interpolatorTaps);
+    float interpolatorTaps[kInterpolatorCount];
+    LiveResamplerTaps::interpolatorTable(interpolatorTaps);
     // The path taken over starts from silence, not from what it held when last used.
     if (q == Quality::High) {
-        const std::vector<float> down = OfflineFilters::design(kDecimatorTaps, 23);
-        const std::vector<float> up = OfflineFilters::design(interpolatorTaps, 32);
+        const std::vector<float> down = OfflineFilters::design(kDecimatorTaps, kDecimatorCount);
+        const std::vector<float> up = OfflineFilters::design(interpolatorTaps, kInterpolatorCount);
         if (!offlineDownLeft) {
             offlineDownLeft = std::make_unique<FirResampler>(true, 1);
             offlineDownRight = std::make_unique<FirResampler>(true, 1);
@@ -99,21 +100,22 @@ void SynthEngine::setQuality(Quality q) {
         offlineDownRight->setStage(0, down.data(), static_cast<int>(down.size()));
         offlineUpsampler->setStage(0, up.data(), static_cast<int>(up.size()));
     } else {
-        downLeft.setStage(0, kDecimatorTaps, 23);
-        downRight.setStage(0, kDecimatorTaps, 23);
-        upsampler.setStage(0, interpolatorTaps, 32);
+        downLeft.setStage(0, kDecimatorTaps, kDecimatorCount);
+        downRight.setStage(0, kDecimatorTaps, kDecimatorCount);
+        upsampler.setStage(0, interpolatorTaps, kInterpolatorCount);
     }
     resampling = q;
 }
 
 int SynthEngine::extraDelayFrames() const {
     if (resampling == Quality::Live) return 0;
-    const double live = FirDesign::lowFrequencyDelay(kDecimatorTaps, 23);
+    const double live = FirDesign::lowFrequencyDelay(kDecimatorTaps, kDecimatorCount);
     return static_cast<int>(std::lround((OfflineFilters::delay() - live) / kFactor));
 }
 
 void SynthEngine::renderBlock(const float* const* inputs, float* const* outputs, int count) {
     if (count < 0 || !outputs || !outputs[0] || !outputs[1]) return;
+    RoundDownScope rounding;  // the sound's rounding, whatever the caller's (RoundDownScope.h)
     updateEngine();
     const float* in0 = inputs ? inputs[0] : nullptr;
     const float* in1 = inputs ? inputs[1] : nullptr;

@@ -46,7 +46,9 @@ public:
     // Audio thread, parameter lock held. Writes count frames to outputs[0] and outputs[1];
     // count < 0 does nothing, count 0 only takes due events. inputs (or either channel) may
     // be null for silence; non-finite input samples count as silence. Never allocates: a
-    // block longer than the buffers is rendered in passes, with the same result.
+    // block longer than the buffers is rendered in passes, with the same result. Renders with
+    // rounding toward negative infinity whatever the caller's mode, which it restores on return
+    // (RoundDownScope.h says why): the samples do not depend on the calling thread's state.
     void renderBlock(const float* const* inputs, float* const* outputs, int count);
     // Audio thread: takes the next block's settings from the source and applies them: the voice
     // settings, the chorus settings and the renderer choice.

@@ -1,8 +1,10 @@
 // tests/engine/SynthEngineTest.cpp: the parameters through the plug-in's mapping into the
-// engine's voice settings, play-mode selection, sample-rate set-up and buffer sizing. The sound
-// itself is measured through the plug-in in tests/sound.
+// engine's voice settings, play-mode selection, sample-rate set-up and buffer sizing, and the
+// rounding mode it renders in. The sound itself is measured through the plug-in in tests/sound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <vector>
 
@@ -11,7 +13,32 @@
 #include "frame/SynthParameterSet.h"
 #include "plugin/EngineSettingsMapper.h"
 
+#if defined(__i386__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#define QV_X86 1
+#endif
+
 namespace {
+
+// The rounding mode as <cfenv> and, on x86, each unit's own control field.
+struct RoundingState {
+    int fenv = -1;
+    int sse = -1;  // MXCSR rounding field
+    int x87 = -1;  // x87 control word rounding field
+    bool operator==(const RoundingState& o) const { return fenv == o.fenv && sse == o.sse && x87 == o.x87; }
+};
+
+RoundingState roundingState() {
+    RoundingState s;
+    s.fenv = std::fegetround();
+#ifdef QV_X86
+    s.sse = static_cast<int>((_mm_getcsr() >> 13) & 3);
+    unsigned short control = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(control));
+    s.x87 = (control >> 10) & 3;
+#endif
+    return s;
+}
 
 // Settings given as they are, the same for every block.
 struct FixedSettings final : EngineSettingsSource {
@@ -240,4 +267,43 @@ TEST(SynthEngine, BlockSizeGrowsBuffersUpToOneRendererPass) {
     EXPECT_EQ(f.engine.bufferFrames(), 8176);
     f.engine.setBlockSize(-3);
     EXPECT_EQ(f.engine.bufferFrames(), 8176);
+}
+
+// The engine sets its own rounding around a render: a caller in any mode hears the same samples
+// (the filters, shaper and oscillators sound different in the last bits under round-to-nearest,
+// and the filters' feedback carries that on), and finds its own mode, on both x86 units, again
+// afterwards. Pulse and saw through both filters and the shaper, with the external input mixed in.
+TEST(SynthEngine, SamplesDoNotDependOnTheCallersRoundingMode) {
+    const int saved = std::fegetround();
+    std::vector<float> reference;
+    for (int mode : {FE_DOWNWARD, FE_TONEAREST, FE_UPWARD, FE_TOWARDZERO}) {
+        SCOPED_TRACE(mode);
+        MappedEngineFixture f;
+        f.set(kWave2, 0.2f);  // pulse
+        f.set(kMix2, 0.5f);
+        f.set(kMixExt, 0.5f);
+        f.set(kF1Reso, 0.7f);
+        f.set(kDistMode, 0.2f);
+        for (int key : {48, 55, 64}) f.queue.push(0, EngineEventKind::Note, key, 100);
+        constexpr int kFrames = 4096;
+        std::vector<float> in(kFrames), l(kFrames), r(kFrames);
+        for (int i = 0; i < kFrames; ++i) in[static_cast<std::size_t>(i)] = 0.3f * std::sin(0.05f * static_cast<float>(i));
+        const float* ins[2] = {in.data(), in.data()};
+        float* outs[2] = {l.data(), r.data()};
+        ASSERT_EQ(std::fesetround(mode), 0);
+        const RoundingState before = roundingState();
+        f.engine.renderBlock(ins, outs, kFrames);
+        const RoundingState after = roundingState();
+        std::fesetround(saved);
+        EXPECT_TRUE(after == before);
+        l.insert(l.end(), r.begin(), r.end());
+        if (reference.empty()) {
+            reference = l;
+            float peak = 0.0f;
+            for (float v : l) peak = std::max(peak, std::fabs(v));
+            ASSERT_GT(peak, 0.05f);
+        } else {
+            EXPECT_TRUE(l == reference);
+        }
+    }
 }
