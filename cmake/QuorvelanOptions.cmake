@@ -6,7 +6,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     add_compile_options(-msse2 -mfpmath=sse)
   endif()
   # The engine renders with rounding toward negative infinity, set around each render
-  # (engine/RoundDownScope.h): the compiler must not fold or move float arithmetic across it.
+  # (engine/RoundingScope.h): the compiler must not fold or move float arithmetic across it.
   add_compile_options(-frounding-math)
 endif()
 if(QV_SANITIZE)

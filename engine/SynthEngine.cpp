@@ -9,7 +9,6 @@
 #include "dsp/FirDesign.h"
 #include "dsp/LiveResamplerTaps.h"
 #include "dsp/OfflineFilters.h"
-#include "engine/RoundDownScope.h"
 
 namespace {
 
@@ -27,6 +26,10 @@ inline float cleanInput(float x) {
 }  // namespace
 
 SynthEngine::SynthEngine(EngineSettingsSource& settingsFrom, EngineEventSource& eventsFrom)
+    : SynthEngine(settingsFrom, eventsFrom, RoundingScope(RoundingScope::kSetUp)) {}
+
+// The scope, a temporary of the delegating call, lasts until this constructor has finished.
+SynthEngine::SynthEngine(EngineSettingsSource& settingsFrom, EngineEventSource& eventsFrom, const RoundingScope&)
     : settingsSource(settingsFrom), events(eventsFrom) {
     float interpolatorTaps[kInterpolatorCount];
     LiveResamplerTaps::interpolatorTable(interpolatorTaps);
@@ -42,10 +45,12 @@ SynthEngine::SynthEngine(EngineSettingsSource& settingsFrom, EngineEventSource& 
     for (int i = 0; i < kVoiceCount; ++i) {
         voices[static_cast<std::size_t>(i)] =
             std::make_unique<Voice>(88200, &vibratoLfo, &mainLfo, &voiceParams, random, &filterSeed);
+        enginePointers[static_cast<std::size_t>(i)] = voices[static_cast<std::size_t>(i)].get();
         voicePointers[static_cast<std::size_t>(i)] = voices[static_cast<std::size_t>(i)].get();
     }
-    polyRenderer = std::make_unique<PolyRenderer>(44100, kFactor, voicePointers.data(), kVoiceCount);
-    monoRenderer = std::make_unique<MonoRenderer>(44100, kFactor, voicePointers.data(), kVoiceCount);
+    voicePass = std::make_unique<EngineVoicePass>(sharedState, enginePointers.data());
+    polyRenderer = std::make_unique<PolyRenderer>(44100, kFactor, voicePointers.data(), kVoiceCount, voicePass.get());
+    monoRenderer = std::make_unique<MonoRenderer>(44100, kFactor, voicePointers.data(), kVoiceCount, voicePass.get());
     polyActive = true;
 }
 
@@ -73,6 +78,7 @@ void SynthEngine::setSampleRate(float rate) {
     if (!std::isfinite(rate) || rate < 1.0f) return;
     rate = std::min(rate, kMaxRate);
     if (rate == static_cast<float>(hostRate)) return;
+    RoundingScope rounding(RoundingScope::kSetUp);
     hostRate = static_cast<std::int32_t>(rate);
     polyRenderer->setSampleRate(hostRate);  // every voice at twice the rate
     const int doubled = static_cast<int>(2.0f * rate);
@@ -85,6 +91,7 @@ void SynthEngine::setSampleRate(float rate) {
 
 void SynthEngine::setQuality(Quality q) {
     if (q == resampling) return;
+    RoundingScope rounding(RoundingScope::kSetUp);
     float interpolatorTaps[kInterpolatorCount];
     LiveResamplerTaps::interpolatorTable(interpolatorTaps);
     // The path taken over starts from silence, not from what it held when last used.
@@ -115,7 +122,7 @@ int SynthEngine::extraDelayFrames() const {
 
 void SynthEngine::renderBlock(const float* const* inputs, float* const* outputs, int count) {
     if (count < 0 || !outputs || !outputs[0] || !outputs[1]) return;
-    RoundDownScope rounding;  // the sound's rounding, whatever the caller's (RoundDownScope.h)
+    RoundingScope rounding(RoundingScope::kRender);  // whatever the caller's (RoundingScope.h)
     updateEngine();
     const float* in0 = inputs ? inputs[0] : nullptr;
     const float* in1 = inputs ? inputs[1] : nullptr;
@@ -168,6 +175,7 @@ void SynthEngine::renderPass(const float* in0, const float* in1, float* out0, fl
 }
 
 void SynthEngine::updateEngine() {
+    RoundingScope rounding(RoundingScope::kRender);  // also when called on its own
     settingsSource.nextBlock(voiceParams, settings);
     chorus.setRate(settings.chorusRate);
     chorus.setDepth(settings.chorusDepth);

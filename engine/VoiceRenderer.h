@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/AbstractVoice.h"
-#include "engine/VoiceBank.h"
 #include "engine/EngineEventSource.h"
+#include "engine/VoicePass.h"
 
 class VoiceRenderer {
 public:
@@ -19,8 +19,9 @@ public:
     // voices: totalVoices pointers (not owned), all valid for the renderer's life.
     // accumulationSize: the most doubled-rate samples an accumulation buffer may grow to. The
     // buffers start sized for passes of kInitialPassFrames and grow through reservePass.
+    // pass: how each control block's voices render (not owned; nullptr: each on its own).
     VoiceRenderer(int hostRate, int factor, AbstractVoice* const* voices, int totalVoices,
-                  int accumulationSize);
+                  int accumulationSize, VoicePass* pass);
     virtual ~VoiceRenderer() = default;
     VoiceRenderer(const VoiceRenderer&) = delete;
     VoiceRenderer& operator=(const VoiceRenderer&) = delete;
@@ -83,8 +84,7 @@ private:
     int accumulationSize;
     std::vector<float> accL, accR;
     int leftover = 0;  // samples rendered ahead, waiting at the start of accL/accR
-    // The engine's voices among `voices` (nullptr for other kinds), rendered through the bank.
-    std::vector<Voice*> bankVoices;
-    VoiceBank bank;  // instruction set chosen at construction
+    VoicePass separately;  // the pass when none is given
+    VoicePass* pass;
     alignas(64) float scratch[kMaxVoices][kControlBlock] = {};
 };

@@ -269,41 +269,47 @@ TEST(SynthEngine, BlockSizeGrowsBuffersUpToOneRendererPass) {
     EXPECT_EQ(f.engine.bufferFrames(), 8176);
 }
 
-// The engine sets its own rounding around a render: a caller in any mode hears the same samples
-// (the filters, shaper and oscillators sound different in the last bits under round-to-nearest,
-// and the filters' feedback carries that on), and finds its own mode, on both x86 units, again
-// afterwards. Pulse and saw through both filters and the shaper, with the external input mixed in.
+// The engine sets its own rounding: a caller in any mode, building the engine, setting it up
+// and rendering, hears the same samples at both qualities (under round-to-nearest the filters,
+// shaper and oscillators give other last bits, which the filters' feedback carries on), and finds
+// its own mode, on both x86 units, again after each call. Pulse and saw through both filters and
+// the shaper, with the external input mixed in.
 TEST(SynthEngine, SamplesDoNotDependOnTheCallersRoundingMode) {
     const int saved = std::fegetround();
-    std::vector<float> reference;
-    for (int mode : {FE_DOWNWARD, FE_TONEAREST, FE_UPWARD, FE_TOWARDZERO}) {
-        SCOPED_TRACE(mode);
-        MappedEngineFixture f;
-        f.set(kWave2, 0.2f);  // pulse
-        f.set(kMix2, 0.5f);
-        f.set(kMixExt, 0.5f);
-        f.set(kF1Reso, 0.7f);
-        f.set(kDistMode, 0.2f);
-        for (int key : {48, 55, 64}) f.queue.push(0, EngineEventKind::Note, key, 100);
-        constexpr int kFrames = 4096;
-        std::vector<float> in(kFrames), l(kFrames), r(kFrames);
-        for (int i = 0; i < kFrames; ++i) in[static_cast<std::size_t>(i)] = 0.3f * std::sin(0.05f * static_cast<float>(i));
-        const float* ins[2] = {in.data(), in.data()};
-        float* outs[2] = {l.data(), r.data()};
-        ASSERT_EQ(std::fesetround(mode), 0);
-        const RoundingState before = roundingState();
-        f.engine.renderBlock(ins, outs, kFrames);
-        const RoundingState after = roundingState();
-        std::fesetround(saved);
-        EXPECT_TRUE(after == before);
-        l.insert(l.end(), r.begin(), r.end());
-        if (reference.empty()) {
-            reference = l;
-            float peak = 0.0f;
-            for (float v : l) peak = std::max(peak, std::fabs(v));
-            ASSERT_GT(peak, 0.05f);
-        } else {
-            EXPECT_TRUE(l == reference);
+    for (SynthEngine::Quality quality : {SynthEngine::Quality::Live, SynthEngine::Quality::High}) {
+        SCOPED_TRACE(quality == SynthEngine::Quality::Live ? "live" : "high");
+        std::vector<float> reference;
+        for (int mode : {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
+            SCOPED_TRACE(mode);
+            ASSERT_EQ(std::fesetround(mode), 0);
+            const RoundingState caller = roundingState();
+            MappedEngineFixture f;  // built and given its rate in the caller's mode
+            f.engine.setQuality(quality);
+            EXPECT_TRUE(roundingState() == caller);
+            f.set(kWave2, 0.2f);  // pulse
+            f.set(kMix2, 0.5f);
+            f.set(kMixExt, 0.5f);
+            f.set(kF1Reso, 0.7f);
+            f.set(kDistMode, 0.2f);
+            for (int key : {48, 55, 64}) f.queue.push(0, EngineEventKind::Note, key, 100);
+            constexpr int kFrames = 4096;
+            std::vector<float> in(kFrames), l(kFrames), r(kFrames);
+            for (int i = 0; i < kFrames; ++i) in[static_cast<std::size_t>(i)] = 0.3f * std::sin(0.05f * static_cast<float>(i));
+            const float* ins[2] = {in.data(), in.data()};
+            float* outs[2] = {l.data(), r.data()};
+            f.engine.renderBlock(ins, outs, kFrames);
+            EXPECT_TRUE(roundingState() == caller);
+            std::fesetround(saved);
+            l.insert(l.end(), r.begin(), r.end());
+            if (reference.empty()) {
+                reference = l;
+                float peak = 0.0f;
+                for (float v : l) peak = std::max(peak, std::fabs(v));
+                ASSERT_GT(peak, 0.05f);
+            } else {
+                EXPECT_TRUE(l == reference);
+            }
         }
     }
+    std::fesetround(saved);
 }
