@@ -1,8 +1,8 @@
 // dsp/WarmCurve.h: the warm amplifier's curve, tanh(x) read from the transistor table with
 // linear interpolation. NaN reads the table's centre (0); |x| beyond the table's range reads
-// its last entries. The voice's amplifier and the voice bank's lanes both read it here, so the
-// curve is the same on every path; the lane kernels' own copy (LadderLaneKernel.inc) follows it
-// sample for sample.
+// its last entries. The voice's own amplifier and the routing's lanes without a vector unit read
+// it here; the lane kernels' sample loop (warmLanes in LadderLaneKernel.inc) does the same
+// arithmetic on its own vector types.
 #pragma once
 
 #include <emmintrin.h>

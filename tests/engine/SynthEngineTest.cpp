@@ -269,11 +269,11 @@ TEST(SynthEngine, BlockSizeGrowsBuffersUpToOneRendererPass) {
     EXPECT_EQ(f.engine.bufferFrames(), 8176);
 }
 
-// The engine sets its own rounding: a caller in any mode, building the engine, setting it up
-// and rendering, hears the same samples at both qualities (under round-to-nearest the filters,
-// shaper and oscillators give other last bits, which the filters' feedback carries on), and finds
-// its own mode, on both x86 units, again after each call. Pulse and saw through both filters and
-// the shaper, with the external input mixed in.
+// The engine sets its own rounding: a caller in any mode, building the engine, setting its rate
+// and quality and rendering, hears the same samples at both qualities (under round-to-nearest
+// the filters, shaper and oscillators give other last bits, which the filters' feedback carries
+// on), and finds its own mode, on both x86 units, again after each call. Pulse and saw through
+// both filters and the shaper, with the external input mixed in.
 TEST(SynthEngine, SamplesDoNotDependOnTheCallersRoundingMode) {
     const int saved = std::fegetround();
     for (SynthEngine::Quality quality : {SynthEngine::Quality::Live, SynthEngine::Quality::High}) {
@@ -281,23 +281,29 @@ TEST(SynthEngine, SamplesDoNotDependOnTheCallersRoundingMode) {
         std::vector<float> reference;
         for (int mode : {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
             SCOPED_TRACE(mode);
-            ASSERT_EQ(std::fesetround(mode), 0);
-            const RoundingState caller = roundingState();
-            MappedEngineFixture f;  // built and given its rate in the caller's mode
-            f.engine.setQuality(quality);
-            EXPECT_TRUE(roundingState() == caller);
-            f.set(kWave2, 0.2f);  // pulse
-            f.set(kMix2, 0.5f);
-            f.set(kMixExt, 0.5f);
-            f.set(kF1Reso, 0.7f);
-            f.set(kDistMode, 0.2f);
-            for (int key : {48, 55, 64}) f.queue.push(0, EngineEventKind::Note, key, 100);
+            // The plug-in's side (parameter values, the mapping) is the plug-in's concern: set
+            // up as a host thread would, in round-to-nearest.
+            SynthParameterSet params(nullptr);
+            params.parameter(kWave2).setFromHost(0.2f);  // pulse
+            params.parameter(kMix2).setFromHost(0.5f);
+            params.parameter(kMixExt).setFromHost(0.5f);
+            params.parameter(kF1Reso).setFromHost(0.7f);
+            params.parameter(kDistMode).setFromHost(0.2f);  // shaper on
+            EngineSettingsMapper mapper(params);
+            EventList queue;
+            for (int key : {48, 55, 64}) queue.push(0, EngineEventKind::Note, key, 100);
             constexpr int kFrames = 4096;
             std::vector<float> in(kFrames), l(kFrames), r(kFrames);
             for (int i = 0; i < kFrames; ++i) in[static_cast<std::size_t>(i)] = 0.3f * std::sin(0.05f * static_cast<float>(i));
             const float* ins[2] = {in.data(), in.data()};
             float* outs[2] = {l.data(), r.data()};
-            f.engine.renderBlock(ins, outs, kFrames);
+            ASSERT_EQ(std::fesetround(mode), 0);
+            const RoundingState caller = roundingState();
+            SynthEngine engine(mapper, queue);
+            engine.setSampleRate(44100.0f);
+            engine.setQuality(quality);
+            EXPECT_TRUE(roundingState() == caller);
+            engine.renderBlock(ins, outs, kFrames);
             EXPECT_TRUE(roundingState() == caller);
             std::fesetround(saved);
             l.insert(l.end(), r.begin(), r.end());
