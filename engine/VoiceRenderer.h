@@ -76,7 +76,8 @@ private:
                     int count, int frameBase, bool lastPiece);
     // Takes every event whose frame offset (relative to frameBase) is below limit.
     void drainEvents(EngineEventSource& events, std::int32_t limit, int frameBase);
-    // Renders one control block of all active voices into the accumulation buffers at pos.
+    // One control block of the active voices: the free ones tick, the sounding ones render
+    // through the pass and are mixed into the accumulation buffers at pos.
     void renderControlBlock(int pos, const float* ext);
     void addVoice(const AbstractVoice& v, const float* samples, int pos);
 
