@@ -11,7 +11,6 @@
 #include "dsp/VectorUnit.h"
 #include "engine/SynthEngine.h"
 #include "frame/EventQueue.h"
-#include "frame/FpuRounding.h"
 #include "frame/SynthParameterSet.h"
 #include "plugin/EngineEventFeed.h"
 #include "plugin/EngineSettingsMapper.h"
@@ -56,7 +55,6 @@ void BM_Engine12Voices(benchmark::State& state) {
         float* outputs[2] = {left.data(), right.data()};
         auto renderOne = [&] {
             params.lock();
-            RoundDownScope rounding;
             engine.renderBlock(inputs, outputs, kBlock);
             params.unlock();
         };

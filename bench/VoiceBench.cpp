@@ -10,6 +10,7 @@
 #include "dsp/StaticTables.h"
 #include "dsp/VectorUnit.h"
 #include "engine/Lfo.h"
+#include "engine/SharedVoiceState.h"
 #include "engine/RandomSource.h"
 #include "engine/Voice.h"
 #include "engine/VoiceBank.h"
@@ -42,6 +43,7 @@ struct Chord {
     RandomSource random;
     FilterNoiseSeed seed;
     Lfo vibrato{random}, lfo{random};
+    SharedVoiceState shared{vibrato, lfo, params};
     std::vector<std::unique_ptr<Voice>> voices;
     std::vector<Voice*> group;
     std::vector<float*> outs;
@@ -66,7 +68,7 @@ void BM_VoiceBank(benchmark::State& state) {
     Chord c(count, state.range(2) != 1);
     VoiceBank bank(level);
     for (auto _ : state) {
-        c.voices[0]->blockUpdate();
+        c.shared.advanceBlock();
         bank.render(c.group.data(), count, c.outs.data(), 32, nullptr);
         benchmark::DoNotOptimize(c.out[0][0]);
     }

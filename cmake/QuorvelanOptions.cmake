@@ -5,7 +5,8 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     # 32-bit x86: SSE2 arithmetic, the vector unit still detected at run time.
     add_compile_options(-msse2 -mfpmath=sse)
   endif()
-  # The engine relies on the rounding mode set around each render.
+  # The engine renders with rounding toward negative infinity, set around each render
+  # (engine/RoundingScope.h): the compiler must not fold or move float arithmetic across it.
   add_compile_options(-frounding-math)
 endif()
 if(QV_SANITIZE)

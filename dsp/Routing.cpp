@@ -6,21 +6,9 @@
 #include "dsp/LadderFilter.h"
 #include "dsp/LaneKernels.h"
 #include "dsp/Shaper.h"
-#include "dsp/ShaperTables.h"
+#include "dsp/WarmCurve.h"
 
 namespace {
-
-// The warm amplifier's curve as the lane kernels read it (NaN reads the centre, positions are
-// held inside the transistor table).
-float warmSample(float x) {
-    if (x != x) x = 0.0f;
-    constexpr float kLast = static_cast<float>(TransistorTable::kSize - 2);
-    const float pos = std::min(std::max(x * 128.0f + static_cast<float>(TransistorTable::kZero), 0.0f), kLast);
-    const int i = static_cast<int>(pos);
-    const float f = pos - static_cast<float>(i);
-    const float* t = TransistorTable::values;
-    return t[i] + (t[i + 1] - t[i]) * f;
-}
 
 void sumInto(float* buffer, const float* other, int count) {
     for (int i = 0; i < count; ++i) buffer[i] += other[i];
@@ -107,7 +95,7 @@ void Routing::processLanes(std::int32_t order, VectorUnit::Level level, float* d
         break;
     }
     if (lanes.warmAfter)
-        for (int k = 0; k < n; ++k) data[k] = warmSample(data[k]);
+        for (int k = 0; k < n; ++k) data[k] = WarmCurve::sample(data[k]);
 }
 
 void Routing::processChain(std::int32_t order, VectorUnit::Level level, float* data,

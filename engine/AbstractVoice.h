@@ -36,9 +36,6 @@ public:
     // -1 (left) .. 1 (right).
     virtual float pan() const = 0;
     virtual VoiceState voiceState() const = 0;
-    // Once per control block, on voice 0 only, before any voice renders: shared coefficients
-    // and LFO ticks.
-    virtual void blockUpdate() {}
     // Writes n samples (the 32-sample control block) to out. ext is the external input at the
     // same position, n samples, or nullptr when there is none.
     virtual void render(float* out, int n, const float* ext) = 0;

@@ -3,8 +3,9 @@
 
 #include <algorithm>
 
-MonoRenderer::MonoRenderer(int hostRate, int factor, AbstractVoice* const* voices, int totalVoices)
-    : VoiceRenderer(hostRate, factor, voices, totalVoices, kAccumulationSize) {
+MonoRenderer::MonoRenderer(int hostRate, int factor, AbstractVoice* const* voices, int totalVoices,
+                           VoicePass* pass)
+    : VoiceRenderer(hostRate, factor, voices, totalVoices, kAccumulationSize, pass) {
     pressStamp.fill(-1);
 }
 

@@ -16,7 +16,8 @@ public:
 
     enum GlideMode : int { kGlideNever = 0, kGlideFingered = 1, kGlideAlways = 2 };
 
-    MonoRenderer(int hostRate, int factor, AbstractVoice* const* voices, int totalVoices);
+    MonoRenderer(int hostRate, int factor, AbstractVoice* const* voices, int totalVoices,
+                 VoicePass* pass = nullptr);
 
     // Audio thread. Kills voices [n, count) or [count, n); n clamped to 0..total voices.
     // A count of 0 hands the voices over to the other renderer: the key table is cleared,

@@ -19,8 +19,9 @@ void PolyRenderer::VoiceList::remove(int index) {
     }
 }
 
-PolyRenderer::PolyRenderer(int hostRate, int factor, AbstractVoice* const* voices, int totalVoices)
-    : VoiceRenderer(hostRate, factor, voices, totalVoices, kAccumulationSize) {
+PolyRenderer::PolyRenderer(int hostRate, int factor, AbstractVoice* const* voices, int totalVoices,
+                           VoicePass* pass)
+    : VoiceRenderer(hostRate, factor, voices, totalVoices, kAccumulationSize, pass) {
     // Front insertion in index order leaves voice 0 at the back: it is taken first.
     for (int i = 0; i < activeCount; ++i) released.pushFront(i);
 }

@@ -12,7 +12,8 @@ public:
     static constexpr int kAccumulationSize = 16384;
 
     // voices: totalVoices pointers (at most 12), owned by the caller.
-    PolyRenderer(int hostRate, int factor, AbstractVoice* const* voices, int totalVoices);
+    PolyRenderer(int hostRate, int factor, AbstractVoice* const* voices, int totalVoices,
+                 VoicePass* pass = nullptr);
 
     // Rate change (with the render lock held): every voice gets factor x hostRate.
     void setSampleRate(int hostRate);

@@ -13,8 +13,8 @@
 namespace {
 
 constexpr const float* kDecimatorTaps = LiveResamplerTaps::kDecimator;
-
-void interpolatorTable(float (&taps)[32]) { LiveResamplerTaps::interpolatorTable(taps); }
+constexpr int kDecimatorCount = LiveResamplerTaps::kDecimatorCount;
+constexpr int kInterpolatorCount = LiveResamplerTaps::kInterpolatorCount;
 
 // Host input to the voices: silence for NaN and infinities, so that one bad sample cannot
 // leave the resampler history or a filter state non-finite for good.
@@ -26,12 +26,16 @@ inline float cleanInput(float x) {
 }  // namespace
 
 SynthEngine::SynthEngine(EngineSettingsSource& settingsFrom, EngineEventSource& eventsFrom)
+    : SynthEngine(settingsFrom, eventsFrom, RoundingScope(RoundingScope::kSetUp)) {}
+
+// The scope, a temporary of the delegating call, lasts until this constructor has finished.
+SynthEngine::SynthEngine(EngineSettingsSource& settingsFrom, EngineEventSource& eventsFrom, const RoundingScope&)
     : settingsSource(settingsFrom), events(eventsFrom) {
-    float interpolatorTaps[32];
-    interpolatorTable(interpolatorTaps);
-    downLeft.setStage(0, kDecimatorTaps, 23);
-    downRight.setStage(0, kDecimatorTaps, 23);
-    upsampler.setStage(0, interpolatorTaps, 32);
+    float interpolatorTaps[kInterpolatorCount];
+    LiveResamplerTaps::interpolatorTable(interpolatorTaps);
+    downLeft.setStage(0, kDecimatorTaps, kDecimatorCount);
+    downRight.setStage(0, kDecimatorTaps, kDecimatorCount);
+    upsampler.setStage(0, interpolatorTaps, kInterpolatorCount);
 
     allocateBuffers(kInitialCapacity);
 
@@ -41,10 +45,12 @@ SynthEngine::SynthEngine(EngineSettingsSource& settingsFrom, EngineEventSource& 
     for (int i = 0; i < kVoiceCount; ++i) {
         voices[static_cast<std::size_t>(i)] =
             std::make_unique<Voice>(88200, &vibratoLfo, &mainLfo, &voiceParams, random, &filterSeed);
+        enginePointers[static_cast<std::size_t>(i)] = voices[static_cast<std::size_t>(i)].get();
         voicePointers[static_cast<std::size_t>(i)] = voices[static_cast<std::size_t>(i)].get();
     }
-    polyRenderer = std::make_unique<PolyRenderer>(44100, kFactor, voicePointers.data(), kVoiceCount);
-    monoRenderer = std::make_unique<MonoRenderer>(44100, kFactor, voicePointers.data(), kVoiceCount);
+    voicePass = std::make_unique<EngineVoicePass>(sharedState, enginePointers.data());
+    polyRenderer = std::make_unique<PolyRenderer>(44100, kFactor, voicePointers.data(), kVoiceCount, voicePass.get());
+    monoRenderer = std::make_unique<MonoRenderer>(44100, kFactor, voicePointers.data(), kVoiceCount, voicePass.get());
     polyActive = true;
 }
 
@@ -72,6 +78,7 @@ void SynthEngine::setSampleRate(float rate) {
     if (!std::isfinite(rate) || rate < 1.0f) return;
     rate = std::min(rate, kMaxRate);
     if (rate == static_cast<float>(hostRate)) return;
+    RoundingScope rounding(RoundingScope::kSetUp);
     hostRate = static_cast<std::int32_t>(rate);
     polyRenderer->setSampleRate(hostRate);  // every voice at twice the rate
     const int doubled = static_cast<int>(2.0f * rate);
@@ -84,12 +91,13 @@ void SynthEngine::setSampleRate(float rate) {
 
 void SynthEngine::setQuality(Quality q) {
     if (q == resampling) return;
-    float interpolatorTaps[32];
-    interpolatorTable(interpolatorTaps);
+    RoundingScope rounding(RoundingScope::kSetUp);
+    float interpolatorTaps[kInterpolatorCount];
+    LiveResamplerTaps::interpolatorTable(interpolatorTaps);
     // The path taken over starts from silence, not from what it held when last used.
     if (q == Quality::High) {
-        const std::vector<float> down = OfflineFilters::design(kDecimatorTaps, 23);
-        const std::vector<float> up = OfflineFilters::design(interpolatorTaps, 32);
+        const std::vector<float> down = OfflineFilters::design(kDecimatorTaps, kDecimatorCount);
+        const std::vector<float> up = OfflineFilters::design(interpolatorTaps, kInterpolatorCount);
         if (!offlineDownLeft) {
             offlineDownLeft = std::make_unique<FirResampler>(true, 1);
             offlineDownRight = std::make_unique<FirResampler>(true, 1);
@@ -99,21 +107,22 @@ void SynthEngine::setQuality(Quality q) {
         offlineDownRight->setStage(0, down.data(), static_cast<int>(down.size()));
         offlineUpsampler->setStage(0, up.data(), static_cast<int>(up.size()));
     } else {
-        downLeft.setStage(0, kDecimatorTaps, 23);
-        downRight.setStage(0, kDecimatorTaps, 23);
-        upsampler.setStage(0, interpolatorTaps, 32);
+        downLeft.setStage(0, kDecimatorTaps, kDecimatorCount);
+        downRight.setStage(0, kDecimatorTaps, kDecimatorCount);
+        upsampler.setStage(0, interpolatorTaps, kInterpolatorCount);
     }
     resampling = q;
 }
 
 int SynthEngine::extraDelayFrames() const {
     if (resampling == Quality::Live) return 0;
-    const double live = FirDesign::lowFrequencyDelay(kDecimatorTaps, 23);
+    const double live = FirDesign::lowFrequencyDelay(kDecimatorTaps, kDecimatorCount);
     return static_cast<int>(std::lround((OfflineFilters::delay() - live) / kFactor));
 }
 
 void SynthEngine::renderBlock(const float* const* inputs, float* const* outputs, int count) {
     if (count < 0 || !outputs || !outputs[0] || !outputs[1]) return;
+    RoundingScope rounding(RoundingScope::kRender);  // whatever the caller's (RoundingScope.h)
     updateEngine();
     const float* in0 = inputs ? inputs[0] : nullptr;
     const float* in1 = inputs ? inputs[1] : nullptr;
@@ -166,6 +175,7 @@ void SynthEngine::renderPass(const float* in0, const float* in1, float* out0, fl
 }
 
 void SynthEngine::updateEngine() {
+    RoundingScope rounding(RoundingScope::kRender);  // also when called on its own
     settingsSource.nextBlock(voiceParams, settings);
     chorus.setRate(settings.chorusRate);
     chorus.setDepth(settings.chorusDepth);

@@ -16,10 +16,13 @@
 #include "engine/EngineEventSource.h"
 #include "engine/EngineSettings.h"
 #include "engine/EngineSettingsSource.h"
+#include "engine/EngineVoicePass.h"
 #include "engine/Lfo.h"
 #include "engine/MonoRenderer.h"
 #include "engine/PolyRenderer.h"
 #include "engine/RandomSource.h"
+#include "engine/RoundingScope.h"
+#include "engine/SharedVoiceState.h"
 #include "engine/Voice.h"
 #include "engine/VoiceParams.h"
 
@@ -37,7 +40,8 @@ public:
     // or the offline ones (same magnitude up to 18 kHz, no aliasing into the audible band).
     enum class Quality { Live, High };
 
-    // Construction thread. Both sources outlive the engine.
+    // Construction thread. Both sources outlive the engine. This and the set-up calls below
+    // compute in RoundingScope::kSetUp, the render in kRender, whatever the caller's mode.
     SynthEngine(EngineSettingsSource& settings, EngineEventSource& events);
     ~SynthEngine();
     SynthEngine(const SynthEngine&) = delete;
@@ -46,10 +50,12 @@ public:
     // Audio thread, parameter lock held. Writes count frames to outputs[0] and outputs[1];
     // count < 0 does nothing, count 0 only takes due events. inputs (or either channel) may
     // be null for silence; non-finite input samples count as silence. Never allocates: a
-    // block longer than the buffers is rendered in passes, with the same result.
+    // block longer than the buffers is rendered in passes, with the same result. Renders with
+    // rounding toward negative infinity whatever the caller's mode, which it restores on return
+    // (RoundingScope.h says why): the samples do not depend on the calling thread's state.
     void renderBlock(const float* const* inputs, float* const* outputs, int count);
     // Audio thread: takes the next block's settings from the source and applies them: the voice
-    // settings, the chorus settings and the renderer choice.
+    // settings, the chorus settings and the renderer choice. In the render's rounding.
     void updateEngine();
 
     // Not concurrently with renderBlock. Applies a new host rate unless it equals the one in
@@ -75,6 +81,8 @@ public:
     const Voice& voice(int index) const { return *voices[static_cast<std::size_t>(index)]; }
 
 private:
+    // The constructor's work, all of it (members included) inside the set-up rounding.
+    SynthEngine(EngineSettingsSource& settings, EngineEventSource& events, const RoundingScope&);
     void allocateBuffers(int frames);
     // One pass of at most capacity frames, starting at frame base of the host block.
     void renderPass(const float* in0, const float* in1, float* out0, float* out1, int base,
@@ -105,8 +113,11 @@ private:
     DcBlocker dcLeft, dcRight;
     Lfo vibratoLfo{random};
     Lfo mainLfo{random};
+    SharedVoiceState sharedState{vibratoLfo, mainLfo, voiceParams};
     std::array<std::unique_ptr<Voice>, kVoiceCount> voices;
+    std::array<Voice*, kVoiceCount> enginePointers{};
     std::array<AbstractVoice*, kVoiceCount> voicePointers{};
+    std::unique_ptr<EngineVoicePass> voicePass;  // both renderers' (one renders at a time)
     std::unique_ptr<PolyRenderer> polyRenderer;
     std::unique_ptr<MonoRenderer> monoRenderer;
     bool polyActive = true;

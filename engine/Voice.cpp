@@ -7,45 +7,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "dsp/Routing.h"
 #include "dsp/ShaperTables.h"
 #include "dsp/VectorUnit.h"
-#include "engine/FloorToInt.h"
+#include "dsp/WarmCurve.h"
+#include "engine/BlockCoefficient.h"
 #include "engine/Lfo.h"
 
 namespace {
-
-constexpr int kControlBlock = 32;
-
-// 1 - exp(-1 / (time in control blocks)): the share of the remaining distance a one-pole
-// approach covers per block. In double: at 10 s a float 1 - exp would keep only 3 digits.
-float blockCoefficient(double blocks) {
-    return blocks > 0.0 ? static_cast<float>(-std::expm1(-1.0 / blocks)) : 1.0f;
-}
-
-float blockCoefficient(float rateHz, float seconds) {
-    return blockCoefficient(static_cast<double>(rateHz) * seconds / kControlBlock);
-}
-
-bool sameTimes(const EnvelopeTimes& a, const EnvelopeTimes& b) {
-    return a.attack == b.attack && a.decay == b.decay && a.sustain == b.sustain && a.release == b.release;
-}
-
-// Recomputes c only when the times, the rate or the step changed since `from` was taken (the
-// same inputs give the same coefficients; NaN times never compare equal, so they recompute).
-void updateEnvelopeCoefficients(EnvelopeCoefficients& c, const EnvelopeTimes& t, Voice::EnvelopeMemo& from) {
-    if (from.valid && sameTimes(from.times, t) && from.rate == c.rate && from.step == c.step) {
-        c.attack = from.attack, c.decay = from.decay, c.release = from.release;
-        c.sustain = t.sustain;
-        return;
-    }
-    const double blocksPerSecond = static_cast<double>(c.rate) * c.step;
-    c.attack = blockCoefficient(blocksPerSecond * std::pow(10.0, t.attack));
-    c.decay = blockCoefficient(blocksPerSecond * std::pow(10.0, t.decay));
-    c.release = blockCoefficient(blocksPerSecond * std::pow(10.0, t.release));
-    c.sustain = t.sustain;
-    from = {t, c.rate, c.step, c.attack, c.decay, c.release, true};
-}
 
 float noteToHz(float semitones) { return 440.0f * std::exp2((semitones - 69.0f) / 12.0f); }
 
@@ -53,31 +21,6 @@ float clampDuty(float w) {
     if (w < 0.01f) w = 0.01f;
     else if (w > 1.99f) w = 1.99f;
     return w * 0.5f;
-}
-
-// tanh(x) read from the transistor table, |x| limited to the table's range (NaN reads 0).
-inline float warmCurve(float x) noexcept {
-    constexpr float kLast = static_cast<float>(TransistorTable::kSize - 2);
-    float p = 128.0f * x + static_cast<float>(TransistorTable::kZero);
-    if (!(p >= 0.0f)) p = p < 0.0f ? 0.0f : static_cast<float>(TransistorTable::kZero);
-    if (p > kLast) p = kLast;
-    const int i = floorToInt(p);
-    const float* t = TransistorTable::values;
-    return t[i] + (t[i + 1] - t[i]) * (p - static_cast<float>(i));
-}
-
-// Four interpolated reads of the transistor table at integer parts i and fractions f: one
-// load per lane brings an entry and the one after it, two shuffles sort them.
-inline __m128 gatherWarm(__m128i i, __m128 f) noexcept {
-    alignas(16) std::int32_t index[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(index), i);
-    const float* t = TransistorTable::values;
-    auto pairAt = [t](std::int32_t k) { return reinterpret_cast<const __m64*>(t + k); };
-    const __m128 lo = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pairAt(index[0])), pairAt(index[1]));
-    const __m128 hi = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pairAt(index[2])), pairAt(index[3]));
-    const __m128 base = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
-    const __m128 next = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
-    return _mm_add_ps(base, _mm_mul_ps(_mm_sub_ps(next, base), f));
 }
 
 }  // namespace
@@ -113,9 +56,9 @@ void Voice::setRate(int rateHz) {
     filter2.changeSampleRate(rate);
     for (EnvelopeCoefficients* c : {&params->ampEnvCoef, &params->filterEnvCoef, &params->modEnvCoef}) {
         c->rate = rate;
-        c->step = 1.0f / kControlBlock;
+        c->step = 1.0f / BlockCoefficient::kControlBlock;
     }
-    bendCoef = blockCoefficient(static_cast<float>(rate), 0.01f);
+    bendCoef = BlockCoefficient::forTime(static_cast<float>(rate), 0.01f);
 }
 
 void Voice::kill() {
@@ -161,18 +104,9 @@ void Voice::idleTick() {
     modEnv.tick();
 }
 
-// Shared work of the control block, done once on voice 0 for all voices.
-void Voice::blockUpdate() {
-    VoiceParams& p = *params;
-    updateEnvelopeCoefficients(p.ampEnvCoef, p.ampEnvTimes, envelopeMemo[0]);
-    updateEnvelopeCoefficients(p.filterEnvCoef, p.filterEnvTimes, envelopeMemo[1]);
-    updateEnvelopeCoefficients(p.modEnvCoef, p.modEnvTimes, envelopeMemo[2]);
-    vibratoLfo->setFrequency(vibratoHz.of(p.vibRate, [](float r) { return 5.0f * std::pow(10.0f, r); }));
-    vibratoLfo->setWave(Lfo::kTriangle);
-    vibratoLfo->tick();
-    mainLfo->setFrequency(lfoHz.of(p.lfoRate, [](float r) { return 5.0f * std::pow(10.0f, r); }));
-    mainLfo->setWave(p.lfoWave);
-    mainLfo->tick();
+void Voice::startBlock(int n, const float* ext) noexcept {
+    controlUpdate();
+    renderSources(n, ext);
 }
 
 void Voice::controlUpdate() noexcept {
@@ -188,7 +122,7 @@ void Voice::controlUpdate() noexcept {
     ampTarget = ea * p.ampAmount * (1.0f + vt * p.ampVelocity) * (1.0f + lfo * p.lfoTremolo);
 
     const float target = static_cast<float>(targetNote);
-    const float k = glide ? blockCoefficient(static_cast<float>(rate), p.glideTime) : 1.0f;
+    const float k = glide ? BlockCoefficient::forTime(static_cast<float>(rate), p.glideTime) : 1.0f;
     pitch += k * (target - pitch);
     if (std::fabs(target - pitch) < 0.001f) pitch = target;
 
@@ -297,26 +231,15 @@ void Voice::amplify(float* out, int n) noexcept {
                 g = _mm_add_ps(g, g4);
             }
         } else {
-            const __m128 scale = _mm_set1_ps(128.0f);
-            const __m128 zero = _mm_set1_ps(static_cast<float>(TransistorTable::kZero));
-            const __m128 lo = _mm_setzero_ps();
-            const __m128 hi = _mm_set1_ps(static_cast<float>(TransistorTable::kSize - 2));
             for (; k + 4 <= n; k += 4) {
-                __m128 p = _mm_add_ps(_mm_mul_ps(_mm_load_ps(x + k), scale), zero);
-                // NaN lanes read the table's centre (0); positions are clamped into the table.
-                p = _mm_or_ps(_mm_and_ps(_mm_cmpord_ps(p, p), p), _mm_andnot_ps(_mm_cmpord_ps(p, p), zero));
-                p = _mm_min_ps(_mm_max_ps(p, lo), hi);
-                const __m128i i = _mm_cvttps_epi32(p);  // positions are >= 0: truncation is floor
-                const __m128 f = _mm_sub_ps(p, _mm_cvtepi32_ps(i));
-                const __m128 y = gatherWarm(i, f);
-                _mm_storeu_ps(out + k, _mm_mul_ps(y, g));
+                _mm_storeu_ps(out + k, _mm_mul_ps(WarmCurve::four(_mm_load_ps(x + k)), g));
                 g = _mm_add_ps(g, g4);
             }
         }
     }
     for (; k < n; ++k) {
         const float g = s0 + static_cast<float>(k) * d;
-        out[k] = (warmAmp ? warmCurve(x[k]) : x[k]) * g;
+        out[k] = (warmAmp ? WarmCurve::sample(x[k]) : x[k]) * g;
     }
 }
 
@@ -332,9 +255,7 @@ int Voice::clampBlock(float* out, int n) noexcept {
 
 void Voice::render(float* out, int n, const float* ext) {
     n = clampBlock(out, n);
-    controlUpdate();
-    renderSources(n, ext);
-    Routing::process(params->routing, mixBuffer, RoutingVoice{filter1, filter2, shaper, workA}, n);
-    amplify(out, n);
-    finishBlock();
+    Voice* self = this;
+    renderBlock(&self, 1, n, ext, [&] { Routing::process(params->routing, mixBuffer, chainStage(), n); },
+                [&] { amplify(out, n); });
 }

@@ -7,9 +7,11 @@
 
 #include "dsp/FilterNoiseSeed.h"
 #include "dsp/LadderFilter.h"
+#include "dsp/Routing.h"
 #include "dsp/Shaper.h"
 #include "engine/AbstractVoice.h"
 #include "engine/Envelope.h"
+#include "engine/FloatMemo.h"
 #include "engine/NoiseSource.h"
 #include "engine/Oscillator.h"
 #include "engine/VoiceParams.h"
@@ -40,10 +42,30 @@ public:
     int noteNumber() const override { return targetNote; }
     float pan() const override { return 0.0f; }
     VoiceState voiceState() const override { return static_cast<VoiceState>(state); }
-    void blockUpdate() override;
-    // n <= kMaxBlock (longer requests leave out[kMaxBlock..n-1] silent).
+    // n <= kMaxBlock (longer requests leave out[kMaxBlock..n-1] silent). The voice's own path:
+    // one control block through renderBlock with the one-voice chain and amplifier.
     void render(float* out, int n, const float* ext) override;
     void idleTick() override;
+
+    // One control block of voices[0..count), n samples, the same steps on every path: each
+    // voice's control update and sources into its mix; the filter/shaper chain over the mixes
+    // (chain()); the amplifiers (amplifier()); each voice's end of block. The voice's own path
+    // runs it for one voice, the voice bank for a group whose chain and amplifiers run in lanes.
+    template <typename Chain, typename Amplifier>
+    static void renderBlock(Voice* const* voices, int count, int n, const float* ext, Chain&& chain,
+                            Amplifier&& amplifier) noexcept {
+        for (int j = 0; j < count; ++j) voices[j]->startBlock(n, ext);
+        chain();
+        amplifier();
+        for (int j = 0; j < count; ++j) voices[j]->finishBlock();
+    }
+    // What a path's chain and amplifier work on, after startBlock: the mixed sources, the
+    // filters and shaper with a work buffer of kBufferSize floats, the amplifier's gain at the
+    // block's first sample and its step per sample (n > 0).
+    const float* mixed() const noexcept { return mixBuffer; }
+    RoutingVoice chainStage() noexcept { return RoutingVoice{filter1, filter2, shaper, workA}; }
+    void amplifierRamp(int n, float& start, float& step) const noexcept;
+    const VoiceParams& settings() const noexcept { return *params; }
 
     // Read access for tests and meters.
     float currentPitch() const { return pitch; }
@@ -53,32 +75,7 @@ public:
     const Envelope& envelope(int j) const { return j == 0 ? ampEnv : (j == 1 ? filterEnv : modEnv); }
     float amplifierTarget() const { return ampTarget; }
 
-    // The envelope coefficients computed last (voice 0's block update) and what from.
-    struct EnvelopeMemo {
-        EnvelopeTimes times;
-        std::int32_t rate = 0;
-        float step = 0.0f;
-        float attack = 0.0f, decay = 0.0f, release = 0.0f;
-        bool valid = false;
-    };
-
 private:
-    friend class VoiceBank;
-
-    // The last result of a costly function of one float (exp, pow) and its argument: held
-    // notes and settings that stand still ask for the same value block after block.
-    struct FloatMemo {
-        float from = 0.0f, to = 0.0f;
-        bool valid = false;
-        template <typename F>
-        float of(float x, F f) noexcept {
-            if (!(valid && x == from)) {
-                from = x, to = f(x), valid = true;
-            }
-            return to;
-        }
-    };  // runs the filter/shaper stage of many voices at once
-
     // A mixer input's gain, ramped linearly over each block.
     struct MixChannel {
         float current = 0.0f, target = 0.0f, step = 1.0f / 32.0f;
@@ -86,11 +83,10 @@ private:
         bool audible() const noexcept { return current != 0.0f || target != 0.0f; }
     };
 
+    void startBlock(int n, const float* ext) noexcept;  // controlUpdate, then renderSources
     void controlUpdate() noexcept;
     void renderSources(int n, const float* ext) noexcept;  // mixer: oscillators to external input
     void amplify(float* out, int n) noexcept;
-    // The amplifier's gain at the block's first sample and its step per sample (n > 0).
-    void amplifierRamp(int n, float& start, float& step) const noexcept;
     void finishBlock() noexcept;
     static int clampBlock(float* out, int n) noexcept;
 
@@ -113,8 +109,7 @@ private:
     Lfo* mainLfo;
     Shaper shaper;
     std::uint8_t vectorUnit = 0;
-    EnvelopeMemo envelopeMemo[3];
-    FloatMemo vibratoHz, lfoHz, oscHz[3];
+    FloatMemo oscHz[3];
     alignas(16) float mixBuffer[kBufferSize] = {};
     alignas(16) float workA[kBufferSize] = {};
     alignas(16) float workB[kBufferSize] = {};

@@ -36,9 +36,9 @@ void VoiceBank::render(Voice* const* voices, int count, float* const* outs, int 
     Voice* group[LaneKernels::kMaxLanes];
     float* groupOut[LaneKernels::kMaxLanes];
     int m = 0;
-    const VoiceParams* shared = count > 0 ? voices[0]->params : nullptr;
+    const VoiceParams* shared = count > 0 ? &voices[0]->settings() : nullptr;
     for (int j = 0; j < count; ++j) {
-        if (voices[j]->params != shared) {
+        if (&voices[j]->settings() != shared) {
             voices[j]->render(outs[j], n, ext);
             continue;
         }
@@ -52,7 +52,7 @@ void VoiceBank::render(Voice* const* voices, int count, float* const* outs, int 
     // One voice takes its own (reference) path, which is as fast, unless both filters run in
     // the order A->S->B: then the lanes step A one sample ahead of B, two chains of table reads
     // side by side, which measured 30 % faster for a lone voice.
-    if (m == 1 && !stepsFiltersTogether(*group[0]->params)) group[0]->render(groupOut[0], n, ext);
+    if (m == 1 && !stepsFiltersTogether(group[0]->settings())) group[0]->render(groupOut[0], n, ext);
     else if (m > 0) renderGroup(group, m, groupOut, n, ext);
 }
 
@@ -62,27 +62,27 @@ bool VoiceBank::stepsFiltersTogether(const VoiceParams& p) {
 }
 
 void VoiceBank::renderGroup(Voice* const* voices, int count, float* const* outs, int n, const float* ext) noexcept {
-    const VoiceParams& p = *voices[0]->params;
+    const VoiceParams& p = voices[0]->settings();
     auto off = [&](int j) { return std::clamp<std::int32_t>(p.filterMode[j], LadderFilter::kLp24, LadderFilter::kOff) == LadderFilter::kOff; };
-    const bool offA = off(0), offB = off(1);
-    const Plan plan = planFor(isa, count, offA != offB);
+    const Plan plan = planFor(isa, count, off(0) != off(1));
     const int stride = VectorUnit::lanes(plan.level) * plan.vectors;
-    LadderFilter* filtersA[LaneKernels::kMaxLanes];
-    LadderFilter* filtersB[LaneKernels::kMaxLanes];
-    for (int j = 0; j < count; ++j) {
-        Voice& v = *voices[j];
-        v.controlUpdate();
-        v.renderSources(n, ext);
-        filtersA[j] = &v.filter1;
-        filtersB[j] = &v.filter2;
-    }
-    interleave(voices, count, stride, n);
     // The warm amplifier's curve runs in the filters' sample loop, where its table reads fill
     // time the filters' chains leave idle; the amplifier pass then only applies the gains.
-    const bool warm = voices[0]->params->ampWarm != 0;
-    const RoutingLanes lanes{filtersA, filtersB, voices[0]->shaper, work, count, stride, warm};
-    Routing::processLanes(voices[0]->params->routing, plan.level, data, lanes, n);
-    if (n > 0) {
+    const bool warm = p.ampWarm != 0;
+    auto chain = [&] {
+        LadderFilter* filtersA[LaneKernels::kMaxLanes];
+        LadderFilter* filtersB[LaneKernels::kMaxLanes];
+        for (int j = 0; j < count; ++j) {
+            const RoutingVoice stage = voices[j]->chainStage();
+            filtersA[j] = &stage.filterA;
+            filtersB[j] = &stage.filterB;
+        }
+        interleave(voices, count, stride, n);
+        const RoutingLanes lanes{filtersA, filtersB, voices[0]->chainStage().shaper, work, count, stride, warm};
+        Routing::processLanes(p.routing, plan.level, data, lanes, n);
+    };
+    auto amplifiers = [&] {
+        if (n <= 0) return;
         // The amplifiers in the same lanes, each voice's samples written out of the rows.
         LaneKernels::AmpJob amp;
         amp.data = data;
@@ -93,8 +93,8 @@ void VoiceBank::renderGroup(Voice* const* voices, int count, float* const* outs,
         amp.voices = count;
         for (int j = 0; j < count; ++j) voices[j]->amplifierRamp(n, amp.start[j], amp.step[j]);
         LaneKernels::runAmp(plan.level, amp);
-    }
-    for (int j = 0; j < count; ++j) voices[j]->finishBlock();
+    };
+    Voice::renderBlock(voices, count, n, ext, chain, amplifiers);
 }
 
 void VoiceBank::interleave(Voice* const* voices, int count, int stride, int n) noexcept {
@@ -103,7 +103,7 @@ void VoiceBank::interleave(Voice* const* voices, int count, int stride, int n) n
     const __m128 zero = _mm_setzero_ps();
     for (int j = 0; j < stride; j += 4) {
         const float* from[4];
-        for (int v = 0; v < 4; ++v) from[v] = j + v < count ? voices[j + v]->mixBuffer : nullptr;
+        for (int v = 0; v < 4; ++v) from[v] = j + v < count ? voices[j + v]->mixed() : nullptr;
         int k = 0;
         for (; k + 4 <= n; k += 4) {
             __m128 r0 = from[0] ? _mm_load_ps(from[0] + k) : zero;

@@ -1,9 +1,9 @@
-// engine/VoiceBank.h: renders the sounding voices of one control block together. Each voice
-// runs its control update and its sources (oscillators, noise, ring, external input, mixer)
-// into its own buffer; then the routing's filters and shaper run across all of them at once,
-// one voice per lane of the widest vector unit the processor offers, and each voice's
-// amplifier finishes its own samples. All voices share one parameter set, so mode, warmth,
-// routing and shaper are the same in every lane.
+// engine/VoiceBank.h: renders the sounding voices of one control block together, through the
+// same steps as a voice on its own (Voice::renderBlock). Each voice runs its control update and
+// its sources (oscillators, noise, ring, external input, mixer) into its own buffer; then the
+// routing's filters and shaper run across all of them at once, one voice per lane of the widest
+// vector unit the processor offers, and the amplifiers run in the same lanes. All voices share
+// one parameter set, so mode, warmth, routing and shaper are the same in every lane.
 #pragma once
 
 #include "dsp/LaneKernels.h"

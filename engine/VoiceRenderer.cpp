@@ -7,14 +7,14 @@
 
 
 VoiceRenderer::VoiceRenderer(int hostRate, int factor, AbstractVoice* const* voiceArray,
-                             int totalVoices, int accumulationSize)
+                             int totalVoices, int accumulationSize, VoicePass* voicePass)
     : hostRate(hostRate),
       factor(factor),
       totalVoices(std::clamp(totalVoices, 0, kMaxVoices)),
       activeCount(this->totalVoices),
       voices(voiceArray, voiceArray + this->totalVoices),
-      accumulationSize(std::max(accumulationSize, factor + kControlBlock)) {
-    for (AbstractVoice* v : voices) bankVoices.push_back(dynamic_cast<Voice*>(v));
+      accumulationSize(std::max(accumulationSize, factor + kControlBlock)),
+      pass(voicePass ? voicePass : &separately) {
     reservePass(kInitialPassFrames);
 }
 
@@ -80,7 +80,7 @@ void VoiceRenderer::renderPass(EngineEventSource& events, float* dstL, float* ds
     int pos = leftover;
     while (pos < end) {
         drainEvents(events, pos / factor, frameBase);
-        voice(0)->blockUpdate();
+        pass->advanceSharedState();
         renderControlBlock(pos, extIn ? extIn + pos : nullptr);
         pos += kControlBlock;
     }
@@ -109,7 +109,7 @@ void VoiceRenderer::drainEvents(EngineEventSource& events, std::int32_t limit, i
 void VoiceRenderer::renderControlBlock(int pos, const float* ext) {
     std::fill_n(accL.data() + pos, kControlBlock, 0.0f);
     std::fill_n(accR.data() + pos, kControlBlock, 0.0f);
-    Voice* sounding[kMaxVoices];
+    int sounding[kMaxVoices];
     float* outs[kMaxVoices];
     int m = 0;
     for (int i = 0; i < activeCount; ++i) {
@@ -118,18 +118,13 @@ void VoiceRenderer::renderControlBlock(int pos, const float* ext) {
             v->idleTick();
             continue;
         }
-        if (Voice* engineVoice = bankVoices[static_cast<std::size_t>(i)]) {
-            sounding[m] = engineVoice;
-            outs[m] = scratch[m];
-            ++m;
-            continue;
-        }
-        v->render(scratch[kMaxVoices - 1], kControlBlock, ext);  // test doubles: never with engine voices
-        addVoice(*v, scratch[kMaxVoices - 1], pos);
+        sounding[m] = i;
+        outs[m] = scratch[m];
+        ++m;
     }
     if (m == 0) return;
-    bank.render(sounding, m, outs, kControlBlock, ext);
-    for (int j = 0; j < m; ++j) addVoice(*sounding[j], outs[j], pos);
+    pass->renderSounding(voices.data(), sounding, m, outs, kControlBlock, ext);
+    for (int j = 0; j < m; ++j) addVoice(*voice(sounding[j]), outs[j], pos);
 }
 
 void VoiceRenderer::addVoice(const AbstractVoice& v, const float* samples, int pos) {

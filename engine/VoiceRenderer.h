@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/AbstractVoice.h"
-#include "engine/VoiceBank.h"
 #include "engine/EngineEventSource.h"
+#include "engine/VoicePass.h"
 
 class VoiceRenderer {
 public:
@@ -19,8 +19,9 @@ public:
     // voices: totalVoices pointers (not owned), all valid for the renderer's life.
     // accumulationSize: the most doubled-rate samples an accumulation buffer may grow to. The
     // buffers start sized for passes of kInitialPassFrames and grow through reservePass.
+    // pass: how each control block's voices render (not owned; nullptr: each on its own).
     VoiceRenderer(int hostRate, int factor, AbstractVoice* const* voices, int totalVoices,
-                  int accumulationSize);
+                  int accumulationSize, VoicePass* pass);
     virtual ~VoiceRenderer() = default;
     VoiceRenderer(const VoiceRenderer&) = delete;
     VoiceRenderer& operator=(const VoiceRenderer&) = delete;
@@ -75,7 +76,8 @@ private:
                     int count, int frameBase, bool lastPiece);
     // Takes every event whose frame offset (relative to frameBase) is below limit.
     void drainEvents(EngineEventSource& events, std::int32_t limit, int frameBase);
-    // Renders one control block of all active voices into the accumulation buffers at pos.
+    // One control block of the active voices: the free ones tick, the sounding ones render
+    // through the pass and are mixed into the accumulation buffers at pos.
     void renderControlBlock(int pos, const float* ext);
     void addVoice(const AbstractVoice& v, const float* samples, int pos);
 
@@ -83,8 +85,7 @@ private:
     int accumulationSize;
     std::vector<float> accL, accR;
     int leftover = 0;  // samples rendered ahead, waiting at the start of accL/accR
-    // The engine's voices among `voices` (nullptr for other kinds), rendered through the bank.
-    std::vector<Voice*> bankVoices;
-    VoiceBank bank;  // instruction set chosen at construction
+    VoicePass separately;  // the pass when none is given
+    VoicePass* pass;
     alignas(64) float scratch[kMaxVoices][kControlBlock] = {};
 };

@@ -12,7 +12,6 @@
 #include "base/CriticalSection.h"
 #include "base/EditorPort.h"
 #include "frame/ByteStream.h"
-#include "frame/FpuRounding.h"
 #include "frame/InstrumentHost.h"
 #include "frame/ParameterSet.h"
 #include "frame/QueuedEvent.h"
@@ -240,18 +239,15 @@ void PluginBase::process(ProcessBlock& block) {
 
 void PluginBase::renderPart(ProcessBlock& block, std::int32_t start, std::int32_t end) {
     if (end <= start) return;
-    {
-        RoundDownScope rounding;
-        if (start == 0) {
-            renderBlock(block.inputs, block.outputs, end);
-        } else {
-            const float* in[2] = {nullptr, nullptr};
-            if (block.inputs) {
-                for (int c = 0; c < 2; ++c) in[c] = block.inputs[c] ? block.inputs[c] + start : nullptr;
-            }
-            float* out[2] = {block.outputs[0] + start, block.outputs[1] + start};
-            renderBlock(block.inputs ? in : nullptr, out, end - start);
+    if (start == 0) {
+        renderBlock(block.inputs, block.outputs, end);
+    } else {
+        const float* in[2] = {nullptr, nullptr};
+        if (block.inputs) {
+            for (int c = 0; c < 2; ++c) in[c] = block.inputs[c] ? block.inputs[c] + start : nullptr;
         }
+        float* out[2] = {block.outputs[0] + start, block.outputs[1] + start};
+        renderBlock(block.inputs ? in : nullptr, out, end - start);
     }
     if (notes.size() > 0) {
         notes.collect([this](std::int32_t key) { return isKeySounding(key); }, end - 1, block.noteEnds,

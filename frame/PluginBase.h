@@ -1,6 +1,6 @@
 // frame/PluginBase.h: the instrument core every format adapter drives: parameters, programs and
 // the bank chunk, event intake into the engine's queue, identity, and the render wrapper (lock,
-// rounding mode, block gate). A concrete instrument adds the block render and its editor.
+// block gate). A concrete instrument adds the block render and its editor.
 #pragma once
 
 #include <atomic>
@@ -28,8 +28,9 @@ public:
     PluginBase(InstrumentHost* host, std::int32_t programCount, std::int32_t parameterCount);
     ~PluginBase() override;
 
-    // Audio thread, lock held, rounding toward negative infinity. Replaces frames > 0 frames
-    // of both outputs; inputs (or either channel) may be null.
+    // Audio thread, lock held, in the caller's floating-point environment (the engine sets the
+    // rounding its sound needs itself). Replaces frames > 0 frames of both outputs; inputs (or
+    // either channel) may be null.
     virtual void renderBlock(const float* const* inputs, float* const* outputs, std::int32_t frames) {}
     // Once, from the concrete constructor: fills every program slot from the set's current
     // state ("Init n") and selects program 0. set stays owned by the caller.

@@ -97,10 +97,9 @@ void InstrumentEffect::processReplacing(float** inputs, float** outputs, std::in
 
 void InstrumentEffect::process(float** inputs, float** outputs, std::int32_t frames) {
     if (!outputs || frames <= 0) return;
-    // A block longer than the host announced: grow once for it plus headroom (on the audio
-    // thread, as nothing else can be done), capped so the size cannot overflow; longer blocks,
-    // or no memory, render in pieces that fit.
-    if (frames > scratchCapacity) reserveScratch(std::min(frames, kMaxAnnouncedScratch - 1024) + 1024);
+    // The scratch grows only in the host's block-size calls: the audio thread never allocates.
+    // A block longer than the host announced renders in pieces that fit; the events queued for
+    // the block are taken by the first piece, those beyond its end at its end.
     const int inputCount = getAeffect()->numInputs;
     const bool stereo = getAeffect()->numOutputs > 1;
     for (std::int32_t done = 0; done < frames;) {

@@ -78,7 +78,8 @@ public:
     std::int32_t getScratchCapacity() const { return scratchCapacity; }
 
 private:
-    // Grows the scratch buffers to frames; if memory is short, keeps the old ones.
+    // UI thread, from the block-size calls only: grows the scratch buffers to frames; if
+    // memory is short, keeps the old ones.
     void reserveScratch(std::int32_t frames);
     // Hands the collected events over in a block of zero frames.
     void flushEvents();

@@ -215,3 +215,21 @@ TEST_F(FirResamplerTest, NonFiniteInputDoesNotOutliveItsBlock) {
 }
 
 }  // namespace
+
+// The live resampler's lengths, which the engine builds its filters and its delay from: 23
+// decimator taps (DC gain 1.0132) and 32 interpolator taps, of which interpolatorTable writes
+// exactly that many, mirrored.
+TEST(LiveResamplerTaps, TableLengthsAreTheLiveFiltersLengths) {
+    EXPECT_EQ(LiveResamplerTaps::kDecimatorCount, 23);
+    EXPECT_EQ(LiveResamplerTaps::kInterpolatorCount, 32);
+    double gain = 0.0;
+    for (int k = 0; k < LiveResamplerTaps::kDecimatorCount; ++k) gain += LiveResamplerTaps::kDecimator[k];
+    EXPECT_NEAR(gain, 1.01320, 1e-5);
+    std::vector<float> h(LiveResamplerTaps::kInterpolatorCount + 1, 99.0f);
+    LiveResamplerTaps::interpolatorTable(h.data());
+    EXPECT_EQ(h.back(), 99.0f);
+    for (int k = 0; k < LiveResamplerTaps::kInterpolatorCount; ++k) {
+        EXPECT_EQ(h[static_cast<size_t>(k)], h[static_cast<size_t>(LiveResamplerTaps::kInterpolatorCount - 1 - k)]) << k;
+        EXPECT_NE(h[static_cast<size_t>(k)], 0.0f) << k;
+    }
+}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/AbstractVoice.h"
+#include "engine/VoicePass.h"
 
 class FakeVoice : public AbstractVoice {
 public:
@@ -33,7 +34,6 @@ public:
     int noteNumber() const override { return note; }
     float pan() const override { return panPosition; }
     VoiceState voiceState() const override { return state; }
-    void blockUpdate() override { ++blockUpdates; }
     void render(float* out, int n, const float* ext) override {
         for (int k = 0; k < n; ++k) out[k] = level;
         extSeen.push_back(ext ? ext[0] : -1.0f);
@@ -54,7 +54,7 @@ public:
     float panPosition = 0.0f;
     float level = 1.0f;
     int kills = 0, noteOns = 0, noteOffs = 0, legatoNotes = 0;
-    int renders = 0, idleTicks = 0, blockUpdates = 0;
+    int renders = 0, idleTicks = 0;
     std::vector<float> extSeen;  // first external sample of each render, -1 when none
 };
 
@@ -65,4 +65,10 @@ struct FakeVoiceBank {
     }
     FakeVoice voices[12];
     AbstractVoice* pointers[12];
+};
+
+// A voice pass that renders each voice on its own and counts the shared state's advances.
+struct CountingPass : VoicePass {
+    void advanceSharedState() noexcept override { ++advances; }
+    int advances = 0;
 };

@@ -1,8 +1,10 @@
 // tests/engine/SynthEngineTest.cpp: the parameters through the plug-in's mapping into the
-// engine's voice settings, play-mode selection, sample-rate set-up and buffer sizing. The sound
-// itself is measured through the plug-in in tests/sound.
+// engine's voice settings, play-mode selection, sample-rate set-up and buffer sizing, and the
+// rounding mode it renders in. The sound itself is measured through the plug-in in tests/sound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <vector>
 
@@ -11,7 +13,32 @@
 #include "frame/SynthParameterSet.h"
 #include "plugin/EngineSettingsMapper.h"
 
+#if defined(__i386__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#define QV_X86 1
+#endif
+
 namespace {
+
+// The rounding mode as <cfenv> and, on x86, each unit's own control field.
+struct RoundingState {
+    int fenv = -1;
+    int sse = -1;  // MXCSR rounding field
+    int x87 = -1;  // x87 control word rounding field
+    bool operator==(const RoundingState& o) const { return fenv == o.fenv && sse == o.sse && x87 == o.x87; }
+};
+
+RoundingState roundingState() {
+    RoundingState s;
+    s.fenv = std::fegetround();
+#ifdef QV_X86
+    s.sse = static_cast<int>((_mm_getcsr() >> 13) & 3);
+    unsigned short control = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(control));
+    s.x87 = (control >> 10) & 3;
+#endif
+    return s;
+}
 
 // Settings given as they are, the same for every block.
 struct FixedSettings final : EngineSettingsSource {
@@ -240,4 +267,55 @@ TEST(SynthEngine, BlockSizeGrowsBuffersUpToOneRendererPass) {
     EXPECT_EQ(f.engine.bufferFrames(), 8176);
     f.engine.setBlockSize(-3);
     EXPECT_EQ(f.engine.bufferFrames(), 8176);
+}
+
+// The engine sets its own rounding: a caller in any mode, building the engine, setting its rate
+// and quality and rendering, hears the same samples at both qualities (under round-to-nearest
+// the filters, shaper and oscillators give other last bits, which the filters' feedback carries
+// on), and finds its own mode, on both x86 units, again after each call. Pulse and saw through
+// both filters and the shaper, with the external input mixed in.
+TEST(SynthEngine, SamplesDoNotDependOnTheCallersRoundingMode) {
+    const int saved = std::fegetround();
+    for (SynthEngine::Quality quality : {SynthEngine::Quality::Live, SynthEngine::Quality::High}) {
+        SCOPED_TRACE(quality == SynthEngine::Quality::Live ? "live" : "high");
+        std::vector<float> reference;
+        for (int mode : {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
+            SCOPED_TRACE(mode);
+            // The plug-in's side (parameter values, the mapping) is the plug-in's concern: set
+            // up as a host thread would, in round-to-nearest.
+            SynthParameterSet params(nullptr);
+            params.parameter(kWave2).setFromHost(0.2f);  // pulse
+            params.parameter(kMix2).setFromHost(0.5f);
+            params.parameter(kMixExt).setFromHost(0.5f);
+            params.parameter(kF1Reso).setFromHost(0.7f);
+            params.parameter(kDistMode).setFromHost(0.2f);  // shaper on
+            EngineSettingsMapper mapper(params);
+            EventList queue;
+            for (int key : {48, 55, 64}) queue.push(0, EngineEventKind::Note, key, 100);
+            constexpr int kFrames = 4096;
+            std::vector<float> in(kFrames), l(kFrames), r(kFrames);
+            for (int i = 0; i < kFrames; ++i) in[static_cast<std::size_t>(i)] = 0.3f * std::sin(0.05f * static_cast<float>(i));
+            const float* ins[2] = {in.data(), in.data()};
+            float* outs[2] = {l.data(), r.data()};
+            ASSERT_EQ(std::fesetround(mode), 0);
+            const RoundingState caller = roundingState();
+            SynthEngine engine(mapper, queue);
+            engine.setSampleRate(44100.0f);
+            engine.setQuality(quality);
+            EXPECT_TRUE(roundingState() == caller);
+            engine.renderBlock(ins, outs, kFrames);
+            EXPECT_TRUE(roundingState() == caller);
+            std::fesetround(saved);
+            l.insert(l.end(), r.begin(), r.end());
+            if (reference.empty()) {
+                reference = l;
+                float peak = 0.0f;
+                for (float v : l) peak = std::max(peak, std::fabs(v));
+                ASSERT_GT(peak, 0.05f);
+            } else {
+                EXPECT_TRUE(l == reference);
+            }
+        }
+    }
+    std::fesetround(saved);
 }

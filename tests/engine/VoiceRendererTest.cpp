@@ -148,7 +148,8 @@ TEST(VoiceRenderer, EqualPowerPanClampedToTheSides) {
 
 TEST(VoiceRenderer, FreeVoicesTickAndSoundingVoicesRender) {
     FakeVoiceBank bank;
-    PolyRenderer renderer(44100, 2, bank.pointers, 12);
+    CountingPass pass;
+    PolyRenderer renderer(44100, 2, bank.pointers, 12, &pass);
     renderer.setVoiceCount(6);
     EventList queue;
     queue.push(0, EngineEventKind::Note, 60, 100);
@@ -156,8 +157,7 @@ TEST(VoiceRenderer, FreeVoicesTickAndSoundingVoicesRender) {
     queue.push(0, EngineEventKind::Note, 67, 100);
     std::vector<float> l(128), r(128);
     renderer.renderVoices(queue, l.data(), r.data(), nullptr, 64);  // four control blocks
-    EXPECT_EQ(bank.voices[0].blockUpdates, 4);
-    EXPECT_EQ(bank.voices[1].blockUpdates, 0);
+    EXPECT_EQ(pass.advances, 4);  // the shared state once per control block
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(bank.voices[i].renders, 3) << i;
         EXPECT_EQ(bank.voices[i].idleTicks, 1) << i;

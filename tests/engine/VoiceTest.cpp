@@ -13,6 +13,7 @@
 #include "dsp/VectorUnit.h"
 #include "engine/Lfo.h"
 #include "engine/RandomSource.h"
+#include "engine/SharedVoiceState.h"
 #include "engine/Voice.h"
 #include "engine/VoiceBank.h"
 
@@ -43,7 +44,7 @@ struct Rig {
         out.resize(voices.size());
         float buffer[16][64];
         for (int b = 0; b < blocks; ++b) {
-            voices[0]->blockUpdate();
+            shared.advanceBlock();
             const float* e = ext ? ext + static_cast<std::ptrdiff_t>(b) * kBlock : nullptr;
             if (bankLevel >= 0) {
                 Voice* group[16];
@@ -76,6 +77,7 @@ struct Rig {
     RandomSource random;
     FilterNoiseSeed seed;
     Lfo vibrato{random}, lfo{random};
+    SharedVoiceState shared{vibrato, lfo, params};
     std::vector<std::unique_ptr<Voice>> voices;
     std::vector<std::vector<float>> out;
     std::unique_ptr<VoiceBank> bank;
@@ -93,7 +95,7 @@ double semitonesAboveA4(const Voice& v, int j, int rate) {
     return 69.0 + 12.0 * std::log2(hz / 440.0);
 }
 
-TEST(Voice, BlockUpdateTurnsTimesIntoCoefficientsAtTheVoiceRate) {
+TEST(Voice, SharedStateTurnsTimesIntoCoefficientsAtTheVoiceRate) {
     const struct { int rate; float time; float coefficient; } cases[] = {
         {88200, -3.0f, 0.30428f},      // 1 - exp(-1 / 2.75625)
         {88200, 0.0f, 3.62753e-4f},    // 1 - exp(-1 / 2756.25)
@@ -106,7 +108,7 @@ TEST(Voice, BlockUpdateTurnsTimesIntoCoefficientsAtTheVoiceRate) {
         rig.voice().setRate(c.rate);
         rig.params.ampEnvTimes = {c.time, c.time, 0.25f, c.time};
         rig.params.modEnvTimes.release = c.time;
-        rig.voice().blockUpdate();
+        rig.shared.advanceBlock();
         EXPECT_NEAR(rig.params.ampEnvCoef.attack, c.coefficient, c.coefficient * 1e-4f);
         EXPECT_NEAR(rig.params.ampEnvCoef.decay, c.coefficient, c.coefficient * 1e-4f);
         EXPECT_NEAR(rig.params.ampEnvCoef.release, c.coefficient, c.coefficient * 1e-4f);

@@ -1,5 +1,7 @@
-// Arrival order, emptiness and growth of the MIDI event queue.
+// Arrival order, emptiness and the fixed size of the MIDI event queue.
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 #include "frame/EventQueue.h"
 
@@ -29,17 +31,21 @@ TEST(EventQueue, KeepsArrivalOrderWithoutSortingOffsets) {
     EXPECT_TRUE(q.empty());
 }
 
-// A burst larger than the preallocated ring, arriving while the ring has wrapped, loses
-// nothing and keeps its order.
-TEST(EventQueue, BurstBeyondThePoolWrapsAndGrowsInOrder) {
+// A burst larger than the ring, arriving while the ring has wrapped: the events that fit keep
+// their order, the rest are dropped and counted (the audio thread never allocates), and once
+// drained the queue takes events again.
+TEST(EventQueue, BurstBeyondTheRingKeepsWhatFitsAndCountsTheRest) {
     EventQueue q;
     int pushed = 0, popped = 0;
     for (; pushed < 900; ++pushed) q.push(pushed, 0, pushed & 127, 1);
     for (; popped < 800; ++popped) ASSERT_EQ(q.pop().frameOffset, popped);
-    const int capacityBefore = q.capacity();
     for (; pushed < 5000; ++pushed) q.push(pushed, 0, pushed & 127, 1);
-    EXPECT_GT(q.capacity(), capacityBefore);
-    EXPECT_EQ(q.size(), 5000 - 800);
-    for (; popped < 5000; ++popped) ASSERT_EQ(q.pop().frameOffset, popped);
+    EXPECT_EQ(q.size(), EventQueue::kCapacity);
+    EXPECT_EQ(q.capacity(), EventQueue::kCapacity);
+    EXPECT_EQ(q.overflows(), static_cast<std::uint64_t>(5000 - 800 - EventQueue::kCapacity));
+    for (; popped < 800 + EventQueue::kCapacity; ++popped) ASSERT_EQ(q.pop().frameOffset, popped);
     EXPECT_TRUE(q.empty());
+    q.push(7, 0, 60, 100);
+    EXPECT_EQ(q.pop().frameOffset, 7);
+    EXPECT_EQ(q.overflows(), static_cast<std::uint64_t>(5000 - 800 - EventQueue::kCapacity));
 }

@@ -90,7 +90,8 @@ TEST(PluginBaseRender, GateStaysClosedUntilResume) {
     EXPECT_EQ(left[0], 0.25f);
 }
 
-TEST(PluginBaseRender, AccumulatingProcessAddsAndGrowsScratchOnce) {
+// A block longer than the scratch renders in pieces: the audio thread grows nothing.
+TEST(PluginBaseRender, AccumulatingProcessAddsAndRendersLongBlocksInPieces) {
     RecordingHost host;
     TestPlugin plugin;
     plugin.resume();
@@ -99,7 +100,7 @@ TEST(PluginBaseRender, AccumulatingProcessAddsAndGrowsScratchOnce) {
     plugin.process(nullptr, out, 1024);
     EXPECT_EQ(plugin.getScratchCapacity(), 1024);
     plugin.process(nullptr, out, 1025);
-    EXPECT_EQ(plugin.getScratchCapacity(), 2049);
+    EXPECT_EQ(plugin.getScratchCapacity(), 1024);
     EXPECT_FLOAT_EQ(left[0], 1.5f);     // added twice
     EXPECT_FLOAT_EQ(left[1024], 1.25f); // added once
     EXPECT_FLOAT_EQ(right[0], 0.0f);

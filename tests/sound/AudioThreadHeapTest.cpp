@@ -338,20 +338,20 @@ TEST(AudioThreadHeap, ABusySessionMakesNoHeapCall) {
     if (!QV_COUNT_HEAP) GTEST_SKIP() << kNotCounted;
 }
 
-// Beyond what the host announced, the plug-in may grow a buffer once; then it has room.
-TEST(AudioThreadHeap, AHostExceedingItsAnnouncementMakesTheBuffersGrowOnlyOnce) {
+// Beyond what the host announced the plug-in still does not allocate: more events than the
+// queue holds are dropped (and counted), a longer period renders in pieces.
+TEST(AudioThreadHeap, AHostExceedingItsAnnouncementAllocatesNothing) {
     if (!QV_COUNT_HEAP) GTEST_SKIP() << kNotCounted;
     struct Case {
         const char* name;
         int events;       // note on/off pairs queued before the render
         int frames;       // period length
         bool accumulate;  // process() instead of processReplacing()
-        bool mayGrow;     // whether the first such period may allocate
     };
     const Case cases[] = {
-        {"events beyond the queue's ring", 800, 256, false, true},
-        {"accumulating period beyond the scratch buffers", 4, 3000, true, true},
-        {"replacing period beyond the announced size", 4, 4000, false, false},
+        {"events beyond the queue's ring", 800, 256, false},
+        {"accumulating period beyond the scratch buffers", 4, 3000, true},
+        {"replacing period beyond the announced size", 4, 4000, false},
     };
     RunningPlugIn plugIn(kAnnouncedBlock);
     ASSERT_TRUE(plugIn.host.loaded());
@@ -365,8 +365,8 @@ TEST(AudioThreadHeap, AHostExceedingItsAnnouncementMakesTheBuffersGrowOnlyOnce) 
             }
             *calls = plugIn.period.run(c.frames, c.accumulate);
         }
-        if (c.mayGrow) EXPECT_GE(first.allocations, 1);
-        else EXPECT_EQ(first.allocations, 0);
+        EXPECT_EQ(first.allocations, 0);
+        EXPECT_EQ(first.releases, 0);
         EXPECT_EQ(again.allocations, 0);
         EXPECT_EQ(again.releases, 0);
     }
