@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "dsp/Routing.h"
 #include "frame/SynthParameterSet.h"
 
 namespace {
@@ -73,4 +74,67 @@ TEST(SynthParameterSet, OutsideTheTableTextsAreEmpty) {
     EXPECT_EQ(shown(set, -1), "");
     EXPECT_EQ(shown(set, 92), "");
     EXPECT_EQ(set.binding(92), nullptr);
+}
+
+// Saved programs store a step's number: each step keeps its meaning and its text, and a step
+// beyond the list (not reachable from the host) takes the nearest end.
+TEST(SynthParameterSet, VoiceStepsAreTheVoiceCountsTheyShow) {
+    SynthParameterSet set(nullptr);
+    struct Case { int step; std::int32_t voices; const char* text; };
+    const Case cases[] = {{0, 1, "1"}, {1, 2, "2"}, {2, 6, "6"}, {3, 12, "12"}, {-1, 1, "1"}, {4, 12, "12"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        EXPECT_EQ(SynthParameterSet::voiceCount(c.step), c.voices);
+        EXPECT_EQ(formatted(set, kVoices, static_cast<float>(c.step) / 3.0f), c.text);
+    }
+}
+
+TEST(SynthParameterSet, TriggerStepsAreLegatoAndGlideAsTheyShow) {
+    SynthParameterSet set(nullptr);
+    struct Case { int step; const char* text; const char* menu; bool legato; GlideWhen glide; };
+    const Case cases[] = {
+        {0, "Stacc./Glide", "Staccato / Always glide", false, GlideWhen::Always},
+        {1, "Leg./Glide", "Legato / Always glide", true, GlideWhen::Always},
+        {2, "Stacc./Finger", "Staccato / Fingered glide", false, GlideWhen::Fingered},
+        {3, "Leg./Finger", "Legato / Fingered glide", true, GlideWhen::Fingered},
+        {4, "Stacc.", "Staccato / No glide", false, GlideWhen::Never},
+        {5, "Leg.", "Legato / No glide", true, GlideWhen::Never},
+        {9, "Leg.", "Legato / No glide", true, GlideWhen::Never},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        const TriggerMode& mode = SynthParameterSet::triggerMode(c.step);
+        EXPECT_STREQ(mode.menuEntry, c.menu);
+        EXPECT_EQ(mode.legato, c.legato);
+        EXPECT_EQ(mode.glide, c.glide);
+        EXPECT_EQ(formatted(set, kTrigMode, static_cast<float>(c.step) / 5.0f), c.text);
+    }
+}
+
+TEST(SynthParameterSet, RoutingStepsAreTheOrdersTheSignalBlocksRun) {
+    SynthParameterSet set(nullptr);
+    struct Case { int step; Routing::Order order; const char* text; };
+    const Case cases[] = {
+        {0, Routing::kASB, "A->S->B"},      {1, Routing::kSAB, "S->A->B"},
+        {2, Routing::kABS, "A->B->S"},      {3, Routing::kSParallelAB, "S->(A+B)"},
+        {4, Routing::kParallelABS, "(A+B)->S"}, {7, Routing::kParallelABS, "(A+B)->S"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        EXPECT_EQ(Routing::clamped(c.step), c.order);
+        EXPECT_EQ(formatted(set, kRouting, static_cast<float>(c.step) / 4.0f), c.text);
+    }
+}
+
+// A time parameter's 0..1 spans 1 ms to 10 s on a log scale: the engine takes the exponent, the
+// display shows the seconds.
+TEST(SynthParameterSet, EnvelopeTimesSpanAMillisecondToTenSeconds) {
+    SynthParameterSet set(nullptr);
+    struct Case { float x; float log10Seconds; const char* text; };
+    const Case cases[] = {{0.0f, -3.0f, "0.001"}, {0.25f, -2.0f, "0.010"}, {0.75f, 0.0f, "1.000"}, {1.0f, 1.0f, "10.000"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_FLOAT_EQ(SynthParameterSet::envelopeLog10Seconds(c.x), c.log10Seconds);
+        for (int index : {kVCAAtt, kVCFDec, kModRel}) EXPECT_EQ(formatted(set, index, c.x), c.text);
+    }
 }
