@@ -78,14 +78,27 @@ TEST(SynthParameterSet, OutsideTheTableTextsAreEmpty) {
 
 // Saved programs store a step's number: each step keeps its meaning and its text, and a step
 // beyond the list (not reachable from the host) takes the nearest end.
-TEST(SynthParameterSet, VoiceStepsAreTheVoiceCountsTheyShow) {
+TEST(SynthParameterSet, VoiceAndRoutingStepsShowWhatTheyMean) {
     SynthParameterSet set(nullptr);
-    struct Case { int step; std::int32_t voices; const char* text; };
-    const Case cases[] = {{0, 1, "1"}, {1, 2, "2"}, {2, 6, "6"}, {3, 12, "12"}, {-1, 1, "1"}, {4, 12, "12"}};
+    using Meaning = std::int32_t (*)(std::int32_t);
+    const Meaning voices = &SynthParameterSet::voiceCount;
+    const Meaning order = [](std::int32_t step) -> std::int32_t { return Routing::clamped(step); };
+    struct Case { int index; int step; Meaning means; std::int32_t expected; const char* text; };
+    const Case cases[] = {
+        {kVoices, 0, voices, 1, "1"},   {kVoices, 1, voices, 2, "2"},   {kVoices, 2, voices, 6, "6"},
+        {kVoices, 3, voices, 12, "12"}, {kVoices, -1, voices, 1, "1"},  {kVoices, 4, voices, 12, "12"},
+        {kRouting, 0, order, Routing::kASB, "A->S->B"},
+        {kRouting, 1, order, Routing::kSAB, "S->A->B"},
+        {kRouting, 2, order, Routing::kABS, "A->B->S"},
+        {kRouting, 3, order, Routing::kSParallelAB, "S->(A+B)"},
+        {kRouting, 4, order, Routing::kParallelABS, "(A+B)->S"},
+        {kRouting, 7, order, Routing::kParallelABS, "(A+B)->S"},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.step);
-        EXPECT_EQ(SynthParameterSet::voiceCount(c.step), c.voices);
-        EXPECT_EQ(formatted(set, kVoices, static_cast<float>(c.step) / 3.0f), c.text);
+        SCOPED_TRACE(set.parameter(c.index).getName() + " step " + std::to_string(c.step));
+        EXPECT_EQ(c.means(c.step), c.expected);
+        const float x = static_cast<float>(c.step) / set.parameter(c.index).getMaximum();
+        EXPECT_EQ(formatted(set, c.index, x), c.text);
     }
 }
 
@@ -108,21 +121,6 @@ TEST(SynthParameterSet, TriggerStepsAreLegatoAndGlideAsTheyShow) {
         EXPECT_EQ(mode.legato, c.legato);
         EXPECT_EQ(mode.glide, c.glide);
         EXPECT_EQ(formatted(set, kTrigMode, static_cast<float>(c.step) / 5.0f), c.text);
-    }
-}
-
-TEST(SynthParameterSet, RoutingStepsAreTheOrdersTheSignalBlocksRun) {
-    SynthParameterSet set(nullptr);
-    struct Case { int step; Routing::Order order; const char* text; };
-    const Case cases[] = {
-        {0, Routing::kASB, "A->S->B"},      {1, Routing::kSAB, "S->A->B"},
-        {2, Routing::kABS, "A->B->S"},      {3, Routing::kSParallelAB, "S->(A+B)"},
-        {4, Routing::kParallelABS, "(A+B)->S"}, {7, Routing::kParallelABS, "(A+B)->S"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.step);
-        EXPECT_EQ(Routing::clamped(c.step), c.order);
-        EXPECT_EQ(formatted(set, kRouting, static_cast<float>(c.step) / 4.0f), c.text);
     }
 }
 
