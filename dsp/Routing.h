@@ -33,13 +33,7 @@ struct RoutingLanes {
 class Routing {
 public:
     // The Routing parameter's steps, in its order; saved programs store these numbers.
-    enum Order : std::int32_t {
-        kASB = 0,
-        kSAB = 1,
-        kABS = 2,
-        kSParallelAB = 3,
-        kParallelABS = 4,
-    };
+    enum Order : std::int32_t { kASB = 0, kSAB = 1, kABS = 2, kSParallelAB = 3, kParallelABS = 4 };
     static constexpr int kOrderCount = kParallelABS + 1;
     // What the parameter shows for each order, indexed by Order.
     static constexpr const char* const kOrderNames[kOrderCount] = {"A->S->B", "S->A->B", "A->B->S", "S->(A+B)",
