@@ -11,8 +11,8 @@
 #include "frame/InstrumentHost.h"
 #include "frame/ParameterSet.h"
 #include "gui/EditorBinding.h"
-#include "plugin/FxFormat.h"
 #include "gui/platform/PlatformWindow.h"
+#include "plugin/FxFormat.h"
 
 namespace {
 constexpr int kFactoryBankId = 103;
@@ -21,7 +21,8 @@ constexpr int kFactoryBankId = 103;
 SynthPlugin::SynthPlugin(EditorBinding* editorWindow, InstrumentHost* host)
     : PluginBase(host, kProgramCount, kSynthParamCount) {
     parameters = std::make_unique<SynthParameterSet>(host);
-    initFrame(parameters.get(), true, "Quorvelan", SynthParameterSet::kBankMagic, SynthParameterSet::kProgramMagic, kLiveDelay);
+    initFrame(parameters.get(), true, "Quorvelan", SynthParameterSet::kBankMagic, SynthParameterSet::kProgramMagic,
+              kLiveDelay);
     try {
         panel.reset(new SynthPanel(this, *parameters, editorWindow, this));
     } catch (...) {
