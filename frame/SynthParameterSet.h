@@ -30,7 +30,7 @@ enum SynthParam : int {
 };
 
 // When the pitch glides to a new note in the mono modes.
-enum class GlideWhen { Always, Fingered, Never };
+enum class GlideWhen { EveryNote, Fingered, Never };
 
 // One step of TrigMode: how the host shows it, how the panel's menu spells it out, and what it
 // means to the mono player.
@@ -61,8 +61,8 @@ public:
 
     // The TrigMode steps in order; a step outside the list takes the nearest end.
     static constexpr TriggerMode kTriggerModes[] = {
-        {"Stacc./Glide", "Staccato / Always glide", false, GlideWhen::Always},
-        {"Leg./Glide", "Legato / Always glide", true, GlideWhen::Always},
+        {"Stacc./Glide", "Staccato / Always glide", false, GlideWhen::EveryNote},
+        {"Leg./Glide", "Legato / Always glide", true, GlideWhen::EveryNote},
         {"Stacc./Finger", "Staccato / Fingered glide", false, GlideWhen::Fingered},
         {"Leg./Finger", "Legato / Fingered glide", true, GlideWhen::Fingered},
         {"Stacc.", "Staccato / No glide", false, GlideWhen::Never},

@@ -24,7 +24,7 @@ EnvelopeTimes envelopeTimes(const ParameterSet& p, int attack, int decay, int su
 
 MonoRenderer::GlideMode glideMode(GlideWhen when) {
     switch (when) {
-    case GlideWhen::Always: return MonoRenderer::kGlideAlways;
+    case GlideWhen::EveryNote: return MonoRenderer::kGlideAlways;
     case GlideWhen::Fingered: return MonoRenderer::kGlideFingered;
     case GlideWhen::Never: break;
     }

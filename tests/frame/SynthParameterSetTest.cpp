@@ -106,8 +106,8 @@ TEST(SynthParameterSet, TriggerStepsAreLegatoAndGlideAsTheyShow) {
     SynthParameterSet set(nullptr);
     struct Case { int step; const char* text; const char* menu; bool legato; GlideWhen glide; };
     const Case cases[] = {
-        {0, "Stacc./Glide", "Staccato / Always glide", false, GlideWhen::Always},
-        {1, "Leg./Glide", "Legato / Always glide", true, GlideWhen::Always},
+        {0, "Stacc./Glide", "Staccato / Always glide", false, GlideWhen::EveryNote},
+        {1, "Leg./Glide", "Legato / Always glide", true, GlideWhen::EveryNote},
         {2, "Stacc./Finger", "Staccato / Fingered glide", false, GlideWhen::Fingered},
         {3, "Leg./Finger", "Legato / Fingered glide", true, GlideWhen::Fingered},
         {4, "Stacc.", "Staccato / No glide", false, GlideWhen::Never},
