@@ -23,7 +23,9 @@ set(qv_layers base dsp engine frame gui editor plugin standalone)
 set(qv_layer_allows_base base)
 set(qv_layer_allows_dsp dsp)
 set(qv_layer_allows_engine engine dsp base)
-set(qv_layer_allows_frame frame base)
+# The frame reads the facts the signal blocks define and the parameters show (the routing
+# orders and their names), so the two cannot disagree.
+set(qv_layer_allows_frame frame dsp base)
 set(qv_layer_allows_gui gui base)
 set(qv_layer_allows_editor editor gui frame base)
 # The plug-in library never depends on the program built over it.

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "dsp/Routing.h"
 #include "dsp/VectorUnit.h"
 
 namespace LaneKernels {
@@ -45,7 +46,7 @@ struct ChainJob {
     float* data = nullptr;  // 64-byte aligned, processed in place
     int stride = 0;
     int count = 0;
-    int order = 0;       // Routing::Order, 0..4
+    int order = 0;       // a Routing::Order, clamped
     int shaperMode = 0;  // Shaper::Mode, 0..5
     float shaperGain = 128.0f;  // table units per unit of input: 128 x drive
     bool onA = true, onB = true;  // false: that filter is off and passes its input

@@ -18,7 +18,7 @@ void sumInto(float* buffer, const float* other, int count) {
 
 void Routing::process(std::int32_t order, float* buffer, const RoutingVoice& voice, int count) noexcept {
     const int n = std::max(count, 0);
-    switch (std::clamp<std::int32_t>(order, kASB, kParallelABS)) {
+    switch (clamped(order)) {
     case kASB:
         voice.filterA.processBlock(buffer, count);
         voice.shaper.processBlock(buffer, count);
@@ -63,7 +63,7 @@ void Routing::processLanes(std::int32_t order, VectorUnit::Level level, float* d
     // The shaper is memoryless and shared: one pass over every lane.
     auto shape = [&] { lanes.shaper.processBlock(data, n); };
     auto split = [&] { std::copy(data, data + n, lanes.work); };
-    switch (std::clamp<std::int32_t>(order, kASB, kParallelABS)) {
+    switch (clamped(order)) {
     case kASB:
         filtersA(data);
         shape();
@@ -103,7 +103,7 @@ void Routing::processChain(std::int32_t order, VectorUnit::Level level, float* d
     const int voices = std::min(lanes.voices, LaneKernels::kMaxLanes);
     LaneKernels::ChainJob job;
     job.stride = lanes.stride;
-    job.order = std::clamp<std::int32_t>(order, kASB, kParallelABS);
+    job.order = clamped(order);
     job.shaperMode = std::clamp<std::int32_t>(lanes.shaper.mode, Shaper::kOff, Shaper::kRectified);
     job.shaperGain = 128.0f * lanes.shaper.drive;
     job.warmOut = lanes.warmAfter;

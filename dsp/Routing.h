@@ -32,15 +32,18 @@ struct RoutingLanes {
 
 class Routing {
 public:
-    enum Order : std::int32_t {
-        kASB = 0,          // "A->S->B"
-        kSAB = 1,          // "S->A->B"
-        kABS = 2,          // "A->B->S"
-        kSParallelAB = 3,  // "S->(A+B)"
-        kParallelABS = 4,  // "(A+B)->S"
-    };
+    // The Routing parameter's steps, in its order; saved programs store these numbers.
+    enum Order : std::int32_t { kASB = 0, kSAB = 1, kABS = 2, kSParallelAB = 3, kParallelABS = 4 };
+    static constexpr int kOrderCount = kParallelABS + 1;
+    // What the parameter shows for each order, indexed by Order.
+    static constexpr const char* const kOrderNames[kOrderCount] = {"A->S->B", "S->A->B", "A->B->S", "S->(A+B)",
+                                                                   "(A+B)->S"};
+    // An order outside the list takes the nearest end.
+    static constexpr Order clamped(std::int32_t order) {
+        return order < kASB ? kASB : order > kParallelABS ? kParallelABS : static_cast<Order>(order);
+    }
 
-    // Audio thread. Processes buffer in place; count may be 0; orders outside 0..4 are clamped.
+    // Audio thread. Processes buffer in place; count may be 0; an order outside the list is clamped.
     static void process(std::int32_t order, float* buffer, const RoutingVoice& voice, int count) noexcept;
     // The same for many voices at once: the filters across lanes at `level`, the shaper over
     // the interleaved samples.

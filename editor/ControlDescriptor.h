@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/ControlKind.h"
 #include "gui/Bitmap.h"
 
 class ParameterBinding;
@@ -11,11 +12,6 @@ class ParameterBinding;
 // Holds a counted reference to its image, so it is neither copied nor moved: the factory builds
 // each one in place in its map.
 struct ControlDescriptor {
-    static constexpr int32_t kKnob = 3;
-    static constexpr int32_t kVerticalFader = 4;
-    static constexpr int32_t kSwitchButton = 6;
-    static constexpr int32_t kListSelector = 8;
-
     ControlDescriptor() = default;
     ControlDescriptor(const ControlDescriptor&) = delete;
     ControlDescriptor& operator=(const ControlDescriptor&) = delete;
@@ -29,7 +25,7 @@ struct ControlDescriptor {
     }
 
     int32_t parameterIndex = 0;
-    int32_t controlType = 0;
+    ControlKind controlType = ControlKind::Knob;
     // The anchor; where it lies on the control depends on the type (see ControlFactory).
     int32_t x = 0;
     int32_t y = 0;

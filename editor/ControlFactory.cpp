@@ -46,7 +46,7 @@ void ControlFactory::registerFilmstrip(const std::string& bitmapName, int32_t fr
     filmstrips[bitmapName] = frames;
 }
 
-void ControlFactory::registerTemplate(int32_t controlType, const std::string& bitmapName) {
+void ControlFactory::registerTemplate(ControlKind controlType, const std::string& bitmapName) {
     templates[controlType] = bitmapName;
 }
 
@@ -65,7 +65,7 @@ void ControlFactory::setHintFont(const std::string& fontName) {
 }
 
 ControlDescriptor& ControlFactory::addDescriptor(int32_t parameterIndex, int32_t x, int32_t y,
-                                                 int32_t controlType, ParameterBinding* binding,
+                                                 ControlKind controlType, ParameterBinding* binding,
                                                  const std::string& bitmapName) {
     descriptors.erase(parameterIndex);
     ControlDescriptor& d = descriptors[parameterIndex];
@@ -100,14 +100,14 @@ void ControlFactory::buildControls(Layer& controlLayer, Layer& overlayLayer) {
         const ControlDescriptor& d = entry.second;
         View* control = createControl(d);
         if (!control) continue;
-        const bool stepped = d.controlType == ControlDescriptor::kSwitchButton ||
-                             d.controlType == ControlDescriptor::kListSelector;
+        const bool stepped = d.controlType == ControlKind::Switch ||
+                             d.controlType == ControlKind::List;
         if (hintsEnabled && d.binding && !stepped && hintFont) {
             createHint(d, control, controlLayer, overlayLayer);
         } else {
             controlLayer.addView(control);
         }
-        if (d.controlType == ControlDescriptor::kListSelector) {
+        if (d.controlType == ControlKind::List) {
             // Above the filmstrip, so the click reaches the menu first.
             controlLayer.addView(createMenuButton(d, buildMenu(splitMenuText(d.menuText))));
         }
@@ -155,17 +155,17 @@ View* ControlFactory::createControl(const ControlDescriptor& d) {
     const int32_t w = d.image->width;
     const int32_t h = d.image->height;
     switch (d.controlType) {
-        case ControlDescriptor::kKnob: {
+        case ControlKind::Knob: {
             const int32_t fh = frameHeight(*d.image, d.frameCount);
             return new Knob(valuePort(d), d.image, d.x - w / 2, d.y - fh / 2, w, fh);
         }
-        case ControlDescriptor::kVerticalFader:
+        case ControlKind::Fader:
             return new Slider(valuePort(d), d.image, Rect(d.x - w / 2, d.y - h / 2, w, h + d.height),
                               w, h, SliderBase::kVertical);
-        case ControlDescriptor::kSwitchButton:
+        case ControlKind::Switch:
             return new SwitchButton(stepPort(d), d.image, Rect(d.x, d.y, w, h / kSwitchStates),
                                     kSwitchStates);
-        case ControlDescriptor::kListSelector:
+        case ControlKind::List:
             return new StateView(stepPort(d), d.image, d.x - d.width / 2, d.y - d.height / 2, w,
                                  frameHeight(*d.image, d.frameCount));
         default:
@@ -177,7 +177,7 @@ void ControlFactory::createHint(const ControlDescriptor& d, View* control, Layer
                                 Layer& overlayLayer) {
     const int32_t m = hintFont ? hintFont->textWidth(kHintSample) : 0;
     const int32_t l = hintFont ? hintFont->lineHeight() : 0;
-    const int32_t drop = d.controlType == ControlDescriptor::kVerticalFader ? Zoom::scale(kFaderHintDrop, zoom) : 0;
+    const int32_t drop = d.controlType == ControlKind::Fader ? Zoom::scale(kFaderHintDrop, zoom) : 0;
     const int32_t offset = Zoom::scale(kHintOffset, zoom);
     TextSource* text = d.binding ? &d.binding->textPort() : nullptr;
     auto* readout = new ValueReadout(text, hintFont, d.x - m / 2 + offset, d.y + drop - l - offset, true);

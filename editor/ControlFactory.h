@@ -39,12 +39,12 @@ public:
 
     // Registration, filled by the panel's layout.
     void registerFilmstrip(const std::string& bitmapName, int32_t frames);
-    void registerTemplate(int32_t controlType, const std::string& bitmapName);
+    void registerTemplate(ControlKind controlType, const std::string& bitmapName);
     // Takes the shared font once (later calls reuse it) and makes it the hint font.
     void setHintFont(const std::string& fontName);
     // An empty bitmapName takes the type's template. Replaces an earlier descriptor of the index.
     ControlDescriptor& addDescriptor(int32_t parameterIndex, int32_t x, int32_t y,
-                                     int32_t controlType, ParameterBinding* binding,
+                                     ControlKind controlType, ParameterBinding* binding,
                                      const std::string& bitmapName = std::string());
     // Null when no descriptor has this index.
     ControlDescriptor* descriptor(int32_t parameterIndex);
@@ -76,7 +76,7 @@ public:
 
 private:
     std::map<int32_t, ControlDescriptor> descriptors;
-    std::map<int32_t, std::string> templates;
+    std::map<ControlKind, std::string> templates;
     std::map<std::string, int32_t> filmstrips;
     std::map<std::string, CountedRef<BitmapFont>> fonts;
     BitmapFont* hintFont = nullptr;  // one of fonts, or null

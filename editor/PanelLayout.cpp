@@ -3,10 +3,10 @@
 
 namespace {
 using Row = PanelLayout::Row;
-constexpr int32_t K = PanelLayout::kKnobKind;
-constexpr int32_t F = PanelLayout::kFaderKind;
-constexpr int32_t L = PanelLayout::kListKind;
-constexpr int32_t S = PanelLayout::kSwitchKind;
+constexpr ControlKind K = ControlKind::Knob;
+constexpr ControlKind F = ControlKind::Fader;
+constexpr ControlKind L = ControlKind::List;
+constexpr ControlKind S = ControlKind::Switch;
 
 // The "-Dummy" parameters have no row and no control.
 const Row kLayout[] = {
@@ -89,17 +89,17 @@ int32_t PanelLayout::frames(const std::string& bitmap) {
 
 const char* PanelLayout::bitmapOf(const Row& row) {
     switch (row.kind) {
-        case kKnobKind: return "knob";
-        case kFaderKind: return "slider";
+        case ControlKind::Knob: return "knob";
+        case ControlKind::Fader: return "slider";
         default: return filmstrip(row.name);
     }
 }
 
 PanelLayout::Box PanelLayout::controlBox(const Row& row, int32_t w, int32_t h) {
     switch (row.kind) {
-        case kKnobKind: return {row.x - w / 2, row.y - h / 2, w, h};
-        case kFaderKind: return {row.x - w / 2, row.y + kFaderAnchorDrop - h / 2, w, h + kFaderTravel};
-        case kListKind: return {row.x - 1, row.y - 2, w, h};
+        case ControlKind::Knob: return {row.x - w / 2, row.y - h / 2, w, h};
+        case ControlKind::Fader: return {row.x - w / 2, row.y + kFaderAnchorDrop - h / 2, w, h + kFaderTravel};
+        case ControlKind::List: return {row.x - 1, row.y - 2, w, h};
         default: return {row.x, row.y, w, h};
     }
 }

@@ -6,14 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/ControlKind.h"
+
 class PanelLayout {
 public:
-    // Placement kinds of the layout table.
-    static constexpr int32_t kKnobKind = 1;
-    static constexpr int32_t kFaderKind = 2;
-    static constexpr int32_t kListKind = 3;
-    static constexpr int32_t kSwitchKind = 4;
-
     static constexpr int32_t kPanelWidth = 868;
     static constexpr int32_t kPanelHeight = 507;
     static constexpr int32_t kFaderTravel = 105;
@@ -27,7 +23,7 @@ public:
         const char* name;
         int32_t x;
         int32_t y;
-        int32_t kind;
+        ControlKind kind;
     };
     struct FilmstripRow {
         const char* name;

@@ -17,11 +17,6 @@
 #include "gui/RootProxy.h"
 
 namespace {
-// The menu spells out the trigger modes that the host's short display texts abbreviate.
-const char* const kTrigModeMenu =
-    "Staccato / Always glide;Legato / Always glide;Staccato / Fingered glide;"
-    "Legato / Fingered glide;Staccato / No glide;Legato / No glide";
-
 const char* const kHintFont = "arial11";
 const char* const kBackground = "background";
 const Colour kMissingBackground{128, 0, 0};
@@ -126,10 +121,17 @@ void SynthPanel::tick() {
 std::string SynthPanel::menuText(const ParameterSet& set, int index) {
     if (!set.isValidIndex(index)) return std::string();
     const Parameter& p = set.parameter(index);
-    if (p.getName() == "TrigMode") return kTrigModeMenu;
+    std::string text;
+    if (p.getName() == "TrigMode") {
+        // The menu spells out the trigger modes that the host's short display texts abbreviate.
+        for (const TriggerMode& mode : SynthParameterSet::kTriggerModes) {
+            if (!text.empty()) text += ';';
+            text += mode.menuEntry;
+        }
+        return text;
+    }
     // 1.01 rather than 1 so a range a hair short of a whole number still counts its last step.
     const int n = static_cast<int>(p.getMaximum() - p.getMinimum() + 1.01f);
-    std::string text;
     for (int j = 0; j < n; ++j) {
         char entry[64];
         const float x = n > 1 ? static_cast<float>(j) / static_cast<float>(n - 1) : 0.0f;
@@ -146,9 +148,9 @@ void SynthPanel::layout() {
         const PanelLayout::FrameCount& f = PanelLayout::frameCounts()[i];
         factory.registerFilmstrip(f.bitmap, f.frames);
     }
-    factory.registerTemplate(ControlDescriptor::kKnob, "knob");
-    factory.registerTemplate(ControlDescriptor::kVerticalFader, "slider");
-    factory.registerTemplate(ControlDescriptor::kSwitchButton, "button");
+    factory.registerTemplate(ControlKind::Knob, "knob");
+    factory.registerTemplate(ControlKind::Fader, "slider");
+    factory.registerTemplate(ControlKind::Switch, "button");
     for (int i = 0; i < parameters.count(); ++i) {
         const PanelLayout::Row* row = PanelLayout::find(parameters.parameter(i).getName());
         if (row && (row->x != 0 || row->y != 0)) addControl(i, *row);
@@ -159,29 +161,29 @@ void SynthPanel::addControl(int index, const PanelLayout::Row& row) {
     ParameterBinding* binding = parameters.binding(index);
     const auto at = [this](int32_t v) { return Zoom::scale(v, zoom); };
     switch (row.kind) {
-        case PanelLayout::kKnobKind:
-            factory.addDescriptor(index, at(row.x), at(row.y), ControlDescriptor::kKnob, binding);
+        case ControlKind::Knob:
+            factory.addDescriptor(index, at(row.x), at(row.y), ControlKind::Knob, binding);
             break;
-        case PanelLayout::kFaderKind: {
+        case ControlKind::Fader: {
             ControlDescriptor& d = factory.addDescriptor(index, at(row.x), at(row.y + PanelLayout::kFaderAnchorDrop),
-                                                         ControlDescriptor::kVerticalFader, binding);
+                                                         ControlKind::Fader, binding);
             d.height = at(PanelLayout::kFaderTravel);
             break;
         }
-        case PanelLayout::kListKind: {
+        case ControlKind::List: {
             const char* bitmap = PanelLayout::filmstrip(row.name);
             if (!bitmap) break;
             ControlDescriptor& d = factory.addDescriptor(index, at(row.x - 1), at(row.y - 2),
-                                                         ControlDescriptor::kListSelector, binding, bitmap);
+                                                         ControlKind::List, binding, bitmap);
             d.width = PanelLayout::kListSelectorSize;
             d.height = PanelLayout::kListSelectorSize;
             d.menuText = menuText(parameters, index);
             break;
         }
-        case PanelLayout::kSwitchKind: {
+        case ControlKind::Switch: {
             const char* bitmap = PanelLayout::filmstrip(row.name);
             if (!bitmap) break;
-            factory.addDescriptor(index, at(row.x), at(row.y), ControlDescriptor::kSwitchButton, binding, bitmap);
+            factory.addDescriptor(index, at(row.x), at(row.y), ControlKind::Switch, binding, bitmap);
             break;
         }
         default:

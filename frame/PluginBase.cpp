@@ -53,7 +53,7 @@ constexpr std::int32_t fourCc(char a, char b, char c, char d) {
 PluginBase::PluginBase(InstrumentHost* host, std::int32_t programCount, std::int32_t parameterCount)
     : host(host), programCountValue(programCount) {
     identity.name = effectName;
-    identity.vendor = "Tollan @ Wistbrook";
+    identity.vendor = kVendorName;
     identity.version = kVersionText;
     identity.vendorVersion = kVendorVersion;
     identity.uniqueId = fourCc('N', 'o', 'E', 'f');

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "dsp/Routing.h"
+
 namespace {
 
-enum class Display { Default, ListA, ListB, ListC, ListD, ListE, ListF, ListG, ListH, ListI,
-                     ListJ, ListK, ListL, Time, PowerOfTen, Drive };
+enum class Display { Default, ListA, ListB, ListC, ListD, ListE, ListF, RoutingOrder, ListH, VoiceCount,
+                     ListJ, TriggerMode, ListL, Time, PowerOfTen, Drive };
 
 struct ParamRow {
     const char* name;
@@ -66,7 +68,7 @@ const ParamRow kTable[kSynthParamCount] = {
     {"F1Vel", C, -10, 10, 0.5f, D::Default},
     {"DistMode", S, 0, 5, 0, D::ListF},
     {"DistDrive", C, 0, 1.5f, 0.333f, D::Drive},
-    {"Routing", S, 0, 4, 0, D::ListG},
+    {"Routing", S, 0, Routing::kOrderCount - 1, 0, D::RoutingOrder},
     {"F2Mode", S, 0, 5, 1.0f, D::ListE},
     {"F2Warm", S, 0, 1, 0, D::ListC},
     {"F2Cutoff", C, 0, 12, 0.7f, D::Default},
@@ -95,9 +97,9 @@ const ParamRow kTable[kSynthParamCount] = {
     {"ModPWM", C, -1, 1, 0.5f, D::Default},
     {"ModVibAmt", C, -1, 1, 0.5f, D::Default},
     {"ModNoise", C, -1, 1, 0.5f, D::Default},
-    {"Voices", S, 0, 3, 1.0f, D::ListI},
+    {"Voices", S, 0, SynthParameterSet::kVoiceSteps - 1, 1.0f, D::VoiceCount},
     {"PlayMode", S, 0, 3, 0, D::ListJ},
-    {"TrigMode", S, 0, 5, 0, D::ListK},
+    {"TrigMode", S, 0, SynthParameterSet::kTriggerModeCount - 1, 0, D::TriggerMode},
     {"ResetMode", S, 0, 1, 0, D::ListL},
     {"Chord1", S, 0, 36, 0, D::Default},
     {"Chord2", S, 0, 36, 0, D::Default},
@@ -124,12 +126,8 @@ const char* const kListA[] = {"Saw", "Pulse", "Triangle", "Sine"};
 const char* const kListB[] = {"Saw", "Pulse", "Triangle", "Sine", "Sync Saw", "Sync Pulse"};
 const char* const kListE[] = {"LP24", "BP24", "LP12", "BP12", "HP12", "Off"};
 const char* const kListF[] = {"Off", "Transistor", "Diode", "Clip", "Sine", "Rectified"};
-const char* const kListG[] = {"A->S->B", "S->A->B", "A->B->S", "S->(A+B)", "(A+B)->S"};
 const char* const kListH[] = {"Sine", "Triangle", "Square", "Pos Sqr", "S&H", "Noise"};
-const char* const kListI[] = {"1", "2", "6", "12"};
 const char* const kListJ[] = {"Poly", "Mono", "Unison", "Chord"};
-const char* const kListK[] = {"Stacc./Glide", "Leg./Glide", "Stacc./Finger", "Leg./Finger",
-                              "Stacc.", "Leg."};
 const char* const kListL[] = {"Smart", "Reset"};
 
 template <int N>
@@ -173,14 +171,14 @@ void SynthParameterSet::formatValue(int index, float x, char* text, int textSize
         case D::ListD: entry = i == 1 ? "On" : "Off"; break;
         case D::ListE: entry = entryAt(list(kListE), i); break;
         case D::ListF: entry = entryAt(list(kListF), i); break;
-        case D::ListG: entry = entryAt(list(kListG), i); break;
+        case D::RoutingOrder: entry = entryAt(list(Routing::kOrderNames), i); break;
         case D::ListH: entry = entryAt(list(kListH), i); break;
-        case D::ListI: entry = entryAt(list(kListI), i); break;
+        case D::VoiceCount: std::snprintf(text, n, "%d", static_cast<int>(voiceCount(i))); return;
         case D::ListJ: entry = entryAt(list(kListJ), i); break;
-        case D::ListK: entry = entryAt(list(kListK), i); break;
+        case D::TriggerMode: entry = triggerMode(i).display; break;
         case D::ListL: entry = entryAt(list(kListL), i); break;
         case D::Time:
-            std::snprintf(text, n, "%3.3f", std::pow(10.0f, 4.0f * p.plain(x) - 3.0f));
+            std::snprintf(text, n, "%3.3f", std::pow(10.0f, envelopeLog10Seconds(p.plain(x))));
             return;
         case D::PowerOfTen: std::snprintf(text, n, "%3.3f", std::pow(10.0f, p.plain(x))); return;
         case D::Drive: std::snprintf(text, n, "%3.3f", p.plain(x) * kDriveScale); return;

@@ -4,28 +4,31 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/SynthEngine.h"
 #include "frame/ParameterSet.h"
 #include "frame/SynthParameterSet.h"
 
 namespace {
 
-int voicesFromSetting(std::int32_t n) {
-    switch (n) {
-    case 0: return 1;
-    case 1: return 2;
-    case 2: return 6;
-    default: return 12;
-    }
-}
+// The engine's voices cover the largest voice count the parameter offers.
+static_assert(SynthParameterSet::voiceCount(SynthParameterSet::kVoiceSteps - 1) <= SynthEngine::kVoiceCount);
 
-// Envelope times: the parameter's 0..1 spans 1 ms to 10 s as log10 of seconds.
 EnvelopeTimes envelopeTimes(const ParameterSet& p, int attack, int decay, int sustain, int release) {
     EnvelopeTimes t;
-    t.attack = 4.0f * p.engineReal(attack) - 3.0f;
-    t.decay = 4.0f * p.engineReal(decay) - 3.0f;
+    t.attack = SynthParameterSet::envelopeLog10Seconds(p.engineReal(attack));
+    t.decay = SynthParameterSet::envelopeLog10Seconds(p.engineReal(decay));
     t.sustain = p.engineReal(sustain);
-    t.release = 4.0f * p.engineReal(release) - 3.0f;
+    t.release = SynthParameterSet::envelopeLog10Seconds(p.engineReal(release));
     return t;
+}
+
+MonoRenderer::GlideMode glideMode(GlideWhen when) {
+    switch (when) {
+    case GlideWhen::EveryNote: return MonoRenderer::kGlideAlways;
+    case GlideWhen::Fingered: return MonoRenderer::kGlideFingered;
+    case GlideWhen::Never: break;
+    }
+    return MonoRenderer::kGlideNever;
 }
 
 }  // namespace
@@ -98,7 +101,7 @@ void EngineSettingsMapper::nextBlock(VoiceSettings& v, EngineSettings& e) {
     e.chorusRate = 0.15f * std::pow(10.0f, p.engineReal(kCHRate));
     e.chorusDepth = p.engineReal(kCHDepth);
 
-    e.voiceCount = voicesFromSetting(p.engineInteger(kVoices));
+    e.voiceCount = SynthParameterSet::voiceCount(p.engineInteger(kVoices));
     const std::int32_t playMode = p.engineInteger(kPlayMode);
     e.playMode = playMode == 0   ? PlayMode::Poly    // "Poly"
                  : playMode == 2 ? PlayMode::Unison  // "Unison"
@@ -111,11 +114,8 @@ void EngineSettingsMapper::nextBlock(VoiceSettings& v, EngineSettings& e) {
         const std::int32_t n = p.engineInteger(slots[i]);
         e.chordOffsets[i + 1] = n == 0 ? MonoRenderer::kChordSlotOff : n;
     }
-    const std::int32_t trig = p.engineInteger(kTrigMode);
-    e.legato = trig % 2 != 0;
-    const std::int32_t fingering = trig / 2;
-    e.glideMode = fingering == 0   ? MonoRenderer::kGlideAlways
-                  : fingering == 1 ? MonoRenderer::kGlideFingered
-                                   : MonoRenderer::kGlideNever;
+    const TriggerMode& trigger = SynthParameterSet::triggerMode(p.engineInteger(kTrigMode));
+    e.legato = trigger.legato;
+    e.glideMode = glideMode(trigger.glide);
 }
 

@@ -2,7 +2,9 @@
 #include "plugin/PluginLibrary.h"
 
 #include <atomic>
+#include <string>
 
+#include "base/ProjectVersion.h"
 #include "base/Resources.h"
 #include "dsp/StaticTables.h"
 #include "frame/SystemMessage.h"
@@ -19,7 +21,12 @@ bool libraryAttach() {
     try {
         ResourceArchive::openArchive(101, 102);
     } catch (...) {
-        showSystemModalWarning("Resource file \"resources.dat\" couldn't be found.", "Tessel error");
+        // The archive is embedded in this library (it has no file of its own): a library that
+        // lacks it, or holds it damaged, was built or copied wrongly.
+        const std::string text = std::string(kProductName) +
+                                 " cannot start: the artwork archive built into its library is missing or damaged. "
+                                 "Install " + kProductName + " again.";
+        showSystemModalWarning(text.c_str(), kProductName);
         installResources(nullptr, 0);
         return false;
     }

@@ -12,16 +12,17 @@
 #include "frame/ParameterSet.h"
 #include "gui/EditorBinding.h"
 #include "gui/platform/PlatformWindow.h"
+#include "plugin/FxFormat.h"
 
 namespace {
 constexpr int kFactoryBankId = 103;
-constexpr std::size_t kFxbHeaderBytes = 160;  // the bank chunk starts here
 }  // namespace
 
 SynthPlugin::SynthPlugin(EditorBinding* editorWindow, InstrumentHost* host)
     : PluginBase(host, kProgramCount, kSynthParamCount) {
     parameters = std::make_unique<SynthParameterSet>(host);
-    initFrame(parameters.get(), true, "Quorvelan", "RZB", "RZP", kLiveDelay);
+    initFrame(parameters.get(), true, "Quorvelan", SynthParameterSet::kBankMagic, SynthParameterSet::kProgramMagic,
+              kLiveDelay);
     try {
         panel.reset(new SynthPanel(this, *parameters, editorWindow, this));
     } catch (...) {
@@ -31,7 +32,6 @@ SynthPlugin::SynthPlugin(EditorBinding* editorWindow, InstrumentHost* host)
     if (editorWindow) setEditor(editorWindow);
     loadFactoryBank();
     setProgram(0);
-    identity.vendor = "Marrowby Audio";
     identity.uniqueId = kPluginUniqueId;
     identity.identifier = "com.marrowbyaudio.quorvelan";
     identity.inputChannels = 2;
@@ -58,8 +58,8 @@ void SynthPlugin::loadFactoryBank() {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
     if (!findResource("XDAT", kFactoryBankId, &data, &size)) return;
-    if (size < kFxbHeaderBytes || std::memcmp(data, "CcnK", 4) != 0) return;
-    readBankChunk(data + kFxbHeaderBytes, static_cast<std::int64_t>(size - kFxbHeaderBytes));
+    if (size < FxFormat::kBankChunkOffset || std::memcmp(data, FxFormat::kFileMagic, 4) != 0) return;
+    readBankChunk(data + FxFormat::kBankChunkOffset, static_cast<std::int64_t>(size - FxFormat::kBankChunkOffset));
 }
 
 void SynthPlugin::setSampleRate(double rateHz) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frame/Instrument.h"
+#include "plugin/FxFormat.h"
 #include "standalone/AtomicFile.h"
 #include "tools/render/FxFile.h"
 
@@ -41,7 +42,7 @@ bool ProgramFiles::load(Instrument& instrument, const std::string& path, std::st
         error = path + " is empty";
         return false;
     }
-    if (!startsWith(bytes, "CcnK")) {
+    if (!startsWith(bytes, FxFormat::kFileMagic)) {
         // A state file: the bytes a session or a host stores.
         instrument.setState(bytes.data(), static_cast<std::int32_t>(bytes.size()), StateScope::Bank);
         return true;

@@ -35,8 +35,9 @@ void InstrumentEffect::attach(std::unique_ptr<Instrument> taken) {
     setUniqueID(info.uniqueId);
     setInitialDelay(instrument->latency());
     setFlag(vst::kFlagHasEditor, instrument->hasEditor());
-    // The instrument flag stays clear: hosts still see an instrument, as canDo answers yes to
-    // MIDI input.
+    // The synth flag stays clear, as it always has been: hosts that sort by it list the plug-in
+    // among the effects. canDo answers yes to MIDI input, so it plays wherever a host sends it
+    // MIDI.
     wantEvents(1);
 }
 

@@ -23,7 +23,7 @@ const clap::PluginDescriptor kDescriptor = {
     clap::kVersion,
     "com.marrowbyaudio.quorvelan",  // the instrument's own identifier
     "Quorvelan",
-    "Marrowby Audio",
+    kVendorName,
     "",
     "",
     "",

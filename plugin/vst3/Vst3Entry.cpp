@@ -20,7 +20,7 @@ namespace {
 const Vst3ClassConfig kClass{
     vst3::makeUid(0x5176C3A1, 0x7E2B4F0D, 0x9A61D3C4, 0x0B8E5F27),
     "Quorvelan",
-    "Marrowby Audio",
+    kVendorName,
     kVersionText,
     "",
     "",

@@ -24,6 +24,7 @@
 #include "frame/ParameterSet.h"
 #include "frame/PluginBase.h"
 #include "frame/SynthParameterSet.h"
+#include "plugin/FxFormat.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ constexpr std::int32_t kBankIdentifier = 0x31373678;  // the first variant's; bo
 class BankWriter : public PluginBase {
 public:
     BankWriter() : PluginBase(nullptr, kPrograms, kSynthParamCount), set(nullptr) {
-        initFrame(&set, true, "Quorvelan", "RZB", "RZP", 24);
+        initFrame(&set, true, "Quorvelan", SynthParameterSet::kBankMagic, SynthParameterSet::kProgramMagic, 24);
     }
     SynthParameterSet set;
 };
@@ -231,16 +232,14 @@ int main(int argc, char** argv) {
     const std::uint8_t* chunk = nullptr;
     const std::int32_t chunkSize = writer.getState(&chunk, StateScope::Bank);
     std::vector<std::uint8_t> file;
-    const std::uint8_t magic[] = {'C', 'c', 'n', 'K'};
-    file.insert(file.end(), magic, magic + 4);
-    putBigEndian(file, static_cast<std::uint32_t>(160 + chunkSize - 8));
-    const std::uint8_t kind[] = {'F', 'B', 'C', 'h'};
-    file.insert(file.end(), kind, kind + 4);
+    file.insert(file.end(), FxFormat::kFileMagic, FxFormat::kFileMagic + 4);
+    putBigEndian(file, static_cast<std::uint32_t>(FxFormat::kBankChunkOffset + chunkSize - 8));
+    file.insert(file.end(), FxFormat::kBankChunk, FxFormat::kBankChunk + 4);
     putBigEndian(file, 1);  // format version
     putBigEndian(file, kBankIdentifier);
     putBigEndian(file, 1);  // plug-in version
     putBigEndian(file, kPrograms);
-    file.resize(file.size() + 128, 0);
+    file.resize(FxFormat::kBankHeaderBytes, 0);
     putBigEndian(file, static_cast<std::uint32_t>(chunkSize));
     const std::uint8_t* bytes = chunk;
     file.insert(file.end(), bytes, bytes + chunkSize);

@@ -14,12 +14,12 @@
 
 #include "TimelineHost.h"
 #include "frame/SynthParameterSet.h"
+#include "plugin/FxFormat.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kFxbHeaderBytes = 160;  // the bank chunk follows the FXB header
 
 class BankGeneratorTest : public ::testing::Test {
 protected:
@@ -43,11 +43,11 @@ protected:
     bool loadInto(TimelineHost& host) {
         std::ifstream in(folder / "bank.fxb", std::ios::binary);
         std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (file.size() <= kFxbHeaderBytes) return false;
+        if (file.size() <= FxFormat::kBankChunkOffset) return false;
         vst::AEffect* effect = host.aeffect();
         return effect->dispatcher(effect, vst::kEffSetChunk, 0,
-                                  static_cast<vst::intptr>(file.size() - kFxbHeaderBytes),
-                                  file.data() + kFxbHeaderBytes, 0.0f) != 0;
+                                  static_cast<vst::intptr>(file.size() - FxFormat::kBankChunkOffset),
+                                  file.data() + FxFormat::kBankChunkOffset, 0.0f) != 0;
     }
 
     static std::string shown(TimelineHost& host, int slot, int index) {

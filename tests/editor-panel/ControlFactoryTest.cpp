@@ -62,7 +62,7 @@ struct FactoryFixture : testing::Test {
         panel_test::openShippedArchive();
         root.addLayer(controls);
         root.addLayer(overlay);
-        factory.registerTemplate(ControlDescriptor::kKnob, "knob");
+        factory.registerTemplate(ControlKind::Knob, "knob");
         factory.setHintFont("arial11");
     }
     void TearDown() override { ResourceArchive::closeArchive(); }
@@ -71,16 +71,16 @@ struct FactoryFixture : testing::Test {
 
 TEST_F(FactoryFixture, MissingPiecesGiveNoControlOrAWholeBitmap) {
     // An unknown type, a bitmap the archive lacks, and a type without a template: no view.
-    factory.addDescriptor(kTune1, 50, 50, 5, parameters.binding(kTune1), "knob");
-    factory.addDescriptor(kTune2, 50, 50, ControlDescriptor::kKnob, parameters.binding(kTune2), "noSuchBitmap");
-    factory.addDescriptor(kTune3, 50, 50, ControlDescriptor::kSwitchButton, parameters.binding(kTune3));
+    factory.addDescriptor(kTune1, 50, 50, static_cast<ControlKind>(5), parameters.binding(kTune1), "knob");
+    factory.addDescriptor(kTune2, 50, 50, ControlKind::Knob, parameters.binding(kTune2), "noSuchBitmap");
+    factory.addDescriptor(kTune3, 50, 50, ControlKind::Switch, parameters.binding(kTune3));
     for (int index : {kTune1, kTune2, kTune3}) {
         ASSERT_NE(factory.descriptor(index), nullptr);
         EXPECT_EQ(factory.createControl(*factory.descriptor(index)), nullptr);
     }
     // Filmstrips with no registered frame count show the whole picture instead of dividing by 0.
-    factory.addDescriptor(kPW1, 100, 100, ControlDescriptor::kKnob, parameters.binding(kPW1), "slider");
-    ControlDescriptor& list = factory.addDescriptor(kWave1, 200, 100, ControlDescriptor::kListSelector,
+    factory.addDescriptor(kPW1, 100, 100, ControlKind::Knob, parameters.binding(kPW1), "slider");
+    ControlDescriptor& list = factory.addDescriptor(kWave1, 200, 100, ControlKind::List,
                                                     parameters.binding(kWave1), "warm");
     list.width = list.height = 1;
     list.menuText = "Clean;Warm";
@@ -93,10 +93,10 @@ TEST_F(FactoryFixture, MissingPiecesGiveNoControlOrAWholeBitmap) {
 }
 
 TEST_F(FactoryFixture, WithoutHintsOrBindingAKnobStandsAlone) {
-    factory.addDescriptor(kFine1, 50, 50, ControlDescriptor::kKnob, nullptr);
+    factory.addDescriptor(kFine1, 50, 50, ControlKind::Knob, nullptr);
     factory.buildControls(*controls, *overlay);
     factory.setHintsEnabled(false);
-    factory.addDescriptor(kFine1, 50, 50, ControlDescriptor::kKnob, parameters.binding(kFine1));
+    factory.addDescriptor(kFine1, 50, 50, ControlKind::Knob, parameters.binding(kFine1));
     factory.buildControls(*controls, *overlay);
     ASSERT_EQ(controls->getDrawOrder().size(), 2u);
     EXPECT_NE(dynamic_cast<Knob*>(controls->getDrawOrder()[0]), nullptr);

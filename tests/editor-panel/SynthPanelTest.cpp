@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,25 @@ TEST_F(PanelFixture, EveryParameterButTheDummiesHasOneControlOnTheRightPort) {
     // and fader.
     EXPECT_EQ(layer(1).getDrawOrder().size(), 83u + 17u);
     EXPECT_EQ(layer(2).getDrawOrder().size(), 83u - 21u);
+}
+
+// The layout table and the factory share one enumeration of kinds, which no number converts to:
+// each row's control is built as the kind the row places.
+static_assert(!std::is_convertible_v<int, ControlKind>, "a bare number must not pass for a kind");
+
+TEST_F(PanelFixture, EachControlIsBuiltAsTheKindItsRowPlaces) {
+    int rows = 0;
+    for (int i = 0; i < kSynthParamCount; ++i) {
+        const PanelLayout::Row* row = PanelLayout::find(parameters.parameter(i).getName());
+        if (!row) continue;
+        SCOPED_TRACE(row->name);
+        ++rows;
+        const auto& built = panel->getFactory().getDescriptors();
+        ASSERT_EQ(built.count(i), 1u);
+        EXPECT_EQ(built.at(i).controlType, row->kind);
+        EXPECT_EQ(built.at(i).bitmapName, PanelLayout::bitmapOf(*row));
+    }
+    EXPECT_EQ(rows, 83);
 }
 
 TEST_F(PanelFixture, ControlsSitWhereTheArtworkExpectsThem) {

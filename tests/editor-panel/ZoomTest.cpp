@@ -312,7 +312,7 @@ TEST_F(ZoomedPanel, RebuiltAtALevelDrawsAsAPanelBuiltAtIt) {
 struct StripPlugin : PluginBase {
     StripPlugin() : PluginBase(nullptr, 128, kSynthParamCount) {
         parameters = std::make_unique<SynthParameterSet>(nullptr);
-        initFrame(parameters.get(), true, "Strip", "RZB", "RZP", 0);
+        initFrame(parameters.get(), true, "Strip", SynthParameterSet::kBankMagic, SynthParameterSet::kProgramMagic, 0);
         for (int i = 0; i < 128; ++i) {
             setProgram(i);
             char name[32];

@@ -324,3 +324,14 @@ TEST(BankChunk, EditorWordTravelsInTheHeaderWithoutChangingTheLayout) {
     EXPECT_EQ(reader.getEditorState(), 200);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(nameAt(reader, i), nameAt(source, i));
 }
+
+// Saved sessions and the factory bank carry these identifiers: the bank chunk starts with the
+// bank's, and both stay the texts that files already hold.
+TEST(BankChunk, StartsWithTheIdentifierSavedFilesHold) {
+    EXPECT_STREQ(SynthParameterSet::kBankMagic, "RZB");
+    EXPECT_STREQ(SynthParameterSet::kProgramMagic, "RZP");
+    TestPlugin plugin;
+    const Bytes bank = chunkOf(plugin, false);
+    ASSERT_GE(bank.size(), 4u);
+    EXPECT_EQ(std::memcmp(bank.data(), "RZB", 4), 0);
+}

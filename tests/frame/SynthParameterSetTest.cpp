@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "dsp/Routing.h"
 #include "frame/SynthParameterSet.h"
 
 namespace {
@@ -73,4 +74,65 @@ TEST(SynthParameterSet, OutsideTheTableTextsAreEmpty) {
     EXPECT_EQ(shown(set, -1), "");
     EXPECT_EQ(shown(set, 92), "");
     EXPECT_EQ(set.binding(92), nullptr);
+}
+
+// Saved programs store a step's number: each step keeps its meaning and its text, and a step
+// beyond the list (not reachable from the host) takes the nearest end.
+TEST(SynthParameterSet, VoiceAndRoutingStepsShowWhatTheyMean) {
+    SynthParameterSet set(nullptr);
+    using Meaning = std::int32_t (*)(std::int32_t);
+    const Meaning voices = &SynthParameterSet::voiceCount;
+    const Meaning order = [](std::int32_t step) -> std::int32_t { return Routing::clamped(step); };
+    struct Case { int index; int step; Meaning means; std::int32_t expected; const char* text; };
+    const Case cases[] = {
+        {kVoices, 0, voices, 1, "1"},   {kVoices, 1, voices, 2, "2"},   {kVoices, 2, voices, 6, "6"},
+        {kVoices, 3, voices, 12, "12"}, {kVoices, -1, voices, 1, "1"},  {kVoices, 4, voices, 12, "12"},
+        {kRouting, 0, order, Routing::kASB, "A->S->B"},
+        {kRouting, 1, order, Routing::kSAB, "S->A->B"},
+        {kRouting, 2, order, Routing::kABS, "A->B->S"},
+        {kRouting, 3, order, Routing::kSParallelAB, "S->(A+B)"},
+        {kRouting, 4, order, Routing::kParallelABS, "(A+B)->S"},
+        {kRouting, 7, order, Routing::kParallelABS, "(A+B)->S"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(set.parameter(c.index).getName() + " step " + std::to_string(c.step));
+        EXPECT_EQ(c.means(c.step), c.expected);
+        const float x = static_cast<float>(c.step) / set.parameter(c.index).getMaximum();
+        EXPECT_EQ(formatted(set, c.index, x), c.text);
+    }
+}
+
+TEST(SynthParameterSet, TriggerStepsAreLegatoAndGlideAsTheyShow) {
+    SynthParameterSet set(nullptr);
+    struct Case { int step; const char* text; const char* menu; bool legato; GlideWhen glide; };
+    const Case cases[] = {
+        {0, "Stacc./Glide", "Staccato / Always glide", false, GlideWhen::EveryNote},
+        {1, "Leg./Glide", "Legato / Always glide", true, GlideWhen::EveryNote},
+        {2, "Stacc./Finger", "Staccato / Fingered glide", false, GlideWhen::Fingered},
+        {3, "Leg./Finger", "Legato / Fingered glide", true, GlideWhen::Fingered},
+        {4, "Stacc.", "Staccato / No glide", false, GlideWhen::Never},
+        {5, "Leg.", "Legato / No glide", true, GlideWhen::Never},
+        {9, "Leg.", "Legato / No glide", true, GlideWhen::Never},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        const TriggerMode& mode = SynthParameterSet::triggerMode(c.step);
+        EXPECT_STREQ(mode.menuEntry, c.menu);
+        EXPECT_EQ(mode.legato, c.legato);
+        EXPECT_EQ(mode.glide, c.glide);
+        EXPECT_EQ(formatted(set, kTrigMode, static_cast<float>(c.step) / 5.0f), c.text);
+    }
+}
+
+// A time parameter's 0..1 spans 1 ms to 10 s on a log scale: the engine takes the exponent, the
+// display shows the seconds.
+TEST(SynthParameterSet, EnvelopeTimesSpanAMillisecondToTenSeconds) {
+    SynthParameterSet set(nullptr);
+    struct Case { float x; float log10Seconds; const char* text; };
+    const Case cases[] = {{0.0f, -3.0f, "0.001"}, {0.25f, -2.0f, "0.010"}, {0.75f, 0.0f, "1.000"}, {1.0f, 1.0f, "10.000"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_FLOAT_EQ(SynthParameterSet::envelopeLog10Seconds(c.x), c.log10Seconds);
+        for (int index : {kVCAAtt, kVCFDec, kModRel}) EXPECT_EQ(formatted(set, index, c.x), c.text);
+    }
 }

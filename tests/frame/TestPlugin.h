@@ -62,7 +62,7 @@ private:
     class Core : public PluginBase {
     public:
         explicit Core(TestPlugin& owner) : PluginBase(&owner, 128, kSynthParamCount), table(&owner), owner(owner) {
-            initFrame(&table, true, "Quorvelan", "RZB", "RZP", 24);
+            initFrame(&table, true, "Quorvelan", SynthParameterSet::kBankMagic, SynthParameterSet::kProgramMagic, 24);
         }
         void renderBlock(const float* const* inputs, float* const* outputs, std::int32_t frames) override {
             owner.renderBlock(const_cast<float**>(inputs), const_cast<float**>(outputs), frames);

@@ -21,6 +21,8 @@ set(cases
   "frame/Core.h|frame/Instrument.h|pass"
   "plugin/Entry.cpp|frame/vst/VstAbi.h|pass"      # the composition root joins everything
   "frame/Core.h|engine/SynthEngine.h|fail"        # the existing rule, still in force
+  "frame/Core.cpp|dsp/Routing.h|pass"             # the parameters read what the blocks define
+  "dsp/Routing.h|frame/SynthParameterSet.h|fail"  # and never the other way
   "standalone/Main.cpp|plugin/SynthPlugin.h|pass" # the program builds the instrument
   "standalone/Main.cpp|frame/vst/VstAbi.h|fail"   # and drives it through no plug-in format
   "plugin/Entry.cpp|standalone/MidiMessage.h|fail")  # the plug-in never depends on the program

@@ -347,7 +347,7 @@ cairo_surface_t* PanelArt::draw(int zoom) const {
 
     for (int i = 0; i < PanelLayout::rowCount(); ++i) {
         const PanelLayout::Row& row = PanelLayout::rows()[i];
-        if (row.kind == PanelLayout::kFaderKind) drawFaderSlot(cr, controlBox(row));
+        if (row.kind == ControlKind::Fader) drawFaderSlot(cr, controlBox(row));
     }
     for (const PanelText& t : words) drawText(cr, t, t.face == Face::Title ? ArtPainter::kAccent : ArtPainter::kLabel);
     cairo_destroy(cr);

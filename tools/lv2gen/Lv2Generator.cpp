@@ -21,15 +21,15 @@
 #include "frame/ParameterSet.h"
 #include "frame/SynthParameterSet.h"
 #include "frame/lv2/Lv2PortMap.h"
+#include "plugin/FxFormat.h"
 
 namespace {
 
 const char* const kPluginUri = "urn:quorvelan:synth";
 const char* const kUiUri = "urn:quorvelan:synth#ui";
 const char* const kName = "Quorvelan";
-const char* const kMaintainer = "Marrowby Audio";
+const char* const kMaintainer = kVendorName;
 const std::string kLicense = std::string("http://spdx.org/licenses/") + kLicenceSpdx;
-constexpr std::size_t kFxbHeaderBytes = 160;
 constexpr std::size_t kBankHeaderBytes = 20;
 constexpr std::size_t kEntryHeaderBytes = 32;
 
@@ -99,12 +99,13 @@ bool readBlob(const ParameterSet& set, const std::uint8_t* blob, std::size_t siz
 bool readBank(const char* path, const ParameterSet& set, std::vector<Program>& programs) {
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (file.size() < kFxbHeaderBytes + kBankHeaderBytes || std::memcmp(file.data(), "CcnK", 4) != 0) {
+    if (file.size() < FxFormat::kBankChunkOffset + kBankHeaderBytes ||
+        std::memcmp(file.data(), FxFormat::kFileMagic, 4) != 0) {
         std::cerr << path << ": not a bank file\n";
         return false;
     }
-    const std::uint8_t* bank = file.data() + kFxbHeaderBytes;
-    const std::size_t size = file.size() - kFxbHeaderBytes;
+    const std::uint8_t* bank = file.data() + FxFormat::kBankChunkOffset;
+    const std::size_t size = file.size() - FxFormat::kBankChunkOffset;
     const std::int32_t count = readInt32(bank + 12);
     std::size_t pos = kBankHeaderBytes;
     for (std::int32_t i = 0; i < count; ++i) {

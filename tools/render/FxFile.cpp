@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "plugin/FxFormat.h"
+
 namespace {
 
 constexpr std::uint32_t tag(const char (&t)[5]) {
@@ -11,14 +13,14 @@ constexpr std::uint32_t tag(const char (&t)[5]) {
            (std::uint32_t(std::uint8_t(t[2])) << 8) | std::uint32_t(std::uint8_t(t[3]));
 }
 
-constexpr std::uint32_t kChunkMagic = tag("CcnK");
-constexpr std::uint32_t kProgramParams = tag("FxCk");
-constexpr std::uint32_t kProgramChunk = tag("FPCh");
-constexpr std::uint32_t kBankParams = tag("FxBk");
-constexpr std::uint32_t kBankChunk = tag("FBCh");
+constexpr std::uint32_t kChunkMagic = tag(FxFormat::kFileMagic);
+constexpr std::uint32_t kProgramParams = tag(FxFormat::kProgramValues);
+constexpr std::uint32_t kProgramChunk = tag(FxFormat::kProgramChunk);
+constexpr std::uint32_t kBankParams = tag(FxFormat::kBankValues);
+constexpr std::uint32_t kBankChunk = tag(FxFormat::kBankChunk);
 constexpr std::size_t kNameSize = 28;
 constexpr std::size_t kProgramHeaderSize = 56;  // up to the values or the chunk size
-constexpr std::size_t kBankHeaderSize = 156;
+constexpr std::size_t kBankHeaderSize = FxFormat::kBankHeaderBytes;
 constexpr std::int32_t kMaxCount = 1 << 20;
 
 std::uint32_t readU32(const std::uint8_t* p) {
