@@ -3,6 +3,8 @@
 // points per crossing); regenerate with that tool rather than editing by hand.
 #include "dsp/BlepPrototypes.h"
 
+// Laid out as the generator writes it, not by .clang-format:
+// clang-format off
 const double kBlepStepPrototype[kBlepPrototypeSize] = {
     -3.5163e-08, -3.1923e-07, -8.9435e-07, -1.7677e-06, -2.9464e-06, -4.4373e-06,
     -6.2472e-06, -8.3829e-06, -1.0851e-05, -1.3657e-05, -1.6809e-05, -2.0311e-05,

@@ -8,6 +8,8 @@ start=$(date +%s)
 [ "${QV_NO_SETUP:-0}" = 1 ] || bash scripts/setup.sh --test
 echo "== every program the stages call (scripts/tools.list)"
 bash scripts/setup.sh --test --check
+echo "== code layout (.clang-format)"
+bash scripts/format.sh --check
 
 echo "== native build" && bash scripts/build.sh native
 echo "== sanitizer build" && bash scripts/build.sh asan
