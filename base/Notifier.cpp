@@ -37,8 +37,7 @@ void Notifier::detach(Listener* listener) {
 }
 
 bool Notifier::isAttached(const Listener* listener) const {
-    return std::binary_search(listeners.begin(), listeners.end(), listener,
-                              std::less<const Listener*>());
+    return std::binary_search(listeners.begin(), listeners.end(), listener, std::less<const Listener*>());
 }
 
 void Notifier::notifyAll() {
@@ -46,8 +45,7 @@ void Notifier::notifyAll() {
     // skip a listener nor call one twice nor touch a deleted one.
     const Listener* last = nullptr;
     for (;;) {
-        auto it = last ? std::upper_bound(listeners.begin(), listeners.end(), last,
-                                          std::less<const Listener*>())
+        auto it = last ? std::upper_bound(listeners.begin(), listeners.end(), last, std::less<const Listener*>())
                        : listeners.begin();
         if (it == listeners.end()) return;
         Listener* l = *it;

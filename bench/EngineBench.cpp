@@ -69,8 +69,8 @@ void BM_Engine12Voices(benchmark::State& state) {
         }
         const double frames = static_cast<double>(state.iterations()) * kBlock;
         state.counters["realtime"] = benchmark::Counter(frames / 44100.0, benchmark::Counter::kIsRate);
-        state.counters["ns_per_voice_frame"] = benchmark::Counter(
-            frames * kVoices / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["ns_per_voice_frame"] =
+            benchmark::Counter(frames * kVoices / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
     VectorUnit::allow(true);
 }

@@ -89,6 +89,4 @@ void BM_FilterLanes(benchmark::State& state) {
 
 // Arguments: response type (0 = LP24, 4 = HP12), rounding (1 = toward -inf, as in the engine).
 BENCHMARK(BM_FilterSingle)->ArgsProduct({{0, 4}, {0, 1}})->ArgNames({"mode", "down"});
-BENCHMARK(BM_FilterLanes)
-    ->ArgsProduct({{1, 2, 3}, {2, 4, 8, 12, 16}, {0, 1}})
-    ->ArgNames({"isa", "voices", "gather"});
+BENCHMARK(BM_FilterLanes)->ArgsProduct({{1, 2, 3}, {2, 4, 8, 12, 16}, {0, 1}})->ArgNames({"isa", "voices", "gather"});

@@ -20,7 +20,8 @@ void BM_Shaper(benchmark::State& state) {
     for (int i = 0; i < kBlock; ++i) in[i] = -1.0f + 2.0f * i / kBlock;
     for (auto _ : state) {
         x = in;
-        if (kVector) s.processVector(x.data(), kBlock); else s.processScalar(x.data(), kBlock);
+        if (kVector) s.processVector(x.data(), kBlock);
+        else s.processScalar(x.data(), kBlock);
         benchmark::DoNotOptimize(x.data());
     }
     state.SetItemsProcessed(state.iterations() * kBlock);

@@ -51,9 +51,9 @@ struct Chord {
 };
 
 void report(benchmark::State& state, int voices) {
-    state.counters["time_per_voice_sample"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * voices * 32,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_voice_sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * voices * 32,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // range(0): voices; range(1): instruction set (0 = each voice alone, the scalar reference);

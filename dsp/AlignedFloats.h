@@ -28,7 +28,7 @@ public:
     float operator[](int i) const noexcept { return ptr[i]; }
 
 private:
-    static constexpr std::size_t kSlack = 3;   // room to move the start to a 16-byte boundary
+    static constexpr std::size_t kSlack = 3;  // room to move the start to a 16-byte boundary
     std::vector<float> storage;
     float* ptr = nullptr;
     int length = 0;

@@ -4,8 +4,8 @@
 #pragma once
 
 constexpr int kBlepPrototypeSize = 2048;
-constexpr int kBlepRows = 129;   // fraction rows 0..128, in 1/128 of a sample
-constexpr int kBlepTaps = 16;    // taps per row, 8 before and 8 after the discontinuity
+constexpr int kBlepRows = 129;  // fraction rows 0..128, in 1/128 of a sample
+constexpr int kBlepTaps = 16;   // taps per row, 8 before and 8 after the discontinuity
 
 // Band-limited unit step: rises from 0 to 1, crossing 0.5 between entries 1023 and 1024.
 extern const double kBlepStepPrototype[kBlepPrototypeSize];

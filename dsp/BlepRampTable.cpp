@@ -3,4 +3,6 @@
 
 #include "dsp/BlepPrototypes.h"
 
-void BlepRampTable::build() { fillFrom(kBlepRampPrototype); }
+void BlepRampTable::build() {
+    fillFrom(kBlepRampPrototype);
+}

@@ -11,9 +11,7 @@ public:
     static constexpr int kTaps = kBlepTaps;
 
     // Any thread, after the table is built. The 16 taps of row r; r is clamped to 0..128.
-    static const float* row(int r) noexcept {
-        return rows[r < 0 ? 0 : (r > kRows - 1 ? kRows - 1 : r)];
-    }
+    static const float* row(int r) noexcept { return rows[r < 0 ? 0 : (r > kRows - 1 ? kRows - 1 : r)]; }
     static float at(int r, int k) noexcept { return row(r)[k < 0 ? 0 : (k > kTaps - 1 ? kTaps - 1 : k)]; }
 
 protected:

@@ -3,4 +3,6 @@
 
 #include "dsp/BlepPrototypes.h"
 
-void BlepStepTable::build() { fillFrom(kBlepStepPrototype); }
+void BlepStepTable::build() {
+    fillFrom(kBlepStepPrototype);
+}

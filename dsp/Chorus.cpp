@@ -8,7 +8,7 @@
 namespace {
 
 constexpr int kChunk = 64;
-constexpr float kFlushBelow = 1e-12f;   // filter feedback states this small become denormal soon
+constexpr float kFlushBelow = 1e-12f;  // filter feedback states this small become denormal soon
 
 // b0 (= b2), b1, a1, a2, c, d, e, f per host-rate band; the upper band limits follow.
 const float kPreFilterSets[4][8] = {
@@ -19,7 +19,9 @@ const float kPreFilterSets[4][8] = {
 };
 const int32_t kPreFilterTop[3] = {46000, 56000, 93000};
 
-float flushTiny(float v) { return std::fabs(v) < kFlushBelow ? 0.0f : v; }
+float flushTiny(float v) {
+    return std::fabs(v) < kFlushBelow ? 0.0f : v;
+}
 
 }  // namespace
 
@@ -34,7 +36,9 @@ void Chorus::RunningSum::init(int32_t len) {
 }
 
 Chorus::Chorus(int shortLength, int longLength, uint32_t initialPhase)
-    : phase(initialPhase), lenShort(std::clamp(shortLength, 1, 2047)), lenLong(std::clamp(longLength, 1, 2047)) {
+    : phase(initialPhase),
+      lenShort(std::clamp(shortLength, 1, 2047)),
+      lenLong(std::clamp(longLength, 1, 2047)) {
     // 2047 * 2^20 still fits the 32-bit running sums.
     smoothShort.init(lenShort);
     smoothLong.init(lenLong);
@@ -53,7 +57,14 @@ void Chorus::changeSampleRate(int32_t rateHz) {
     filterSet = 0;
     while (filterSet < 3 && sampleRate > kPreFilterTop[filterSet]) ++filterSet;
     const float* k = kPreFilterSets[filterSet];
-    b0 = k[0]; b1 = k[1]; a1 = k[2]; a2 = k[3]; c = k[4]; d = k[5]; e = k[6]; f = k[7];
+    b0 = k[0];
+    b1 = k[1];
+    a1 = k[2];
+    a2 = k[3];
+    c = k[4];
+    d = k[5];
+    e = k[6];
+    f = k[7];
 }
 
 void Chorus::setRate(float hz) {
@@ -71,16 +82,26 @@ void Chorus::preFilter(float* work, const float* input, int count) noexcept {
     for (int i = 0; i < count; ++i) {
         const float x = input[i];
         const float y = b0 * x + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1; x1 = x; y2 = y1; y1 = y;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
         const float v = c * (y + sy) - d * v1;
-        sy = y; v1 = v;
+        sy = y;
+        v1 = v;
         const float z = e * (v + sv) - f * z1;
-        sv = v; z1 = z;
+        sv = v;
+        z1 = z;
         work[i] = z;
     }
-    bx1 = x1; bx2 = x2; by1 = flushTiny(y1); by2 = flushTiny(y2);
-    s1y1 = sy; s1v1 = flushTiny(v1);
-    s2v1 = sv; s2z1 = flushTiny(z1);
+    bx1 = x1;
+    bx2 = x2;
+    by1 = flushTiny(y1);
+    by2 = flushTiny(y2);
+    s1y1 = sy;
+    s1v1 = flushTiny(v1);
+    s2v1 = sv;
+    s2z1 = flushTiny(z1);
 }
 
 void Chorus::resetFilterStates() {
@@ -144,7 +165,7 @@ void Chorus::processBlock(float* output, const float* input, int count) noexcept
             const float sLong = static_cast<float>(sumL * smoothLongScale);
             const float mix = (1.0f - tri) * sShort + tri * sLong;
             delay = std::clamp(lo + mix * range, 1.0f, kLongest);
-            const int k = static_cast<int>(delay);   // delay >= 1, so truncation is the floor
+            const int k = static_cast<int>(delay);  // delay >= 1, so truncation is the floor
             const float frac = delay - static_cast<float>(k);
             const float a = line[(w - static_cast<uint32_t>(k)) & kMask];
             const float b = line[(w - static_cast<uint32_t>(k) - 1u) & kMask];

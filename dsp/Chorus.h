@@ -32,8 +32,8 @@ public:
     int32_t getSampleRate() const { return sampleRate; }
     float getDelayMin() const { return delayMin; }
     float getDelayMax() const { return delayMax; }
-    float lastDelay() const { return recentDelay; }   // delay (samples) of the latest output
-    int preFilterSet() const { return filterSet; }     // 0: up to 46 kHz ... 3: above 93 kHz
+    float lastDelay() const { return recentDelay; }  // delay (samples) of the latest output
+    int preFilterSet() const { return filterSet; }   // 0: up to 46 kHz ... 3: above 93 kHz
 
 private:
     // Integer running sum over the last `length` values, kept in a power-of-two ring.
@@ -59,8 +59,8 @@ private:
     double smoothShortScale;
     RunningSum smoothLong;
     double smoothLongScale;
-    std::vector<float> delayLine;   // kLineSize entries
-    uint32_t lineWrite = 0;         // the oldest slot, overwritten next
+    std::vector<float> delayLine;  // kLineSize entries
+    uint32_t lineWrite = 0;        // the oldest slot, overwritten next
     float delayMin = 0.0f;
     float delayMax = 0.0f;
     int32_t lenShort;
@@ -70,9 +70,9 @@ private:
     float wetGain = 0.65f;
 
     // Pre-filter: a biquad, then two first-order sections, each with its own input memory.
-    float bx1 = 0.0f, bx2 = 0.0f, by1 = 0.0f, by2 = 0.0f;   // biquad x[n-1], x[n-2], y[n-1], y[n-2]
-    float s1y1 = 0.0f, s1v1 = 0.0f;                         // first section y[n-1], v[n-1]
-    float s2v1 = 0.0f, s2z1 = 0.0f;                         // second section v[n-1], z[n-1]
+    float bx1 = 0.0f, bx2 = 0.0f, by1 = 0.0f, by2 = 0.0f;  // biquad x[n-1], x[n-2], y[n-1], y[n-2]
+    float s1y1 = 0.0f, s1v1 = 0.0f;                        // first section y[n-1], v[n-1]
+    float s2v1 = 0.0f, s2z1 = 0.0f;                        // second section v[n-1], z[n-1]
     float b0 = 0.0f, b1 = 0.0f, a1 = 0.0f, a2 = 0.0f, c = 0.0f, d = 0.0f, e = 0.0f, f = 0.0f;
 
     int filterSet = 0;

@@ -44,8 +44,7 @@ struct DcBlocker::Running {
     const Section& g;
     double f1, f2, g1, g2;
 
-    explicit Running(const DcBlocker& d)
-        : f(d.sections[0]), g(d.sections[1]), f1(f.s1), f2(f.s2), g1(g.s1), g2(g.s2) {}
+    explicit Running(const DcBlocker& d) : f(d.sections[0]), g(d.sections[1]), f1(f.s1), f2(f.s2), g1(g.s1), g2(g.s2) {}
 
     float step(float in) noexcept {
         double x = in;

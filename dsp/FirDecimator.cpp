@@ -8,7 +8,7 @@ FirDecimator::FirDecimator(const float* h, int length) {
     const std::vector<float> t = trimmed(h, length);
     halfBand = detectHalfBand(t);
     const int n = static_cast<int>(t.size());
-    const int odd = n | 1;   // an even count gets a trailing zero tap
+    const int odd = n | 1;  // an even count gets a trailing zero tap
     setTaps(roundUpTo4(odd));
     coefficients.resize(taps());
     // Reversed, so a dot product runs forward over the samples; the padding lands in front.
@@ -25,15 +25,15 @@ void FirDecimator::process(float* out, const float* in, int count) noexcept {
     const int n = taps();
 #if QV_FIR_HAVE_SSE
     if (VectorUnit::available()) {
-        slide(in, 2 * count, 2, count,
-              [&](const float* x, int i) { out[i] = FirKernels::dotVector(c, x, n); });
+        slide(in, 2 * count, 2, count, [&](const float* x, int i) { out[i] = FirKernels::dotVector(c, x, n); });
         return;
     }
 #endif
     if (halfBand) {
         const int* nz = sparse.data();
         const int nzCount = static_cast<int>(sparse.size());
-        slide(in, 2 * count, 2, count, [&](const float* x, int i) { out[i] = FirKernels::dotSparse(c, nz, nzCount, x); });
+        slide(in, 2 * count, 2, count,
+              [&](const float* x, int i) { out[i] = FirKernels::dotSparse(c, nz, nzCount, x); });
     } else {
         slide(in, 2 * count, 2, count, [&](const float* x, int i) { out[i] = FirKernels::dotScalar(c, x, n); });
     }

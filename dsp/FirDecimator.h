@@ -15,6 +15,6 @@ public:
     void process(float* out, const float* in, int count) noexcept override;
 
 private:
-    AlignedFloats coefficients;   // reversed, zero-padded at the front to taps()
-    std::vector<int> sparse;      // non-zero taps, for the half-band kernel
+    AlignedFloats coefficients;  // reversed, zero-padded at the front to taps()
+    std::vector<int> sparse;     // non-zero taps, for the half-band kernel
 };

@@ -91,8 +91,12 @@ double magnitudeOf(const T* h, int length, double cycles) {
 }
 }  // namespace
 
-double FirDesign::magnitude(const double* h, int length, double cycles) { return magnitudeOf(h, length, cycles); }
-double FirDesign::magnitude(const float* h, int length, double cycles) { return magnitudeOf(h, length, cycles); }
+double FirDesign::magnitude(const double* h, int length, double cycles) {
+    return magnitudeOf(h, length, cycles);
+}
+double FirDesign::magnitude(const float* h, int length, double cycles) {
+    return magnitudeOf(h, length, cycles);
+}
 
 double FirDesign::lowFrequencyDelay(const float* h, int length) {
     double moment = 0.0, sum = 0.0;

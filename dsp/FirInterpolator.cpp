@@ -13,7 +13,7 @@ FirInterpolator::FirInterpolator(const float* h, int length) {
     phase0.resize(taps());
     phase1.resize(taps());
     for (int j = 0; j < taps(); ++j) {
-        const int k = taps() - 1 - j;   // reversed: tap k weighs the sample k steps back
+        const int k = taps() - 1 - j;  // reversed: tap k weighs the sample k steps back
         const int even = 2 * k, odd = 2 * k + 1;
         phase0[j] = (k < perPhase && even < n) ? 2.0f * t[even] : 0.0f;
         phase1[j] = (k < perPhase && odd < n) ? 2.0f * t[odd] : 0.0f;
@@ -29,9 +29,8 @@ void FirInterpolator::process(float* out, const float* in, int count) noexcept {
     const int n = taps();
 #if QV_FIR_HAVE_SSE
     if (VectorUnit::available()) {
-        slide(in, count, 1, count, [&](const float* x, int i) {
-            FirKernels::dotVector2(c0, c1, x, n, out[2 * i], out[2 * i + 1]);
-        });
+        slide(in, count, 1, count,
+              [&](const float* x, int i) { FirKernels::dotVector2(c0, c1, x, n, out[2 * i], out[2 * i + 1]); });
         return;
     }
 #endif

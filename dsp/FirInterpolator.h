@@ -20,7 +20,7 @@ public:
 
 private:
     int perPhase = 1;
-    AlignedFloats phase0;   // h[0], h[2], ... doubled, reversed, zero-padded at the front
-    AlignedFloats phase1;   // h[1], h[3], ...
+    AlignedFloats phase0;  // h[0], h[2], ... doubled, reversed, zero-padded at the front
+    AlignedFloats phase1;  // h[1], h[3], ...
     std::vector<int> sparse0, sparse1;
 };

@@ -12,7 +12,9 @@
 
 namespace FirKernels {
 
-inline float finish(float a0, float a1, float a2, float a3) noexcept { return (a0 + a2) + (a1 + a3); }
+inline float finish(float a0, float a1, float a2, float a3) noexcept {
+    return (a0 + a2) + (a1 + a3);
+}
 
 inline float dotScalar(const float* c, const float* x, int taps) noexcept {
     float a0 = 0.0f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
@@ -38,7 +40,7 @@ inline float dotSparse(const float* c, const int* nonZero, int count, const floa
 
 #if QV_FIR_HAVE_SSE
 inline float finishVector(__m128 acc) noexcept {
-    const __m128 pairs = _mm_add_ps(acc, _mm_movehl_ps(acc, acc));   // a0 + a2, a1 + a3
+    const __m128 pairs = _mm_add_ps(acc, _mm_movehl_ps(acc, acc));  // a0 + a2, a1 + a3
     return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, 1)));
 }
 

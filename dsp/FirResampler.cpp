@@ -7,11 +7,11 @@
 #include "dsp/FirInterpolator.h"
 
 FirResampler::FirResampler(bool decimator, int count)
-    : stageCount(std::clamp(count, 1, kMaxStages)), isDecimator(decimator) {
+    : stageCount(std::clamp(count, 1, kMaxStages)),
+      isDecimator(decimator) {
     static const float kKeep[] = {1.0f};
     static const float kRepeat[] = {0.5f, 0.5f};
-    for (int i = 0; i < stageCount; ++i)
-        stages[i] = isDecimator ? makeStage(kKeep, 1) : makeStage(kRepeat, 2);
+    for (int i = 0; i < stageCount; ++i) stages[i] = isDecimator ? makeStage(kKeep, 1) : makeStage(kRepeat, 2);
 }
 
 std::unique_ptr<FirStage> FirResampler::makeStage(const float* coefficients, int length) const {

@@ -28,12 +28,14 @@ public:
     // input samples and writes count outputs, an interpolator the reverse. No overlap allowed.
     void processBlock(float* output, const float* input, int count) noexcept;
 
-    const FirStage& stage(int index) const { return *stages[index < 0 ? 0 : (index >= stageCount ? stageCount - 1 : index)]; }
+    const FirStage& stage(int index) const {
+        return *stages[index < 0 ? 0 : (index >= stageCount ? stageCount - 1 : index)];
+    }
 
 private:
     std::unique_ptr<FirStage> makeStage(const float* coefficients, int length) const;
 
-    alignas(16) float scratch[2][kScratchSize] = {};   // between cascaded stages
+    alignas(16) float scratch[2][kScratchSize] = {};  // between cascaded stages
     std::unique_ptr<FirStage> stages[kMaxStages];
     int32_t stageCount;
     bool isDecimator;

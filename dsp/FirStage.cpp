@@ -8,13 +8,13 @@ std::vector<float> FirStage::trimmed(const float* h, int length) {
         while (first <= last && std::fabs(h[first]) < kNegligible) ++first;
         while (last >= first && std::fabs(h[last]) < kNegligible) --last;
     }
-    if (!h || first > last) return {0.0f};   // nothing left: a stage that outputs silence
+    if (!h || first > last) return {0.0f};  // nothing left: a stage that outputs silence
     return std::vector<float>(h + first, h + last + 1);
 }
 
 bool FirStage::detectHalfBand(const std::vector<float>& h) {
     const int n = static_cast<int>(h.size());
-    if (n < 7 || n % 2 == 0) return false;   // needs a centre tap
+    if (n < 7 || n % 2 == 0) return false;  // needs a centre tap
     const int centre = n / 2;
     if (std::fabs(h[centre]) < 1e-10f) return false;
     for (int k = 2; centre - k >= 0; k += 2)

@@ -19,24 +19,28 @@ constexpr float kStageIn = 0.7692308f;     // 1 / 1.3: weight of the stage's new
 constexpr float kStagePrev = 0.23076923f;  // 0.3 / 1.3: weight of its previous input
 constexpr float kCleanDrive = 22.4f, kCleanGain = static_cast<float>(1.0 / 22.4);
 constexpr float kWarmDrive = 67.2f, kWarmGain = static_cast<float>(1.0 / 67.2);
-constexpr int kMaxScalarLanes = 256;  // samples per block without the vector unit
+constexpr int kMaxScalarLanes = 256;        // samples per block without the vector unit
 constexpr float kPairStateLimit = 1024.0f;  // bound on the lane kernels' stored states
 // Largest argument (table units) read from TanhTable; beyond it tanh is 1 in single precision.
 constexpr double kArgumentLimit = 2048.0;
 
 // Output weights of (u, y1, y2, y3, y4) per response type.
 constexpr float kWeights[5][5] = {
-    {0.0f, 0.0f, 0.0f, 0.0f, 1.0f},    // LP24
-    {0.0f, 0.0f, 3.0f, -6.0f, 3.0f},   // BP24
-    {0.0f, 0.0f, 1.0f, 0.0f, 0.0f},    // LP12
-    {0.0f, 1.5f, -1.5f, 0.0f, 0.0f},   // BP12
-    {1.0f, -2.0f, 1.0f, 0.0f, 0.0f},   // HP12
+    {0.0f, 0.0f, 0.0f, 0.0f, 1.0f},   // LP24
+    {0.0f, 0.0f, 3.0f, -6.0f, 3.0f},  // BP24
+    {0.0f, 0.0f, 1.0f, 0.0f, 0.0f},   // LP12
+    {0.0f, 1.5f, -1.5f, 0.0f, 0.0f},  // BP12
+    {1.0f, -2.0f, 1.0f, 0.0f, 0.0f},  // HP12
 };
 
-std::int32_t clampMode(std::int32_t m) { return std::clamp<std::int32_t>(m, LadderFilter::kLp24, LadderFilter::kOff); }
+std::int32_t clampMode(std::int32_t m) {
+    return std::clamp<std::int32_t>(m, LadderFilter::kLp24, LadderFilter::kOff);
+}
 
 // Marks the branch to the exact, slower read of an argument the fast read cannot take.
-inline bool rare(bool condition) { return __builtin_expect(condition, 0); }
+inline bool rare(bool condition) {
+    return __builtin_expect(condition, 0);
+}
 
 // Single-voice lane: T(v) read around the entry nearest to v in single precision (ties to
 // even); f runs from -0.5 to 0.5. The sum below is exact in double precision, so the index does
@@ -66,9 +70,9 @@ struct NearestReader {
     static NearestReader forCurrentRounding() {
         constexpr double kZero = TanhTable::kZero;
         switch (_mm_getcsr() & _MM_ROUND_MASK) {
-        case _MM_ROUND_NEAREST: return {kZero};
-        case _MM_ROUND_UP: return {kZero - 0.5};
-        default: return {kZero + 0.5};  // down, toward zero: positions here are positive
+            case _MM_ROUND_NEAREST: return {kZero};
+            case _MM_ROUND_UP: return {kZero - 0.5};
+            default: return {kZero + 0.5};  // down, toward zero: positions here are positive
         }
     }
 
@@ -85,7 +89,9 @@ struct NearestReader {
     }
     double readInput(double u) const { return read(u); }  // NaN reads as 0 in the exact form
 };
-inline double toSingle(double v) { return static_cast<float>(v); }
+inline double toSingle(double v) {
+    return static_cast<float>(v);
+}
 
 // The four stages and their saturated outputs during a block.
 template <typename Real, typename Reader>
@@ -135,11 +141,10 @@ LadderFilter::Coefficients LadderFilter::coefficientsFor(double octaves, std::in
     const double w = rateHz > 0.0 ? 2.0 * f / rateHz : 0.0;
     const double w2 = w * w, w3 = w2 * w, w4 = w3 * w, w5 = w4 * w, w6 = w5 * w, w7 = w6 * w;
     const double g = 3.14159265358979 *
-                     (0.99829576883594 * w - 1.63856842679528 * w2 + 3.06924354945255 * w3 -
-                      4.82669146268268 * w4 + 4.92940117812548 * w5 - 2.89961224806283 * w6 +
-                      0.73512564761461 * w7);
-    const double c = 1.00041980769964 + 0.22647247331106 * w - 1.27524039169113 * w2 +
-                     1.42468481282773 * w3 - 0.504278949001 * w4;
+                     (0.99829576883594 * w - 1.63856842679528 * w2 + 3.06924354945255 * w3 - 4.82669146268268 * w4 +
+                      4.92940117812548 * w5 - 2.89961224806283 * w6 + 0.73512564761461 * w7);
+    const double c =
+        1.00041980769964 + 0.22647247331106 * w - 1.27524039169113 * w2 + 1.42468481282773 * w3 - 0.504278949001 * w4;
     return {static_cast<float>(g), static_cast<float>(c)};
 }
 
@@ -223,8 +228,8 @@ void LadderFilter::processBlock(float* buffer, int count) noexcept {
     handOverCoefficients();
 }
 
-void LadderFilter::processLanes(VectorUnit::Level level, float* data, int stride,
-                                LadderFilter* const* filters, int voices, int count) noexcept {
+void LadderFilter::processLanes(VectorUnit::Level level, float* data, int stride, LadderFilter* const* filters,
+                                int voices, int count) noexcept {
     voices = std::clamp(voices, 0, std::min(stride, LaneKernels::kMaxLanes));
     if (voices == 0) return;
     LadderFilter& first = *filters[0];

@@ -36,8 +36,8 @@ public:
     // LaneKernels::vectorsFor(level, voices) x VectorUnit::lanes(level), and lanes from
     // `voices` to stride are scratch. All voices use filters[0]'s mode, warm and noise seed.
     // Below kSse2 each voice runs processBlock with those settings (up to 256 samples).
-    static void processLanes(VectorUnit::Level level, float* data, int stride,
-                             LadderFilter* const* filters, int voices, int count) noexcept;
+    static void processLanes(VectorUnit::Level level, float* data, int stride, LadderFilter* const* filters, int voices,
+                             int count) noexcept;
 
     // The lane kernels' side of processLanes, for callers that run them themselves
     // (Routing): loadLanes fills `lanes` from filters[0..voices) for a block of count samples
@@ -45,8 +45,7 @@ public:
     // over and returns false; storeLanes writes the states back (clamped) and hands over.
     static bool loadLanes(LadderFilter* const* filters, int voices, int count,
                           LaneKernels::LadderLanes& lanes) noexcept;
-    static void storeLanes(const LaneKernels::LadderLanes& lanes, LadderFilter* const* filters,
-                           int voices) noexcept;
+    static void storeLanes(const LaneKernels::LadderLanes& lanes, LadderFilter* const* filters, int voices) noexcept;
     // The noise sequence the filter draws from (its own or the shared one).
     FilterNoiseSeed& noiseSeed() { return noise(); }
 

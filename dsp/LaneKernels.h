@@ -13,15 +13,15 @@
 
 namespace LaneKernels {
 
-constexpr int kMaxLanes = 16;  // voices per call
+constexpr int kMaxLanes = 16;   // voices per call
 constexpr int kMaxVectors = 4;  // vectors stepped together in one sample loop
 
 // One ladder per lane for a block. States are in table units; the kernels read them, run the
 // block and write them back unclamped, with g and k as they stand after the block (so a
 // longer block can run in pieces).
 struct LadderLanes {
-    float inGain = 0.0f;    // drive into the ladder
-    float weights[5] = {};  // response over (u, y1, y2, y3, y4), output gain included
+    float inGain = 0.0f;                      // drive into the ladder
+    float weights[5] = {};                    // response over (u, y1, y2, y3, y4), output gain included
     alignas(64) float g[kMaxLanes] = {};      // stage gain at the block's start, per lane
     alignas(64) float gStep[kMaxLanes] = {};  // its step per sample
     alignas(64) float k[kMaxLanes] = {};      // feedback gain at the block's start
@@ -46,11 +46,11 @@ struct ChainJob {
     float* data = nullptr;  // 64-byte aligned, processed in place
     int stride = 0;
     int count = 0;
-    int order = 0;       // a Routing::Order, clamped
-    int shaperMode = 0;  // Shaper::Mode, 0..5
-    float shaperGain = 128.0f;  // table units per unit of input: 128 x drive
-    bool onA = true, onB = true;  // false: that filter is off and passes its input
-    bool warmOut = false;  // the warm amplifier's curve on every sample leaving the chain
+    int order = 0;                  // a Routing::Order, clamped
+    int shaperMode = 0;             // Shaper::Mode, 0..5
+    float shaperGain = 128.0f;      // table units per unit of input: 128 x drive
+    bool onA = true, onB = true;    // false: that filter is off and passes its input
+    bool warmOut = false;           // the warm amplifier's curve on every sample leaving the chain
     const float* noiseA = nullptr;  // 2 x count values each
     const float* noiseB = nullptr;
     LadderLanes a, b;

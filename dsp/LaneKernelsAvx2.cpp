@@ -19,9 +19,15 @@
 
 #include "dsp/LaneKernelsAvx2.inc"
 
-void LaneKernels::detail::ladderAvx2(LadderJob& job, bool gather) noexcept { ladderEntry(job, gather); }
-void LaneKernels::detail::chainAvx2(ChainJob& job, bool gather) noexcept { chainEntry(job, gather); }
-void LaneKernels::detail::ampAvx2(AmpJob& job) noexcept { ampEntry(job); }
+void LaneKernels::detail::ladderAvx2(LadderJob& job, bool gather) noexcept {
+    ladderEntry(job, gather);
+}
+void LaneKernels::detail::chainAvx2(ChainJob& job, bool gather) noexcept {
+    chainEntry(job, gather);
+}
+void LaneKernels::detail::ampAvx2(AmpJob& job) noexcept {
+    ampEntry(job);
+}
 
 #if defined(__clang__)
 #pragma clang attribute pop

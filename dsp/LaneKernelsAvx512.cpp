@@ -31,10 +31,10 @@ struct Lanes {
     // Lanes 4q .. 4q + 3 as a four-lane vector.
     QV_LANE_INLINE __m128 quarter(V x, int q) {
         switch (q) {
-        case 0: return _mm512_castps512_ps128(x);
-        case 1: return _mm512_extractf32x4_ps(x, 1);
-        case 2: return _mm512_extractf32x4_ps(x, 2);
-        default: return _mm512_extractf32x4_ps(x, 3);
+            case 0: return _mm512_castps512_ps128(x);
+            case 1: return _mm512_extractf32x4_ps(x, 1);
+            case 2: return _mm512_extractf32x4_ps(x, 2);
+            default: return _mm512_extractf32x4_ps(x, 3);
         }
     }
     QV_LANE_INLINE void store(float* p, V v) { _mm512_store_ps(p, v); }
@@ -66,8 +66,10 @@ struct Lanes {
             alignas(64) std::int32_t index[16];
             _mm512_store_si512(index, i);
             auto pair = [table](std::int32_t x, std::int32_t y) __attribute__((always_inline)) {
-                const __m128 lo = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + kScale * static_cast<std::ptrdiff_t>(x))));
-                return _mm_loadh_pi(lo, reinterpret_cast<const __m64*>(table + kScale * static_cast<std::ptrdiff_t>(y)));
+                const __m128 lo = _mm_castsi128_ps(
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + kScale * static_cast<std::ptrdiff_t>(x))));
+                return _mm_loadh_pi(lo,
+                                    reinterpret_cast<const __m64*>(table + kScale * static_cast<std::ptrdiff_t>(y)));
             };
             auto four = [&](int from) __attribute__((always_inline)) {
                 __m512 v = _mm512_castps128_ps512(pair(index[from], index[from + 1]));
@@ -89,9 +91,15 @@ struct Lanes {
 
 }  // namespace
 
-void LaneKernels::detail::ladderAvx512(LadderJob& job, bool gather) noexcept { ladderEntry(job, gather); }
-void LaneKernels::detail::chainAvx512(ChainJob& job, bool gather) noexcept { chainEntry(job, gather); }
-void LaneKernels::detail::ampAvx512(AmpJob& job) noexcept { ampEntry(job); }
+void LaneKernels::detail::ladderAvx512(LadderJob& job, bool gather) noexcept {
+    ladderEntry(job, gather);
+}
+void LaneKernels::detail::chainAvx512(ChainJob& job, bool gather) noexcept {
+    chainEntry(job, gather);
+}
+void LaneKernels::detail::ampAvx512(AmpJob& job) noexcept {
+    ampEntry(job);
+}
 
 #if defined(__clang__)
 #pragma clang attribute pop

@@ -65,6 +65,12 @@ struct Lanes {
 
 }  // namespace
 
-void LaneKernels::detail::ladderSse2(LadderJob& job, bool) noexcept { ladderEntry(job, false); }
-void LaneKernels::detail::chainSse2(ChainJob& job, bool) noexcept { chainEntry(job, false); }
-void LaneKernels::detail::ampSse2(AmpJob& job) noexcept { ampEntry(job); }
+void LaneKernels::detail::ladderSse2(LadderJob& job, bool) noexcept {
+    ladderEntry(job, false);
+}
+void LaneKernels::detail::chainSse2(ChainJob& job, bool) noexcept {
+    chainEntry(job, false);
+}
+void LaneKernels::detail::ampSse2(AmpJob& job) noexcept {
+    ampEntry(job);
+}

@@ -19,87 +19,91 @@ void sumInto(float* buffer, const float* other, int count) {
 void Routing::process(std::int32_t order, float* buffer, const RoutingVoice& voice, int count) noexcept {
     const int n = std::max(count, 0);
     switch (clamped(order)) {
-    case kASB:
-        voice.filterA.processBlock(buffer, count);
-        voice.shaper.processBlock(buffer, count);
-        voice.filterB.processBlock(buffer, count);
-        break;
-    case kSAB:
-        voice.shaper.processBlock(buffer, count);
-        voice.filterA.processBlock(buffer, count);
-        voice.filterB.processBlock(buffer, count);
-        break;
-    case kABS:
-        voice.filterA.processBlock(buffer, count);
-        voice.filterB.processBlock(buffer, count);
-        voice.shaper.processBlock(buffer, count);
-        break;
-    case kSParallelAB:
-        voice.shaper.processBlock(buffer, count);
-        std::copy(buffer, buffer + n, voice.work);
-        voice.filterA.processBlock(buffer, count);
-        voice.filterB.processBlock(voice.work, count);
-        sumInto(buffer, voice.work, n);
-        break;
-    case kParallelABS:
-        std::copy(buffer, buffer + n, voice.work);
-        voice.filterA.processBlock(buffer, count);
-        voice.filterB.processBlock(voice.work, count);
-        sumInto(buffer, voice.work, n);
-        voice.shaper.processBlock(buffer, count);
-        break;
+        case kASB:
+            voice.filterA.processBlock(buffer, count);
+            voice.shaper.processBlock(buffer, count);
+            voice.filterB.processBlock(buffer, count);
+            break;
+        case kSAB:
+            voice.shaper.processBlock(buffer, count);
+            voice.filterA.processBlock(buffer, count);
+            voice.filterB.processBlock(buffer, count);
+            break;
+        case kABS:
+            voice.filterA.processBlock(buffer, count);
+            voice.filterB.processBlock(buffer, count);
+            voice.shaper.processBlock(buffer, count);
+            break;
+        case kSParallelAB:
+            voice.shaper.processBlock(buffer, count);
+            std::copy(buffer, buffer + n, voice.work);
+            voice.filterA.processBlock(buffer, count);
+            voice.filterB.processBlock(voice.work, count);
+            sumInto(buffer, voice.work, n);
+            break;
+        case kParallelABS:
+            std::copy(buffer, buffer + n, voice.work);
+            voice.filterA.processBlock(buffer, count);
+            voice.filterB.processBlock(voice.work, count);
+            sumInto(buffer, voice.work, n);
+            voice.shaper.processBlock(buffer, count);
+            break;
     }
 }
 
-void Routing::processLanes(std::int32_t order, VectorUnit::Level level, float* data,
-                           const RoutingLanes& lanes, int count) noexcept {
+void Routing::processLanes(std::int32_t order, VectorUnit::Level level, float* data, const RoutingLanes& lanes,
+                           int count) noexcept {
     if (level >= VectorUnit::kSse2 && count > 0 && lanes.voices > 0) {
         processChain(order, level, data, lanes, count);
         return;
     }
     const int n = std::max(count, 0) * lanes.stride;
-    auto filtersA = [&](float* x) { LadderFilter::processLanes(level, x, lanes.stride, lanes.filtersA, lanes.voices, count); };
-    auto filtersB = [&](float* x) { LadderFilter::processLanes(level, x, lanes.stride, lanes.filtersB, lanes.voices, count); };
+    auto filtersA = [&](float* x) {
+        LadderFilter::processLanes(level, x, lanes.stride, lanes.filtersA, lanes.voices, count);
+    };
+    auto filtersB = [&](float* x) {
+        LadderFilter::processLanes(level, x, lanes.stride, lanes.filtersB, lanes.voices, count);
+    };
     // The shaper is memoryless and shared: one pass over every lane.
     auto shape = [&] { lanes.shaper.processBlock(data, n); };
     auto split = [&] { std::copy(data, data + n, lanes.work); };
     switch (clamped(order)) {
-    case kASB:
-        filtersA(data);
-        shape();
-        filtersB(data);
-        break;
-    case kSAB:
-        shape();
-        filtersA(data);
-        filtersB(data);
-        break;
-    case kABS:
-        filtersA(data);
-        filtersB(data);
-        shape();
-        break;
-    case kSParallelAB:
-        shape();
-        split();
-        filtersA(data);
-        filtersB(lanes.work);
-        sumInto(data, lanes.work, n);
-        break;
-    case kParallelABS:
-        split();
-        filtersA(data);
-        filtersB(lanes.work);
-        sumInto(data, lanes.work, n);
-        shape();
-        break;
+        case kASB:
+            filtersA(data);
+            shape();
+            filtersB(data);
+            break;
+        case kSAB:
+            shape();
+            filtersA(data);
+            filtersB(data);
+            break;
+        case kABS:
+            filtersA(data);
+            filtersB(data);
+            shape();
+            break;
+        case kSParallelAB:
+            shape();
+            split();
+            filtersA(data);
+            filtersB(lanes.work);
+            sumInto(data, lanes.work, n);
+            break;
+        case kParallelABS:
+            split();
+            filtersA(data);
+            filtersB(lanes.work);
+            sumInto(data, lanes.work, n);
+            shape();
+            break;
     }
     if (lanes.warmAfter)
         for (int k = 0; k < n; ++k) data[k] = WarmCurve::sample(data[k]);
 }
 
-void Routing::processChain(std::int32_t order, VectorUnit::Level level, float* data,
-                           const RoutingLanes& lanes, int count) noexcept {
+void Routing::processChain(std::int32_t order, VectorUnit::Level level, float* data, const RoutingLanes& lanes,
+                           int count) noexcept {
     const int voices = std::min(lanes.voices, LaneKernels::kMaxLanes);
     LaneKernels::ChainJob job;
     job.stride = lanes.stride;

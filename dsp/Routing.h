@@ -49,10 +49,10 @@ public:
     // the interleaved samples.
     // With a vector unit the whole stage runs in one sample loop (LaneKernels::runChain), the
     // same arithmetic as the separate passes it takes without one.
-    static void processLanes(std::int32_t order, VectorUnit::Level level, float* data,
-                             const RoutingLanes& lanes, int count) noexcept;
+    static void processLanes(std::int32_t order, VectorUnit::Level level, float* data, const RoutingLanes& lanes,
+                             int count) noexcept;
 
 private:
-    static void processChain(std::int32_t order, VectorUnit::Level level, float* data,
-                             const RoutingLanes& lanes, int count) noexcept;
+    static void processChain(std::int32_t order, VectorUnit::Level level, float* data, const RoutingLanes& lanes,
+                             int count) noexcept;
 };

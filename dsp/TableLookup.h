@@ -12,8 +12,8 @@ namespace TableLookup {
 // x rounded to the nearest integer, ties to even, whatever the FPU rounding mode (the engine
 // renders with rounding toward negative infinity). |x| < 2^30.
 inline int roundHalfEven(float x) {
-    const int t = static_cast<int>(x);           // truncates in every mode
-    const float r = x - static_cast<float>(t);   // exact: the bits of x below 1
+    const int t = static_cast<int>(x);          // truncates in every mode
+    const float r = x - static_cast<float>(t);  // exact: the bits of x below 1
     const int odd = t & 1;
     return t + (r > 0.5f || (r == 0.5f && odd)) - (r < -0.5f || (r == -0.5f && odd));
 }

@@ -4,8 +4,8 @@
 
 struct TanhTable {
     static constexpr int kSize = 4100;
-    static constexpr int kZero = 2048;           // index that stands for argument 0
-    static constexpr float kUnitsPerOne = 128.0f; // one index step is 1/128
+    static constexpr int kZero = 2048;             // index that stands for argument 0
+    static constexpr float kUnitsPerOne = 128.0f;  // one index step is 1/128
 
     // Any thread. Fills the table on the first call; later and concurrent calls wait for that
     // build and return without touching it.

@@ -52,27 +52,33 @@ Level level() {
     return cap < d ? static_cast<Level>(cap) : d;
 }
 
-bool available() { return level() >= kSse2; }
+bool available() {
+    return level() >= kSse2;
+}
 
-void limit(Level cap) { capLevel.store(cap, std::memory_order_relaxed); }
+void limit(Level cap) {
+    capLevel.store(cap, std::memory_order_relaxed);
+}
 
-void allow(bool a) { limit(a ? kAvx512 : kScalar); }
+void allow(bool a) {
+    limit(a ? kAvx512 : kScalar);
+}
 
 int lanes(Level l) {
     switch (l) {
-    case kSse2: return 4;
-    case kAvx2: return 8;
-    case kAvx512: return 16;
-    default: return 1;
+        case kSse2: return 4;
+        case kAvx2: return 8;
+        case kAvx512: return 16;
+        default: return 1;
     }
 }
 
 const char* name(Level l) {
     switch (l) {
-    case kSse2: return "sse2";
-    case kAvx2: return "avx2";
-    case kAvx512: return "avx512";
-    default: return "scalar";
+        case kSse2: return "sse2";
+        case kAvx2: return "avx2";
+        case kAvx512: return "avx512";
+        default: return "scalar";
     }
 }
 

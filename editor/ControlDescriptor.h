@@ -33,8 +33,8 @@ struct ControlDescriptor {
     int32_t width = 0;
     int32_t height = 0;
     std::string bitmapName;
-    Bitmap* image = nullptr;  // counted reference, or null when the archive lacks the bitmap
-    int32_t frameCount = 0;   // 0 when no frame count was registered for bitmapName
-    std::string menuText;     // list selectors: the entries joined with ";"
+    Bitmap* image = nullptr;              // counted reference, or null when the archive lacks the bitmap
+    int32_t frameCount = 0;               // 0 when no frame count was registered for bitmapName
+    std::string menuText;                 // list selectors: the entries joined with ";"
     ParameterBinding* binding = nullptr;  // not owned; may be null
 };

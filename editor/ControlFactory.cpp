@@ -32,8 +32,12 @@ int32_t frameHeight(const Bitmap& image, int32_t frames) {
     return frames > 0 ? image.height / frames : image.height;
 }
 
-ValueSource* valuePort(const ControlDescriptor& d) { return d.binding ? &d.binding->valuePort() : nullptr; }
-IndexSource* stepPort(const ControlDescriptor& d) { return d.binding ? &d.binding->stepPort() : nullptr; }
+ValueSource* valuePort(const ControlDescriptor& d) {
+    return d.binding ? &d.binding->valuePort() : nullptr;
+}
+IndexSource* stepPort(const ControlDescriptor& d) {
+    return d.binding ? &d.binding->stepPort() : nullptr;
+}
 }  // namespace
 
 ControlFactory::~ControlFactory() {
@@ -64,9 +68,8 @@ void ControlFactory::setHintFont(const std::string& fontName) {
     hintFont = it->second.get();
 }
 
-ControlDescriptor& ControlFactory::addDescriptor(int32_t parameterIndex, int32_t x, int32_t y,
-                                                 ControlKind controlType, ParameterBinding* binding,
-                                                 const std::string& bitmapName) {
+ControlDescriptor& ControlFactory::addDescriptor(int32_t parameterIndex, int32_t x, int32_t y, ControlKind controlType,
+                                                 ParameterBinding* binding, const std::string& bitmapName) {
     descriptors.erase(parameterIndex);
     ControlDescriptor& d = descriptors[parameterIndex];
     d.parameterIndex = parameterIndex;
@@ -100,8 +103,7 @@ void ControlFactory::buildControls(Layer& controlLayer, Layer& overlayLayer) {
         const ControlDescriptor& d = entry.second;
         View* control = createControl(d);
         if (!control) continue;
-        const bool stepped = d.controlType == ControlKind::Switch ||
-                             d.controlType == ControlKind::List;
+        const bool stepped = d.controlType == ControlKind::Switch || d.controlType == ControlKind::List;
         if (hintsEnabled && d.binding && !stepped && hintFont) {
             createHint(d, control, controlLayer, overlayLayer);
         } else {
@@ -146,8 +148,7 @@ PopupMenu* ControlFactory::buildMenu(const std::vector<std::string>& entries) {
 MenuButton* ControlFactory::createMenuButton(const ControlDescriptor& d, PopupMenu* menu) {
     const int32_t w = d.image ? d.image->width : 0;
     const int32_t h = d.image ? frameHeight(*d.image, d.frameCount) : 0;
-    return new MenuButton(stepPort(d), menu, Rect(d.x, d.y, w, h), d.x, d.y,
-                          MenuButton::kLeftButton);
+    return new MenuButton(stepPort(d), menu, Rect(d.x, d.y, w, h), d.x, d.y, MenuButton::kLeftButton);
 }
 
 View* ControlFactory::createControl(const ControlDescriptor& d) {
@@ -160,21 +161,18 @@ View* ControlFactory::createControl(const ControlDescriptor& d) {
             return new Knob(valuePort(d), d.image, d.x - w / 2, d.y - fh / 2, w, fh);
         }
         case ControlKind::Fader:
-            return new Slider(valuePort(d), d.image, Rect(d.x - w / 2, d.y - h / 2, w, h + d.height),
-                              w, h, SliderBase::kVertical);
+            return new Slider(valuePort(d), d.image, Rect(d.x - w / 2, d.y - h / 2, w, h + d.height), w, h,
+                              SliderBase::kVertical);
         case ControlKind::Switch:
-            return new SwitchButton(stepPort(d), d.image, Rect(d.x, d.y, w, h / kSwitchStates),
-                                    kSwitchStates);
+            return new SwitchButton(stepPort(d), d.image, Rect(d.x, d.y, w, h / kSwitchStates), kSwitchStates);
         case ControlKind::List:
             return new StateView(stepPort(d), d.image, d.x - d.width / 2, d.y - d.height / 2, w,
                                  frameHeight(*d.image, d.frameCount));
-        default:
-            return nullptr;
+        default: return nullptr;
     }
 }
 
-void ControlFactory::createHint(const ControlDescriptor& d, View* control, Layer& controlLayer,
-                                Layer& overlayLayer) {
+void ControlFactory::createHint(const ControlDescriptor& d, View* control, Layer& controlLayer, Layer& overlayLayer) {
     const int32_t m = hintFont ? hintFont->textWidth(kHintSample) : 0;
     const int32_t l = hintFont ? hintFont->lineHeight() : 0;
     const int32_t drop = d.controlType == ControlKind::Fader ? Zoom::scale(kFaderHintDrop, zoom) : 0;

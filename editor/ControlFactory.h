@@ -43,9 +43,8 @@ public:
     // Takes the shared font once (later calls reuse it) and makes it the hint font.
     void setHintFont(const std::string& fontName);
     // An empty bitmapName takes the type's template. Replaces an earlier descriptor of the index.
-    ControlDescriptor& addDescriptor(int32_t parameterIndex, int32_t x, int32_t y,
-                                     ControlKind controlType, ParameterBinding* binding,
-                                     const std::string& bitmapName = std::string());
+    ControlDescriptor& addDescriptor(int32_t parameterIndex, int32_t x, int32_t y, ControlKind controlType,
+                                     ParameterBinding* binding, const std::string& bitmapName = std::string());
     // Null when no descriptor has this index.
     ControlDescriptor* descriptor(int32_t parameterIndex);
     const std::map<int32_t, ControlDescriptor>& getDescriptors() const { return descriptors; }
@@ -67,8 +66,7 @@ public:
     // The control's main view, or null for an unknown type or a missing bitmap.
     virtual View* createControl(const ControlDescriptor& d);
     // Wraps control in a HoverHint (added to controlLayer) whose readout goes to overlayLayer.
-    virtual void createHint(const ControlDescriptor& d, View* control, Layer& controlLayer,
-                            Layer& overlayLayer);
+    virtual void createHint(const ControlDescriptor& d, View* control, Layer& controlLayer, Layer& overlayLayer);
 
     // Position of the readout relative to the anchor, and its look.
     static constexpr int32_t kHintOffset = 15;

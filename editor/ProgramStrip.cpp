@@ -14,7 +14,7 @@
 #include "gui/Zoom.h"
 
 namespace {
-const Colour kInk{255, 187, 84};   // the display's lit ink
+const Colour kInk{255, 187, 84};  // the display's lit ink
 const Colour kNumberInk{249, 168, 58};
 constexpr int32_t kTextInset = 4;  // pixels at 100 % between the window's edge and the text
 
@@ -80,7 +80,9 @@ void ProgramStrip::refresh() {
     invalidate(nameArea());
 }
 
-void ProgramStrip::tick() { refresh(); }
+void ProgramStrip::tick() {
+    refresh();
+}
 
 std::vector<std::string> ProgramStrip::nameLines() const {
     std::vector<std::string> lines;

@@ -86,17 +86,16 @@ void SynthPanel::build(int32_t level) {
             if (entry.second.binding) entry.second.binding->notifyAll();
     }
     if (programs) {
-        strip = new ProgramStrip(programs, factory.getHintFont(), level,
-                                 [](void* context, int32_t z) { static_cast<SynthPanel*>(context)->chooseZoom(z); }, this);
+        strip = new ProgramStrip(
+            programs, factory.getHintFont(), level,
+            [](void* context, int32_t z) { static_cast<SynthPanel*>(context)->chooseZoom(z); }, this);
         controlLayer->addView(strip);
     }
 }
 
 void SynthPanel::setZoom(int32_t level) {
-    if (window)
-        window->setZoom(level);  // the window calls back into build once it may
-    else
-        build(level);
+    if (window) window->setZoom(level);  // the window calls back into build once it may
+    else build(level);
 }
 
 void SynthPanel::chooseZoom(int32_t level) {
@@ -161,9 +160,7 @@ void SynthPanel::addControl(int index, const PanelLayout::Row& row) {
     ParameterBinding* binding = parameters.binding(index);
     const auto at = [this](int32_t v) { return Zoom::scale(v, zoom); };
     switch (row.kind) {
-        case ControlKind::Knob:
-            factory.addDescriptor(index, at(row.x), at(row.y), ControlKind::Knob, binding);
-            break;
+        case ControlKind::Knob: factory.addDescriptor(index, at(row.x), at(row.y), ControlKind::Knob, binding); break;
         case ControlKind::Fader: {
             ControlDescriptor& d = factory.addDescriptor(index, at(row.x), at(row.y + PanelLayout::kFaderAnchorDrop),
                                                          ControlKind::Fader, binding);
@@ -173,8 +170,8 @@ void SynthPanel::addControl(int index, const PanelLayout::Row& row) {
         case ControlKind::List: {
             const char* bitmap = PanelLayout::filmstrip(row.name);
             if (!bitmap) break;
-            ControlDescriptor& d = factory.addDescriptor(index, at(row.x - 1), at(row.y - 2),
-                                                         ControlKind::List, binding, bitmap);
+            ControlDescriptor& d =
+                factory.addDescriptor(index, at(row.x - 1), at(row.y - 2), ControlKind::List, binding, bitmap);
             d.width = PanelLayout::kListSelectorSize;
             d.height = PanelLayout::kListSelectorSize;
             d.menuText = menuText(parameters, index);
@@ -186,7 +183,6 @@ void SynthPanel::addControl(int index, const PanelLayout::Row& row) {
             factory.addDescriptor(index, at(row.x), at(row.y), ControlKind::Switch, binding, bitmap);
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }

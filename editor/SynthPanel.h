@@ -35,7 +35,8 @@ public:
     // are built then). parameters must outlive the panel. programs (may be null: no program
     // strip) is the plug-in whose programs the strip shows and which keeps the zoom in its state.
     SynthPanel(SynthPlugin* plugin, SynthParameterSet& parameters, HostWindow* editorBinding,
-               PluginBase* programs = nullptr, ZoomPreference preference = ZoomPreference(ZoomPreference::defaultPath()));
+               PluginBase* programs = nullptr,
+               ZoomPreference preference = ZoomPreference(ZoomPreference::defaultPath()));
     SynthPanel(const SynthPanel&) = delete;
     SynthPanel& operator=(const SynthPanel&) = delete;
     // Deletes the editor binding with its views (which stop listening to the parameters), then

@@ -13,9 +13,12 @@ struct EngineSettings {
     PlayMode playMode = PlayMode::Poly;
     int voiceCount = 12;  // voices of "Poly" and "Unison"
     // "Chord": semitone offsets of voices 0..5, the root first; kChordSlotOff for a slot off.
-    std::int32_t chordOffsets[MonoRenderer::kChordVoices] = {
-        0, MonoRenderer::kChordSlotOff, MonoRenderer::kChordSlotOff,
-        MonoRenderer::kChordSlotOff, MonoRenderer::kChordSlotOff, MonoRenderer::kChordSlotOff};
+    std::int32_t chordOffsets[MonoRenderer::kChordVoices] = {0,
+                                                             MonoRenderer::kChordSlotOff,
+                                                             MonoRenderer::kChordSlotOff,
+                                                             MonoRenderer::kChordSlotOff,
+                                                             MonoRenderer::kChordSlotOff,
+                                                             MonoRenderer::kChordSlotOff};
     // The mono modes' trigger mode.
     bool legato = false;
     MonoRenderer::GlideMode glideMode = MonoRenderer::kGlideNever;

@@ -4,10 +4,11 @@
 #include "dsp/LaneKernels.h"
 
 EngineVoicePass::EngineVoicePass(SharedVoiceState& sharedState, Voice* const* voices)
-    : shared(sharedState), engineVoices(voices) {}
+    : shared(sharedState),
+      engineVoices(voices) {}
 
-void EngineVoicePass::renderSounding(AbstractVoice* const*, const int* sounding, int count, float* const* outs,
-                                     int n, const float* ext) noexcept {
+void EngineVoicePass::renderSounding(AbstractVoice* const*, const int* sounding, int count, float* const* outs, int n,
+                                     const float* ext) noexcept {
     // A renderer holds at most VoiceRenderer::kMaxVoices (12) voices, all of them the engine's.
     Voice* group[LaneKernels::kMaxLanes];
     const int m = count < LaneKernels::kMaxLanes ? count : LaneKernels::kMaxLanes;

@@ -14,8 +14,8 @@ public:
 
     void advanceSharedState() noexcept override { shared.advanceBlock(); }
     // The renderer's voice array is the engine's, so an index names the same voice in both.
-    void renderSounding(AbstractVoice* const* voices, const int* sounding, int count, float* const* outs,
-                        int n, const float* ext) noexcept override;
+    void renderSounding(AbstractVoice* const* voices, const int* sounding, int count, float* const* outs, int n,
+                        const float* ext) noexcept override;
 
 private:
     SharedVoiceState& shared;

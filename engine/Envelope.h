@@ -16,22 +16,25 @@ public:
     // Audio thread. Advances one control block; returns the new level.
     float tick() noexcept {
         switch (stage) {
-        case kAttack:
-            level += (kAttackTarget - level) * coef->attack;
-            if (level >= 1.0f) stage = kDecay;
-            break;
-        case kDecay: level += (coef->sustain - level) * coef->decay; break;
-        case kRelease:
-            level -= level * coef->release;
-            if (level < kEndLevel) stage = kOff;
-            break;
-        default: level = 0.0f; break;
+            case kAttack:
+                level += (kAttackTarget - level) * coef->attack;
+                if (level >= 1.0f) stage = kDecay;
+                break;
+            case kDecay: level += (coef->sustain - level) * coef->decay; break;
+            case kRelease:
+                level -= level * coef->release;
+                if (level < kEndLevel) stage = kOff;
+                break;
+            default: level = 0.0f; break;
         }
         return level;
     }
     void gateOn() noexcept { stage = kAttack; }  // from the current level
     void gateOff() noexcept { stage = kRelease; }
-    void reset() noexcept { stage = kOff; level = 0.0f; }
+    void reset() noexcept {
+        stage = kOff;
+        level = 0.0f;
+    }
     void stop() noexcept { stage = kOff; }  // the level falls to 0 at the next tick
     bool isOff() const noexcept { return stage == kOff; }
     int currentStage() const noexcept { return stage; }

@@ -6,5 +6,9 @@
 #include <cmath>
 
 // value within the int range.
-inline int floorToInt(float value) noexcept { return static_cast<int>(std::floor(value)); }
-inline int floorToInt(double value) noexcept { return static_cast<int>(std::floor(value)); }
+inline int floorToInt(float value) noexcept {
+    return static_cast<int>(std::floor(value));
+}
+inline int floorToInt(double value) noexcept {
+    return static_cast<int>(std::floor(value));
+}

@@ -30,28 +30,28 @@ float Lfo::tick() noexcept {
     phase += increment;
     const float u = static_cast<float>(phase) * (1.0f / 4294967296.0f);
     switch (wave) {
-    case kSine: out = std::sin(2.0f * 3.141593f * u); break;
-    case kTriangle: out = u > 0.75f ? 4.0f - 4.0f * u : std::fabs(u - 0.25f) * 4.0f - 1.0f; break;
-    case kSquare: out = u > 0.5f ? -1.0f : 1.0f; break;
-    case kPosSquare: out = u > 0.5f ? 0.0f : 1.0f; break;
-    case kSampleHold: {
-        // Two new values per cycle: at the wrap and at the half cycle.
-        const bool wrapped = phase < increment;
-        const bool crossedHalf = static_cast<std::uint32_t>(phase - 0x80000000u) < increment;
-        if (wrapped || crossedHalf) held = randomValue();
-        out = held;
-        break;
-    }
-    case kNoise: {
-        // Above 1 a smoothing step would overshoot its target, above 2 diverge; that only
-        // happens when ticks are long (low host rates), where following at once is right.
-        const float c = std::min(12.566372f * frequency * tickPeriod, 1.0f);
-        smooth1 += c * (8.0f * randomValue() - smooth1);
-        smooth2 += c * (smooth1 - smooth2);
-        out = smooth2;
-        break;
-    }
-    default: out = 0.0f; break;
+        case kSine: out = std::sin(2.0f * 3.141593f * u); break;
+        case kTriangle: out = u > 0.75f ? 4.0f - 4.0f * u : std::fabs(u - 0.25f) * 4.0f - 1.0f; break;
+        case kSquare: out = u > 0.5f ? -1.0f : 1.0f; break;
+        case kPosSquare: out = u > 0.5f ? 0.0f : 1.0f; break;
+        case kSampleHold: {
+            // Two new values per cycle: at the wrap and at the half cycle.
+            const bool wrapped = phase < increment;
+            const bool crossedHalf = static_cast<std::uint32_t>(phase - 0x80000000u) < increment;
+            if (wrapped || crossedHalf) held = randomValue();
+            out = held;
+            break;
+        }
+        case kNoise: {
+            // Above 1 a smoothing step would overshoot its target, above 2 diverge; that only
+            // happens when ticks are long (low host rates), where following at once is right.
+            const float c = std::min(12.566372f * frequency * tickPeriod, 1.0f);
+            smooth1 += c * (8.0f * randomValue() - smooth1);
+            smooth2 += c * (smooth1 - smooth2);
+            out = smooth2;
+            break;
+        }
+        default: out = 0.0f; break;
     }
     return out;
 }

@@ -3,8 +3,7 @@
 
 #include <algorithm>
 
-MonoRenderer::MonoRenderer(int hostRate, int factor, AbstractVoice* const* voices, int totalVoices,
-                           VoicePass* pass)
+MonoRenderer::MonoRenderer(int hostRate, int factor, AbstractVoice* const* voices, int totalVoices, VoicePass* pass)
     : VoiceRenderer(hostRate, factor, voices, totalVoices, kAccumulationSize, pass) {
     pressStamp.fill(-1);
 }
@@ -29,8 +28,7 @@ void MonoRenderer::clearControllers() {
 void MonoRenderer::setChordOffsets(const std::int32_t* offsets) {
     for (int i = 0; i < kChordVoices; ++i) {
         chordOffsets[static_cast<std::size_t>(i)] = offsets[i];
-        if (offsets[i] < -36 && i < totalVoices && voice(i)->voiceState() == VoiceState::GateOn)
-            voice(i)->noteOff();
+        if (offsets[i] < -36 && i < totalVoices && voice(i)->voiceState() == VoiceState::GateOn) voice(i)->noteOff();
     }
     chordMode = true;
 }
@@ -47,26 +45,26 @@ void MonoRenderer::clearChordOffsets() {
 void MonoRenderer::applyEvent(const EngineEvent& e) {
     if (sendChannelController(e)) return;
     switch (e.kind) {
-    case EngineEventKind::Note:
-        if (e.data1 == -1) {
-            allNotesOff();
-            notesInBatch = true;
-        } else if (e.data1 >= 0 && e.data1 < 128) {
-            const std::size_t note = static_cast<std::size_t>(e.data1);
-            if (e.data2 > 0) {
-                pressStamp[note] = nextStamp++;
-                keyVelocity[note] = e.data2;
-            } else {
-                pressStamp[note] = -1;
+        case EngineEventKind::Note:
+            if (e.data1 == -1) {
+                allNotesOff();
+                notesInBatch = true;
+            } else if (e.data1 >= 0 && e.data1 < 128) {
+                const std::size_t note = static_cast<std::size_t>(e.data1);
+                if (e.data2 > 0) {
+                    pressStamp[note] = nextStamp++;
+                    keyVelocity[note] = e.data2;
+                } else {
+                    pressStamp[note] = -1;
+                }
+                notesInBatch = true;
             }
-            notesInBatch = true;
-        }
-        break;
-    case EngineEventKind::Controller:
-        if (e.data1 == 64) sustain = e.data2 >= 64;
-        break;
-    default:  // key pressure has no meaning with one note
-        break;
+            break;
+        case EngineEventKind::Controller:
+            if (e.data1 == 64) sustain = e.data2 >= 64;
+            break;
+        default:  // key pressure has no meaning with one note
+            break;
     }
 }
 

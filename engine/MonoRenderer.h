@@ -16,8 +16,7 @@ public:
 
     enum GlideMode : int { kGlideNever = 0, kGlideFingered = 1, kGlideAlways = 2 };
 
-    MonoRenderer(int hostRate, int factor, AbstractVoice* const* voices, int totalVoices,
-                 VoicePass* pass = nullptr);
+    MonoRenderer(int hostRate, int factor, AbstractVoice* const* voices, int totalVoices, VoicePass* pass = nullptr);
 
     // Audio thread. Kills voices [n, count) or [count, n); n clamped to 0..total voices.
     // A count of 0 hands the voices over to the other renderer: the key table is cleared,
@@ -41,7 +40,7 @@ protected:
 private:
     void allNotesOff();
 
-    std::array<std::int32_t, 128> pressStamp;   // order of presses; -1 = key up
+    std::array<std::int32_t, 128> pressStamp;  // order of presses; -1 = key up
     std::array<std::int32_t, 128> keyVelocity{};
     std::int32_t nextStamp = 1;
     int currentNote = -1;

@@ -49,8 +49,7 @@ double sumOfUniforms(RandomSource& random) {
 
 }  // namespace
 
-Oscillator::Oscillator(int rateHz, const Oscillator* syncMaster, RandomSource& random)
-    : master(syncMaster) {
+Oscillator::Oscillator(int rateHz, const Oscillator* syncMaster, RandomSource& random) : master(syncMaster) {
     const double s1 = sumOfUniforms(random);
     const double s2 = sumOfUniforms(random);
     analogOffsetHz = static_cast<float>((s1 - 50.0) * 0.33 * 0.08);
@@ -96,13 +95,13 @@ void Oscillator::render(float* buffer, int n, bool heard) noexcept {
         std::memcpy(buffer, tail, sizeof tail);
         std::fill_n(buffer + kTail, n, 0.0f);
         switch (wave) {
-        case kSaw: renderSaw(buffer, 0, n, d); break;
-        case kPulse: renderPulse(buffer, 0, n, d, false); break;
-        case kTriangle: renderTriangle(buffer, 0, n, d); break;
-        case kSine: renderSine(buffer, 0, n, d); break;
-        case kSyncSaw: renderSyncSaw(buffer, n, d); break;
-        case kSyncPulse: renderPulse(buffer, 0, n, d, true); break;
-        default: break;  // silence; the tail still drains
+            case kSaw: renderSaw(buffer, 0, n, d); break;
+            case kPulse: renderPulse(buffer, 0, n, d, false); break;
+            case kTriangle: renderTriangle(buffer, 0, n, d); break;
+            case kSine: renderSine(buffer, 0, n, d); break;
+            case kSyncSaw: renderSyncSaw(buffer, n, d); break;
+            case kSyncPulse: renderPulse(buffer, 0, n, d, true); break;
+            default: break;  // silence; the tail still drains
         }
         std::memcpy(tail, buffer + n, sizeof tail);
     }
@@ -125,10 +124,10 @@ void Oscillator::settleTail() noexcept {
     float scratch[2 * kTail] = {};
     const int first = b.n - kTail;
     switch (b.wave) {
-    case kSaw: renderSaw(scratch, first, b.n, b.d); break;
-    case kPulse: renderPulse(scratch, first, b.n, b.d, false); break;
-    case kTriangle: renderTriangle(scratch, first, b.n, b.d); break;
-    default: renderSine(scratch, first, b.n, b.d); break;
+        case kSaw: renderSaw(scratch, first, b.n, b.d); break;
+        case kPulse: renderPulse(scratch, first, b.n, b.d, false); break;
+        case kTriangle: renderTriangle(scratch, first, b.n, b.d); break;
+        default: renderSine(scratch, first, b.n, b.d); break;
     }
     std::memcpy(tail, scratch + kTail, sizeof tail);
     phase = nowPhase;
@@ -170,9 +169,8 @@ namespace {
 // Phase and edge close in on each other at d - edgeStep per sample, so the crossing lay
 // (p - edge) / (d - edgeStep) samples back. (Measuring from the previous sample's edge instead
 // would place it edgeStep / (d - edgeStep) samples too early whenever the width moves.)
-inline std::int64_t edgeCrossing(std::uint32_t p, std::uint32_t edge, std::uint32_t lastPhase,
-                                 std::uint32_t lastEdge, std::uint32_t d, std::int32_t edgeStep,
-                                 std::int64_t units) noexcept {
+inline std::int64_t edgeCrossing(std::uint32_t p, std::uint32_t edge, std::uint32_t lastPhase, std::uint32_t lastEdge,
+                                 std::uint32_t d, std::int32_t edgeStep, std::int64_t units) noexcept {
     int kind = 0;
     if (p >= edge && lastPhase < lastEdge) kind = 1;
     else if (p >= edge && p - edge < d) kind = 2;
@@ -192,8 +190,8 @@ inline std::int64_t edgeCrossing(std::uint32_t p, std::uint32_t edge, std::uint3
 // the previous block's width to the new one across the block. Synced: oscillator 1's wraps
 // restart the cycle.
 void Oscillator::renderPulse(float* buffer, int first, int n, std::uint32_t d, bool synced) noexcept {
-    const std::int32_t edgeStep = static_cast<std::int32_t>(
-        static_cast<double>(pulseWidth - prevPulseWidth) / n * kTwoPow32);
+    const std::int32_t edgeStep =
+        static_cast<std::int32_t>(static_cast<double>(pulseWidth - prevPulseWidth) / n * kTwoPow32);
     const auto skipped = static_cast<std::uint32_t>(first);  // free running only
     std::uint32_t edge = static_cast<std::uint32_t>(static_cast<double>(prevPulseWidth) * kTwoPow32) +
                          skipped * static_cast<std::uint32_t>(edgeStep);
@@ -293,8 +291,7 @@ void Oscillator::renderSyncSaw(float* buffer, int n, std::uint32_t d) noexcept {
             }
             // The slave's phase at the reset instant, tM/16384 sample ago (modulo one cycle, so
             // a slave wrap after the reset instant is undone).
-            const std::uint32_t back =
-                static_cast<std::uint32_t>((static_cast<std::uint64_t>(d) * tM) >> 14);
+            const std::uint32_t back = static_cast<std::uint32_t>((static_cast<std::uint64_t>(d) * tM) >> 14);
             const std::uint32_t atReset = p - back;
             addStep(at, tM >> 7, -level * static_cast<float>(atReset) * kTwoPowMinus32);
             p = (d >> 14) * static_cast<std::uint32_t>(tM);

@@ -22,7 +22,10 @@ public:
     void setPulseWidth(float duty) noexcept { pulseWidth = duty; }  // 0.005..0.995
     void setWave(int index) noexcept { wave = index; }
     void setAnalog(float amount) noexcept { analogAmount = amount; }
-    void resetPhase() noexcept { phase = 0; blockStartPhase = 0; }
+    void resetPhase() noexcept {
+        phase = 0;
+        blockStartPhase = 0;
+    }
 
     // Audio thread. Writes n samples to buffer[0..n-1]; buffer must hold n + kTail floats.
     // A master renders before its slaves in every block. heard = false: nobody listens to this

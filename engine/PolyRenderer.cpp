@@ -19,8 +19,7 @@ void PolyRenderer::VoiceList::remove(int index) {
     }
 }
 
-PolyRenderer::PolyRenderer(int hostRate, int factor, AbstractVoice* const* voices, int totalVoices,
-                           VoicePass* pass)
+PolyRenderer::PolyRenderer(int hostRate, int factor, AbstractVoice* const* voices, int totalVoices, VoicePass* pass)
     : VoiceRenderer(hostRate, factor, voices, totalVoices, kAccumulationSize, pass) {
     // Front insertion in index order leaves voice 0 at the back: it is taken first.
     for (int i = 0; i < activeCount; ++i) released.pushFront(i);
@@ -56,26 +55,25 @@ void PolyRenderer::clearControllers() {
 void PolyRenderer::applyEvent(const EngineEvent& e) {
     if (sendChannelController(e)) return;
     switch (e.kind) {
-    case EngineEventKind::Note:
-        if (e.data1 == -1) {
-            allNotesOff();
-        } else if (e.data1 >= 0 && e.data1 < 128) {
-            if (e.data2 > 0) noteOn(e.data1, e.data2);
-            else noteOff(e.data1);
-        }
-        break;
-    case EngineEventKind::KeyPressure:
-        if (e.data1 >= 0 && e.data1 < 128) {
-            notePressure[static_cast<std::size_t>(e.data1)] = e.data2;
-            const int v = findVoice(e.data1);
-            if (v >= 0) voice(v)->setPressure(scaleController(e.data2));
-        }
-        break;
-    case EngineEventKind::Controller:
-        if (e.data1 == 64) setSustain(e.data2 >= 64);
-        break;
-    default:
-        break;
+        case EngineEventKind::Note:
+            if (e.data1 == -1) {
+                allNotesOff();
+            } else if (e.data1 >= 0 && e.data1 < 128) {
+                if (e.data2 > 0) noteOn(e.data1, e.data2);
+                else noteOff(e.data1);
+            }
+            break;
+        case EngineEventKind::KeyPressure:
+            if (e.data1 >= 0 && e.data1 < 128) {
+                notePressure[static_cast<std::size_t>(e.data1)] = e.data2;
+                const int v = findVoice(e.data1);
+                if (v >= 0) voice(v)->setPressure(scaleController(e.data2));
+            }
+            break;
+        case EngineEventKind::Controller:
+            if (e.data1 == 64) setSustain(e.data2 >= 64);
+            break;
+        default: break;
     }
 }
 

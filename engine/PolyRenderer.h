@@ -12,8 +12,7 @@ public:
     static constexpr int kAccumulationSize = 16384;
 
     // voices: totalVoices pointers (at most 12), owned by the caller.
-    PolyRenderer(int hostRate, int factor, AbstractVoice* const* voices, int totalVoices,
-                 VoicePass* pass = nullptr);
+    PolyRenderer(int hostRate, int factor, AbstractVoice* const* voices, int totalVoices, VoicePass* pass = nullptr);
 
     // Rate change (with the render lock held): every voice gets factor x hostRate.
     void setSampleRate(int hostRate);

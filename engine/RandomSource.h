@@ -31,7 +31,7 @@ public:
     // the composition of x -> a x + c with itself is again of that form.
     void skipNoise(std::uint32_t steps) noexcept {
         std::uint32_t a = 196314165u, c = 907633515u;  // one step
-        std::uint32_t totalA = 1u, totalC = 0u;         // none yet
+        std::uint32_t totalA = 1u, totalC = 0u;        // none yet
         for (; steps != 0; steps >>= 1) {
             if (steps & 1u) {
                 totalA *= a;

@@ -12,12 +12,16 @@ bool sameTimes(const EnvelopeTimes& a, const EnvelopeTimes& b) {
     return a.attack == b.attack && a.decay == b.decay && a.sustain == b.sustain && a.release == b.release;
 }
 
-float lfoFrequency(float r) { return 5.0f * std::pow(10.0f, r); }
+float lfoFrequency(float r) {
+    return 5.0f * std::pow(10.0f, r);
+}
 
 }  // namespace
 
 SharedVoiceState::SharedVoiceState(Lfo& vibrato, Lfo& lfo, VoiceParams& voiceParams)
-    : vibratoLfo(vibrato), mainLfo(lfo), params(voiceParams) {}
+    : vibratoLfo(vibrato),
+      mainLfo(lfo),
+      params(voiceParams) {}
 
 // Recomputes c only when the times, the rate or the step changed since `from` was taken (the
 // same inputs give the same coefficients; NaN times never compare equal, so they recompute).

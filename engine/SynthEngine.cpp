@@ -30,7 +30,8 @@ SynthEngine::SynthEngine(EngineSettingsSource& settingsFrom, EngineEventSource& 
 
 // The scope, a temporary of the delegating call, lasts until this constructor has finished.
 SynthEngine::SynthEngine(EngineSettingsSource& settingsFrom, EngineEventSource& eventsFrom, const RoundingScope&)
-    : settingsSource(settingsFrom), events(eventsFrom) {
+    : settingsSource(settingsFrom),
+      events(eventsFrom) {
     float interpolatorTaps[kInterpolatorCount];
     LiveResamplerTaps::interpolatorTable(interpolatorTaps);
     downLeft.setStage(0, kDecimatorTaps, kDecimatorCount);
@@ -134,8 +135,8 @@ void SynthEngine::renderBlock(const float* const* inputs, float* const* outputs,
     } while (base < count);
 }
 
-void SynthEngine::renderPass(const float* in0, const float* in1, float* out0, float* out1,
-                             int base, int count, bool lastPass) {
+void SynthEngine::renderPass(const float* in0, const float* in1, float* out0, float* out1, int base, int count,
+                             bool lastPass) {
     float* mono = extMono.data();
     bool silent = true;
     if (in0 || in1) {
@@ -163,8 +164,8 @@ void SynthEngine::renderPass(const float* in0, const float* in1, float* out0, fl
     std::copy(extHistory.begin(), extHistory.end(), up);
     std::copy_n(up + kFactor * count, kHistory, extHistory.begin());
 
-    VoiceRenderer& renderer = polyActive ? static_cast<VoiceRenderer&>(*polyRenderer)
-                                         : static_cast<VoiceRenderer&>(*monoRenderer);
+    VoiceRenderer& renderer =
+        polyActive ? static_cast<VoiceRenderer&>(*polyRenderer) : static_cast<VoiceRenderer&>(*monoRenderer);
     renderer.renderVoices(events, outL.data(), outR.data(), up, count, base, lastPass);
 
     (offline ? *offlineDownLeft : downLeft).processBlock(out0 + base, outL.data(), count);

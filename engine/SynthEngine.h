@@ -29,9 +29,9 @@
 class SynthEngine {
 public:
     static constexpr int kVoiceCount = 12;
-    static constexpr int kFactor = 2;            // voices run at twice the host rate
+    static constexpr int kFactor = 2;              // voices run at twice the host rate
     static constexpr int kInitialCapacity = 1200;  // host frames per pass until told otherwise
-    static constexpr int kHistory = 32;          // doubled-rate input samples carried over
+    static constexpr int kHistory = 32;            // doubled-rate input samples carried over
     // Host input beyond this is limited before it reaches the voices; the filters and
     // resamplers stay far from overflow.
     static constexpr float kInputLimit = 64.0f;
@@ -85,8 +85,7 @@ private:
     SynthEngine(EngineSettingsSource& settings, EngineEventSource& events, const RoundingScope&);
     void allocateBuffers(int frames);
     // One pass of at most capacity frames, starting at frame base of the host block.
-    void renderPass(const float* in0, const float* in1, float* out0, float* out1, int base,
-                    int count, bool lastPass);
+    void renderPass(const float* in0, const float* in1, float* out0, float* out1, int base, int count, bool lastPass);
     void selectRenderer();
 
     EngineSettingsSource& settingsSource;

@@ -15,7 +15,9 @@
 
 namespace {
 
-float noteToHz(float semitones) { return 440.0f * std::exp2((semitones - 69.0f) / 12.0f); }
+float noteToHz(float semitones) {
+    return 440.0f * std::exp2((semitones - 69.0f) / 12.0f);
+}
 
 float clampDuty(float w) {
     if (w < 0.01f) w = 0.01f;
@@ -154,10 +156,10 @@ void Voice::controlUpdate() noexcept {
     mixExt.target = p.mixExt;
 
     const float keyed = (pitch - 60.0f) + vs;
-    filter1.setCutoffTarget(p.cutoff[0] + ef * (p.envAmount[0] + p.velAmount[0] * vt) +
-                            p.keyTrack[0] * keyed / 12.0f + lfo * p.lfoFilter1);
-    filter2.setCutoffTarget(p.cutoff[1] + ef * (p.envAmount[1] + p.velAmount[1] * vt) +
-                            p.keyTrack[1] * keyed / 12.0f + em * p.modFilter2 + lfo * p.lfoFilter2);
+    filter1.setCutoffTarget(p.cutoff[0] + ef * (p.envAmount[0] + p.velAmount[0] * vt) + p.keyTrack[0] * keyed / 12.0f +
+                            lfo * p.lfoFilter1);
+    filter2.setCutoffTarget(p.cutoff[1] + ef * (p.envAmount[1] + p.velAmount[1] * vt) + p.keyTrack[1] * keyed / 12.0f +
+                            em * p.modFilter2 + lfo * p.lfoFilter2);
     filter1.setResonance(p.resonance[0]);
     filter2.setResonance(p.resonance[1]);
     filter1.mode = p.filterMode[0];
@@ -256,6 +258,7 @@ int Voice::clampBlock(float* out, int n) noexcept {
 void Voice::render(float* out, int n, const float* ext) {
     n = clampBlock(out, n);
     Voice* self = this;
-    renderBlock(&self, 1, n, ext, [&] { Routing::process(params->routing, mixBuffer, chainStage(), n); },
-                [&] { amplify(out, n); });
+    renderBlock(
+        &self, 1, n, ext, [&] { Routing::process(params->routing, mixBuffer, chainStage(), n); },
+        [&] { amplify(out, n); });
 }

@@ -57,13 +57,17 @@ void VoiceBank::render(Voice* const* voices, int count, float* const* outs, int 
 }
 
 bool VoiceBank::stepsFiltersTogether(const VoiceParams& p) {
-    auto on = [&](int j) { return std::clamp<std::int32_t>(p.filterMode[j], LadderFilter::kLp24, LadderFilter::kOff) != LadderFilter::kOff; };
+    auto on = [&](int j) {
+        return std::clamp<std::int32_t>(p.filterMode[j], LadderFilter::kLp24, LadderFilter::kOff) != LadderFilter::kOff;
+    };
     return std::clamp<std::int32_t>(p.routing, Routing::kASB, Routing::kParallelABS) == Routing::kASB && on(0) && on(1);
 }
 
 void VoiceBank::renderGroup(Voice* const* voices, int count, float* const* outs, int n, const float* ext) noexcept {
     const VoiceParams& p = voices[0]->settings();
-    auto off = [&](int j) { return std::clamp<std::int32_t>(p.filterMode[j], LadderFilter::kLp24, LadderFilter::kOff) == LadderFilter::kOff; };
+    auto off = [&](int j) {
+        return std::clamp<std::int32_t>(p.filterMode[j], LadderFilter::kLp24, LadderFilter::kOff) == LadderFilter::kOff;
+    };
     const Plan plan = planFor(isa, count, off(0) != off(1));
     const int stride = VectorUnit::lanes(plan.level) * plan.vectors;
     // The warm amplifier's curve runs in the filters' sample loop, where its table reads fill

@@ -9,7 +9,7 @@
 
 // Coefficients one envelope runs on during a control block.
 struct EnvelopeCoefficients {
-    float attack = 0.0f;   // per-block approach coefficient toward the attack target
+    float attack = 0.0f;  // per-block approach coefficient toward the attack target
     float decay = 0.0f;
     float sustain = 0.0f;  // level
     float release = 0.0f;

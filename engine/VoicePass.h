@@ -14,8 +14,8 @@ public:
     virtual void advanceSharedState() noexcept {}
     // Audio thread. Renders n samples of each voice named in sounding[0..count) (indices into
     // voices, the renderer's voice array) into outs[j]; ext as in AbstractVoice::render.
-    virtual void renderSounding(AbstractVoice* const* voices, const int* sounding, int count,
-                                float* const* outs, int n, const float* ext) noexcept {
+    virtual void renderSounding(AbstractVoice* const* voices, const int* sounding, int count, float* const* outs, int n,
+                                const float* ext) noexcept {
         for (int j = 0; j < count; ++j) voices[sounding[j]]->render(outs[j], n, ext);
     }
 };

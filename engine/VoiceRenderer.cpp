@@ -5,9 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-
-VoiceRenderer::VoiceRenderer(int hostRate, int factor, AbstractVoice* const* voiceArray,
-                             int totalVoices, int accumulationSize, VoicePass* voicePass)
+VoiceRenderer::VoiceRenderer(int hostRate, int factor, AbstractVoice* const* voiceArray, int totalVoices,
+                             int accumulationSize, VoicePass* voicePass)
     : hostRate(hostRate),
       factor(factor),
       totalVoices(std::clamp(totalVoices, 0, kMaxVoices)),
@@ -19,8 +18,7 @@ VoiceRenderer::VoiceRenderer(int hostRate, int factor, AbstractVoice* const* voi
 }
 
 void VoiceRenderer::reservePass(int frames) {
-    const std::int64_t wanted =
-        static_cast<std::int64_t>(factor) * std::max(frames, 1) + kControlBlock;
+    const std::int64_t wanted = static_cast<std::int64_t>(factor) * std::max(frames, 1) + kControlBlock;
     const int samples = static_cast<int>(std::min<std::int64_t>(wanted, accumulationSize));
     if (samples <= static_cast<int>(accL.size())) return;
     accL.resize(static_cast<std::size_t>(samples), 0.0f);
@@ -38,28 +36,27 @@ float VoiceRenderer::scaleController(std::int32_t value) {
 
 bool VoiceRenderer::sendChannelController(const EngineEvent& e) {
     switch (e.kind) {
-    case EngineEventKind::PitchBend: {
-        const float bend = scaleBend(e.data1);
-        for (int i = 0; i < totalVoices; ++i) voice(i)->setBend(bend);
-        return true;
-    }
-    case EngineEventKind::ChannelPressure: {
-        const float pressure = scaleController(e.data1);
-        for (int i = 0; i < totalVoices; ++i) voice(i)->setPressure(pressure);
-        return true;
-    }
-    case EngineEventKind::ModWheel: {
-        const float modWheel = scaleController(e.data1);
-        for (int i = 0; i < totalVoices; ++i) voice(i)->setModWheel(modWheel);
-        return true;
-    }
-    default:
-        return false;
+        case EngineEventKind::PitchBend: {
+            const float bend = scaleBend(e.data1);
+            for (int i = 0; i < totalVoices; ++i) voice(i)->setBend(bend);
+            return true;
+        }
+        case EngineEventKind::ChannelPressure: {
+            const float pressure = scaleController(e.data1);
+            for (int i = 0; i < totalVoices; ++i) voice(i)->setPressure(pressure);
+            return true;
+        }
+        case EngineEventKind::ModWheel: {
+            const float modWheel = scaleController(e.data1);
+            for (int i = 0; i < totalVoices; ++i) voice(i)->setModWheel(modWheel);
+            return true;
+        }
+        default: return false;
     }
 }
 
-void VoiceRenderer::renderVoices(EngineEventSource& events, float* dstL, float* dstR,
-                                 const float* extIn, int count, int frameBase, bool lastPiece) {
+void VoiceRenderer::renderVoices(EngineEventSource& events, float* dstL, float* dstR, const float* extIn, int count,
+                                 int frameBase, bool lastPiece) {
     if (count < 0) return;
     // The accumulation buffers hold one pass plus the control block that may run past its end;
     // longer blocks go through in several passes, which renders the same samples.
@@ -68,14 +65,14 @@ void VoiceRenderer::renderVoices(EngineEventSource& events, float* dstL, float* 
     do {
         const int n = std::min(count - done, maxFrames);
         const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(done) * factor;
-        renderPass(events, dstL + offset, dstR + offset, extIn ? extIn + offset : nullptr, n,
-                   frameBase + done, lastPiece && done + n == count);
+        renderPass(events, dstL + offset, dstR + offset, extIn ? extIn + offset : nullptr, n, frameBase + done,
+                   lastPiece && done + n == count);
         done += n;
     } while (done < count);
 }
 
-void VoiceRenderer::renderPass(EngineEventSource& events, float* dstL, float* dstR,
-                               const float* extIn, int count, int frameBase, bool lastPiece) {
+void VoiceRenderer::renderPass(EngineEventSource& events, float* dstL, float* dstR, const float* extIn, int count,
+                               int frameBase, bool lastPiece) {
     const int end = factor * count;
     int pos = leftover;
     while (pos < end) {

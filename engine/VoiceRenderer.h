@@ -20,8 +20,8 @@ public:
     // accumulationSize: the most doubled-rate samples an accumulation buffer may grow to. The
     // buffers start sized for passes of kInitialPassFrames and grow through reservePass.
     // pass: how each control block's voices render (not owned; nullptr: each on its own).
-    VoiceRenderer(int hostRate, int factor, AbstractVoice* const* voices, int totalVoices,
-                  int accumulationSize, VoicePass* pass);
+    VoiceRenderer(int hostRate, int factor, AbstractVoice* const* voices, int totalVoices, int accumulationSize,
+                  VoicePass* pass);
     virtual ~VoiceRenderer() = default;
     VoiceRenderer(const VoiceRenderer&) = delete;
     VoiceRenderer& operator=(const VoiceRenderer&) = delete;
@@ -33,8 +33,8 @@ public:
     // block. frameBase and lastPiece let the caller render one host block in pieces: event
     // offsets count from the host block's start, frameBase is the piece's first frame in it,
     // and only the last piece takes the events still pending at its end.
-    void renderVoices(EngineEventSource& events, float* dstL, float* dstR, const float* extIn,
-                      int count, int frameBase = 0, bool lastPiece = true);
+    void renderVoices(EngineEventSource& events, float* dstL, float* dstR, const float* extIn, int count,
+                      int frameBase = 0, bool lastPiece = true);
 
     virtual void setVoiceCount(int n) = 0;
     virtual void clearControllers() = 0;
@@ -72,8 +72,8 @@ protected:
     int activeCount;
 
 private:
-    void renderPass(EngineEventSource& events, float* dstL, float* dstR, const float* extIn,
-                    int count, int frameBase, bool lastPiece);
+    void renderPass(EngineEventSource& events, float* dstL, float* dstR, const float* extIn, int count, int frameBase,
+                    bool lastPiece);
     // Takes every event whose frame offset (relative to frameBase) is below limit.
     void drainEvents(EngineEventSource& events, std::int32_t limit, int frameBase);
     // One control block of the active voices: the free ones tick, the sounding ones render
@@ -84,7 +84,7 @@ private:
     std::vector<AbstractVoice*> voices;
     int accumulationSize;
     std::vector<float> accL, accR;
-    int leftover = 0;  // samples rendered ahead, waiting at the start of accL/accR
+    int leftover = 0;      // samples rendered ahead, waiting at the start of accL/accR
     VoicePass separately;  // the pass when none is given
     VoicePass* pass;
     alignas(64) float scratch[kMaxVoices][kControlBlock] = {};

@@ -13,12 +13,12 @@ struct EnvelopeTimes {
 };
 
 struct VoiceSettings {
-    std::int32_t tune[3] = {0, 0, 0};       // semitones per oscillator
-    float fine[3] = {0.0f, 0.0f, 0.0f};     // cents per oscillator
-    std::int32_t wave[3] = {0, 0, 0};       // waveform index per oscillator
+    std::int32_t tune[3] = {0, 0, 0};          // semitones per oscillator
+    float fine[3] = {0.0f, 0.0f, 0.0f};        // cents per oscillator
+    std::int32_t wave[3] = {0, 0, 0};          // waveform index per oscillator
     float pulseWidth[3] = {1.0f, 1.0f, 1.0f};  // 0..1, 1 = square
     float pwmDepth[3] = {0.0f, 0.0f, 0.0f};
-    float mixOsc[3] = {0.0f, 0.0f, 0.0f};   // 0..2
+    float mixOsc[3] = {0.0f, 0.0f, 0.0f};                  // 0..2
     float mixRing = 0.0f, mixNoise = 0.0f, mixExt = 0.0f;  // 0..2
 
     // Filter controls, index 0 = filter 1, 1 = filter 2.
@@ -41,8 +41,7 @@ struct VoiceSettings {
     std::int32_t lfoWave = 0;
     float lfoRate = 0.0f;  // log10 of the main LFO rate factor
     float lfoPitch2 = 0.0f, lfoPitch3 = 0.0f, lfoFilter1 = 0.0f, lfoFilter2 = 0.0f, lfoTremolo = 0.0f;
-    float modPwm = 0.0f, modNoise = 0.0f, modFilter2 = 0.0f, modPitch2 = 0.0f, modPitch3 = 0.0f,
-          modVibrato = 0.0f;
+    float modPwm = 0.0f, modNoise = 0.0f, modFilter2 = 0.0f, modPitch2 = 0.0f, modPitch3 = 0.0f, modVibrato = 0.0f;
     float analog = 0.0f;     // analog drift amount, 0..6
     float glideTime = 0.0f;  // glide time constant in seconds
     float ampAmount = 1.0f, ampVelocity = 0.0f;

@@ -32,8 +32,7 @@ public:
     bool fitted() const { return !overflowed; }
 
 private:
-    ByteStream(const std::uint8_t* in, std::uint8_t* out, std::int64_t size)
-        : in(in), out(out), size(size) {}
+    ByteStream(const std::uint8_t* in, std::uint8_t* out, std::int64_t size) : in(in), out(out), size(size) {}
 
     const std::uint8_t* in;
     std::uint8_t* out;

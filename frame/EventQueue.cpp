@@ -1,8 +1,7 @@
 // frame/EventQueue.cpp: the fixed event ring.
 #include "frame/EventQueue.h"
 
-void EventQueue::push(std::int32_t frameOffset, std::int32_t kind, std::int32_t data1,
-                      std::int32_t data2) {
+void EventQueue::push(std::int32_t frameOffset, std::int32_t kind, std::int32_t data1, std::int32_t data2) {
     if (count == kCapacity) {
         ++dropped;
         return;

@@ -32,7 +32,10 @@ public:
     std::int32_t capacity() const { return kCapacity; }
     // Events dropped because the queue was full, since construction.
     std::uint64_t overflows() const { return dropped; }
-    void clear() { head = 0; count = 0; }
+    void clear() {
+        head = 0;
+        count = 0;
+    }
 
 private:
     std::array<QueuedEvent, kCapacity> ring{};

@@ -41,8 +41,7 @@ public:
     virtual void setParameter(std::int32_t index, float normalized) = 0;
     // Value to text as the editor and the VST 2 display show it; text gets at most size bytes,
     // NUL included. false (empty text) for an index outside the table.
-    virtual bool parameterText(std::int32_t index, float normalized, char* text,
-                               std::int32_t size) const = 0;
+    virtual bool parameterText(std::int32_t index, float normalized, char* text, std::int32_t size) const = 0;
     // Text to value: the inverse of parameterText (a plain number in the parameter's range;
     // stepped parameters round to their step). false, normalized untouched, when unreadable.
     virtual bool parameterValue(std::int32_t index, const char* text, float& normalized) const = 0;

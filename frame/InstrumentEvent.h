@@ -20,16 +20,16 @@ enum class InstrumentEventType : std::int32_t {
 struct InstrumentEvent {
     std::int32_t frame = 0;  // offset in the block, 0 <= frame < frames (clamped if not)
     InstrumentEventType type = InstrumentEventType::NoteOn;
-    std::int16_t channel = 0;  // 0..15; the instrument listens on every channel
-    std::int16_t key = 0;      // 0..127
-    std::int32_t noteId = -1;  // the host's own note identifier, -1 when it gives none
+    std::int16_t channel = 0;   // 0..15; the instrument listens on every channel
+    std::int16_t key = 0;       // 0..127
+    std::int32_t noteId = -1;   // the host's own note identifier, -1 when it gives none
     std::int32_t velocity = 0;  // notes: 0..127
     std::int32_t number = 0;    // controller, program or parameter index
     std::int32_t value = 0;     // bend, pressure, controller value
     float normalized = 0.0f;    // parameter change: the new value in [0, 1] (NaN ignored)
 
-    static InstrumentEvent noteOn(std::int32_t frame, std::int32_t key, std::int32_t velocity,
-                                  std::int32_t channel = 0, std::int32_t noteId = -1) {
+    static InstrumentEvent noteOn(std::int32_t frame, std::int32_t key, std::int32_t velocity, std::int32_t channel = 0,
+                                  std::int32_t noteId = -1) {
         return note(InstrumentEventType::NoteOn, frame, key, velocity, channel, noteId);
     }
     static InstrumentEvent noteOff(std::int32_t frame, std::int32_t key, std::int32_t channel = 0,
@@ -45,8 +45,8 @@ struct InstrumentEvent {
         return e;
     }
     // type is PitchBend, ChannelPressure, KeyPressure, Controller or ProgramChange.
-    static InstrumentEvent midi(std::int32_t frame, InstrumentEventType type, std::int32_t number,
-                                std::int32_t value, std::int32_t channel = 0) {
+    static InstrumentEvent midi(std::int32_t frame, InstrumentEventType type, std::int32_t number, std::int32_t value,
+                                std::int32_t channel = 0) {
         InstrumentEvent e;
         e.frame = frame;
         e.type = type;
@@ -58,8 +58,8 @@ struct InstrumentEvent {
     }
 
 private:
-    static InstrumentEvent note(InstrumentEventType type, std::int32_t frame, std::int32_t key,
-                                std::int32_t velocity, std::int32_t channel, std::int32_t noteId) {
+    static InstrumentEvent note(InstrumentEventType type, std::int32_t frame, std::int32_t key, std::int32_t velocity,
+                                std::int32_t channel, std::int32_t noteId) {
         InstrumentEvent e;
         e.frame = frame;
         e.type = type;

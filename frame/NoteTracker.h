@@ -23,8 +23,7 @@ public:
     // Moves the ended notes into out (at most capacity - count more, at frame), dropping them
     // here; sounding(key) answers whether a voice still plays the key. count is updated.
     template <typename Sounding>
-    void collect(Sounding sounding, std::int32_t frame, NoteEnd* out, std::int32_t capacity,
-                 std::int32_t& count) {
+    void collect(Sounding sounding, std::int32_t frame, NoteEnd* out, std::int32_t capacity, std::int32_t& count) {
         for (int i = 0; i < used;) {
             Entry& e = entries[static_cast<std::size_t>(i)];
             if (!e.released || sounding(e.key)) {
@@ -32,8 +31,8 @@ public:
                 continue;
             }
             if (out && count < capacity) {
-                out[count++] = NoteEnd{frame, static_cast<std::int16_t>(e.channel),
-                                       static_cast<std::int16_t>(e.key), e.noteId};
+                out[count++] =
+                    NoteEnd{frame, static_cast<std::int16_t>(e.channel), static_cast<std::int16_t>(e.key), e.noteId};
             } else if (out) {
                 return;  // the list is full: the rest wait for the next block
             }

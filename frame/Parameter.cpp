@@ -12,8 +12,7 @@ float clampUnit(float x) {
 }
 }  // namespace
 
-Parameter::Parameter(const std::string& name, float minimum, float maximum, float defaultValue,
-                     bool stepped)
+Parameter::Parameter(const std::string& name, float minimum, float maximum, float defaultValue, bool stepped)
     : stepped(stepped),
       valueWord(toFixed(defaultValue)),
       engineValue(clampUnit(defaultValue)),

@@ -18,8 +18,7 @@ public:
     static constexpr std::int32_t kChangeSeen = 1 << 30;
 
     // defaultValue is normalized. maximum > minimum.
-    Parameter(const std::string& name, float minimum, float maximum, float defaultValue,
-              bool stepped);
+    Parameter(const std::string& name, float minimum, float maximum, float defaultValue, bool stepped);
     Parameter(const Parameter&) = delete;
     Parameter& operator=(const Parameter&) = delete;
 

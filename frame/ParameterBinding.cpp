@@ -7,8 +7,7 @@
 #include "frame/ParameterSet.h"
 #include "frame/InstrumentHost.h"
 
-ParameterBinding::ParameterBinding(ParameterSet& set, Parameter& parameter, int index,
-                                   InstrumentHost* host)
+ParameterBinding::ParameterBinding(ParameterSet& set, Parameter& parameter, int index, InstrumentHost* host)
     : set(set),
       valueSource(*this),
       stepSource(*this),

@@ -44,8 +44,7 @@ std::uint32_t ParameterSet::tagName(const char* name) {
     return byte(0) | (byte(1) << 8) | (byte(n - 2) << 16) | (byte(n - 1) << 24);
 }
 
-void ParameterSet::addParameter(const char* name, float minimum, float maximum,
-                                float defaultValue, bool stepped) {
+void ParameterSet::addParameter(const char* name, float minimum, float maximum, float defaultValue, bool stepped) {
     const int index = count();
     if (index >= kMaxParameters) return;
     parameters.push_back(std::make_unique<Parameter>(name, minimum, maximum, defaultValue, stepped));

@@ -29,8 +29,7 @@ public:
 
     // Construction only. name has at least two characters; defaultValue is normalized. Beyond
     // kMaxParameters the call is ignored.
-    virtual void addParameter(const char* name, float minimum, float maximum, float defaultValue,
-                              bool stepped);
+    virtual void addParameter(const char* name, float minimum, float maximum, float defaultValue, bool stepped);
     // Null for an index without a binding (or outside the table).
     virtual ParameterBinding* binding(int index) const;
     // Audio thread, lock held: advances every continuous parameter's engine value once.

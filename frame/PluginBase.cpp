@@ -24,8 +24,7 @@ constexpr std::int32_t kEntryNameBytes = 28;
 constexpr std::int32_t kScratchTextBytes = 256;  // what the text calls fill before cutting
 
 std::int32_t readInt32At(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) |
-                                     (static_cast<std::uint32_t>(p[1]) << 8) |
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
                                      (static_cast<std::uint32_t>(p[2]) << 16) |
                                      (static_cast<std::uint32_t>(p[3]) << 24));
 }
@@ -44,14 +43,14 @@ void copyText(char* dest, const char* source, int capacity) {
 }
 
 constexpr std::int32_t fourCc(char a, char b, char c, char d) {
-    return static_cast<std::int32_t>((static_cast<std::uint32_t>(a) << 24) |
-                                     (static_cast<std::uint32_t>(b) << 16) |
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(a) << 24) | (static_cast<std::uint32_t>(b) << 16) |
                                      (static_cast<std::uint32_t>(c) << 8) | static_cast<std::uint32_t>(d));
 }
 }  // namespace
 
 PluginBase::PluginBase(InstrumentHost* host, std::int32_t programCount, std::int32_t parameterCount)
-    : host(host), programCountValue(programCount) {
+    : host(host),
+      programCountValue(programCount) {
     identity.name = effectName;
     identity.vendor = kVendorName;
     identity.version = kVersionText;
@@ -66,8 +65,8 @@ PluginBase::PluginBase(InstrumentHost* host, std::int32_t programCount, std::int
 
 PluginBase::~PluginBase() = default;
 
-void PluginBase::initFrame(ParameterSet* set, bool stereoOut, const char* name,
-                           const char* bank, const char* program, std::int32_t initialDelay) {
+void PluginBase::initFrame(ParameterSet* set, bool stereoOut, const char* name, const char* bank, const char* program,
+                           std::int32_t initialDelay) {
     parameterSet = set;
     stereo = stereoOut;
     copyText(effectName, name, kEffectNameSize);
@@ -84,8 +83,8 @@ void PluginBase::initFrame(ParameterSet* set, bool stereoOut, const char* name,
         std::snprintf(text, sizeof text, "Init %d", static_cast<int>(n));
         set->setProgramName(text);
         copyText(&programNames[(n - 1) * kProgramNameSize], text, kProgramNameSize);
-        slotLengths[n - 1] = set->writeBlob(programSlots[n - 1].data(),
-                                            static_cast<std::int64_t>(programSlots[n - 1].size()));
+        slotLengths[n - 1] =
+            set->writeBlob(programSlots[n - 1].data(), static_cast<std::int64_t>(programSlots[n - 1].size()));
     }
     set->setProgramName("Init 1");
     setLatency(initialDelay);
@@ -98,7 +97,9 @@ bool PluginBase::validParameter(std::int32_t index) const {
     return parameterSet && parameterSet->isValidIndex(index);
 }
 
-std::int32_t PluginBase::parameterCount() const { return parameterSet ? parameterSet->count() : 0; }
+std::int32_t PluginBase::parameterCount() const {
+    return parameterSet ? parameterSet->count() : 0;
+}
 
 bool PluginBase::parameterInfo(std::int32_t index, ParameterInfo& out) const {
     if (!validParameter(index)) return false;
@@ -187,7 +188,8 @@ bool PluginBase::parameterValue(std::int32_t index, const char* text, float& nor
         const float mid = 0.5f * (below + above);
         double v = 0.0;
         if (!shownAt(mid, v)) return false;
-        if ((v <= target) == rising) below = mid; else above = mid;
+        if ((v <= target) == rising) below = mid;
+        else above = mid;
     }
     double atBelow = 0.0, atAbove = 0.0;
     shownAt(below, atBelow);
@@ -228,8 +230,8 @@ void PluginBase::process(ProcessBlock& block) {
             renderPart(block, start, at);
             start = at;
         }
-        const bool note = e.type != InstrumentEventType::ParameterChange &&
-                          e.type != InstrumentEventType::ProgramChange;
+        const bool note =
+            e.type != InstrumentEventType::ParameterChange && e.type != InstrumentEventType::ProgramChange;
         if (note && !rendering) continue;  // nothing will render them
         takeEvent(e, at - start);
     }
@@ -309,7 +311,9 @@ bool PluginBase::getEditorSize(std::int32_t& width, std::int32_t& height) {
     return true;
 }
 
-bool PluginBase::openEditor(void* parent) { return editorPort && editorPort->open(parent); }
+bool PluginBase::openEditor(void* parent) {
+    return editorPort && editorPort->open(parent);
+}
 
 void PluginBase::closeEditor() {
     if (editorPort) editorPort->close();
@@ -324,7 +328,9 @@ void PluginBase::setEditor(EditorPort* editor) {
     if (editorPort) editorPort->setEditorHost(&resizeLink);
 }
 
-bool PluginBase::setEditorScale(double scale) { return editorPort && editorPort->setContentScale(scale); }
+bool PluginBase::setEditorScale(double scale) {
+    return editorPort && editorPort->setContentScale(scale);
+}
 
 bool PluginBase::ResizeLink::requestEditorResize(std::int32_t width, std::int32_t height) {
     return owner.host && owner.host->requestEditorResize(width, height);
@@ -345,8 +351,8 @@ void PluginBase::setProgram(std::int32_t program) {
     ScopedLock hold(parameterSet->getLock());
     if (curProgram >= 0 && curProgram < static_cast<std::int32_t>(programSlots.size())) {
         const size_t cur = static_cast<size_t>(curProgram);
-        slotLengths[cur] = parameterSet->writeBlob(programSlots[cur].data(),
-                                                   static_cast<std::int64_t>(programSlots[cur].size()));
+        slotLengths[cur] =
+            parameterSet->writeBlob(programSlots[cur].data(), static_cast<std::int64_t>(programSlots[cur].size()));
     }
     curProgram = program;
     const size_t slot = static_cast<size_t>(program);
@@ -450,8 +456,8 @@ void PluginBase::setState(const std::uint8_t* bytes, std::int32_t byteSize, Stat
     if (isPreset || matchesMagic(bytes, byteSize, programMagic)) {
         parameterSet->readBlob(bytes, byteSize);
         if (curProgram >= 0 && curProgram < static_cast<std::int32_t>(programSlots.size())) {
-            copyText(&programNames[static_cast<size_t>(curProgram) * kProgramNameSize],
-                          parameterSet->getProgramName(), kProgramNameSize);
+            copyText(&programNames[static_cast<size_t>(curProgram) * kProgramNameSize], parameterSet->getProgramName(),
+                     kProgramNameSize);
         }
     } else if (matchesMagic(bytes, byteSize, bankMagic)) {
         readBankChunk(bytes, byteSize);

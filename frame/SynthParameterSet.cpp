@@ -8,8 +8,24 @@
 
 namespace {
 
-enum class Display { Default, ListA, ListB, ListC, ListD, ListE, ListF, RoutingOrder, ListH, VoiceCount,
-                     ListJ, TriggerMode, ListL, Time, PowerOfTen, Drive };
+enum class Display {
+    Default,
+    ListA,
+    ListB,
+    ListC,
+    ListD,
+    ListE,
+    ListF,
+    RoutingOrder,
+    ListH,
+    VoiceCount,
+    ListJ,
+    TriggerMode,
+    ListL,
+    Time,
+    PowerOfTen,
+    Drive
+};
 
 struct ParamRow {
     const char* name;
@@ -177,9 +193,7 @@ void SynthParameterSet::formatValue(int index, float x, char* text, int textSize
         case D::ListJ: entry = entryAt(list(kListJ), i); break;
         case D::TriggerMode: entry = triggerMode(i).display; break;
         case D::ListL: entry = entryAt(list(kListL), i); break;
-        case D::Time:
-            std::snprintf(text, n, "%3.3f", std::pow(10.0f, envelopeLog10Seconds(p.plain(x))));
-            return;
+        case D::Time: std::snprintf(text, n, "%3.3f", std::pow(10.0f, envelopeLog10Seconds(p.plain(x)))); return;
         case D::PowerOfTen: std::snprintf(text, n, "%3.3f", std::pow(10.0f, p.plain(x))); return;
         case D::Drive: std::snprintf(text, n, "%3.3f", p.plain(x) * kDriveScale); return;
     }

@@ -16,7 +16,9 @@ double sinc(double x) {
     return std::sin(kPi * x) / (kPi * x);
 }
 
-double lanczos(double x) { return std::fabs(x) < kLobes ? sinc(x) * sinc(x / kLobes) : 0.0; }
+double lanczos(double x) {
+    return std::fabs(x) < kLobes ? sinc(x) * sinc(x / kLobes) : 0.0;
+}
 
 // The taps of one output pixel: the first source index and normalised weights.
 struct Taps {
@@ -53,7 +55,9 @@ std::vector<Taps> tapsFor(int32_t in, int32_t out) {
     return table;
 }
 
-uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+uint8_t toByte(float v) {
+    return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
 }  // namespace
 
 Bitmap* ArtResampler::resample(const Bitmap& source, int32_t frames, int32_t frameWidth, int32_t frameHeight) {

@@ -6,7 +6,9 @@
 #include "gui/SharedArtwork.h"
 
 namespace {
-int32_t bytesFor(int32_t bitDepth) { return bitDepth == 8 ? 1 : 4; }
+int32_t bytesFor(int32_t bitDepth) {
+    return bitDepth == 8 ? 1 : 4;
+}
 
 std::unique_ptr<uint8_t[]> zeroed(size_t size) {
     return std::unique_ptr<uint8_t[]>(new uint8_t[size]());
@@ -34,9 +36,8 @@ Bitmap* Bitmap::copy() const {
     return twin;
 }
 
-Bitmap* Bitmap::fromArchiveData(int32_t bitDepth, int32_t width, int32_t height,
-                                const uint8_t* pixelData, size_t pixelSize,
-                                const uint8_t* paletteData, size_t paletteSize) {
+Bitmap* Bitmap::fromArchiveData(int32_t bitDepth, int32_t width, int32_t height, const uint8_t* pixelData,
+                                size_t pixelSize, const uint8_t* paletteData, size_t paletteSize) {
     if (bitDepth != 8 && bitDepth != 24 && bitDepth != 32) return nullptr;
     if (width <= 0 || height <= 0 || !pixelData) return nullptr;
     // In 64 bits: on the 32-bit target a size_t product of a damaged directory's sizes could

@@ -24,9 +24,8 @@ public:
     // (r, g, b) for 24, an index for 8 with `palette` as 256 entries (r, g, b, unused). Returns
     // null when the depth is unknown, a size is not positive, or a table is shorter than the
     // picture needs. The result has reference count 0.
-    static Bitmap* fromArchiveData(int32_t bitDepth, int32_t width, int32_t height,
-                                   const uint8_t* pixelData, size_t pixelSize,
-                                   const uint8_t* paletteData, size_t paletteSize);
+    static Bitmap* fromArchiveData(int32_t bitDepth, int32_t width, int32_t height, const uint8_t* pixelData,
+                                   size_t pixelSize, const uint8_t* paletteData, size_t paletteSize);
 
     // A private copy (reference count 0, not shared) with the same size, depth and bytes.
     Bitmap* copy() const;

@@ -11,8 +11,7 @@
 namespace {
 int32_t readLe32(const uint8_t* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 |
-                                static_cast<uint32_t>(p[3]) << 24);
+                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
 constexpr size_t kIntTableBytes = BitmapFont::kGlyphs * 4;
@@ -28,17 +27,16 @@ BitmapFont::~BitmapFont() {
     if (shared) SharedArtwork::forget(this);
 }
 
-BitmapFont* BitmapFont::fromArchiveData(int32_t stripWidth, int32_t lineHeight,
-                                        const uint8_t* coverage, size_t coverageSize,
-                                        const uint8_t* widthsTable, size_t widthsSize,
-                                        const uint8_t* advancesTable, size_t advancesSize,
-                                        const uint8_t* kerningTable, size_t kerningSize) {
+BitmapFont* BitmapFont::fromArchiveData(int32_t stripWidth, int32_t lineHeight, const uint8_t* coverage,
+                                        size_t coverageSize, const uint8_t* widthsTable, size_t widthsSize,
+                                        const uint8_t* advancesTable, size_t advancesSize, const uint8_t* kerningTable,
+                                        size_t kerningSize) {
     if (stripWidth < 0 || lineHeight < 0) return nullptr;
     if (!coverage || !widthsTable || !advancesTable || !kerningTable) return nullptr;
     // In 64 bits, so the product cannot wrap on the 32-bit target and pass for a short strip.
     const uint64_t stripBytes = static_cast<uint64_t>(stripWidth) * static_cast<uint64_t>(lineHeight);
-    if (coverageSize < stripBytes || widthsSize < kIntTableBytes ||
-        advancesSize < kIntTableBytes || kerningSize < kKerningBytes) {
+    if (coverageSize < stripBytes || widthsSize < kIntTableBytes || advancesSize < kIntTableBytes ||
+        kerningSize < kKerningBytes) {
         return nullptr;
     }
     // Every glyph image must lie inside the strip, or drawing would read past it.
@@ -105,8 +103,8 @@ Rect BitmapFont::measure(const std::string& text) const {
     return Rect(0, 0, textWidth(text), textHeight(text));
 }
 
-void BitmapFont::drawText(Surface& target, const std::string& line, int32_t x, int32_t y,
-                          const Colour& colour, const Rect& clip) const {
+void BitmapFont::drawText(Surface& target, const std::string& line, int32_t x, int32_t y, const Colour& colour,
+                          const Rect& clip) const {
     uint8_t* pixels = target.getPixels();
     if (!pixels) return;
     const Rect area = target.getRect();
@@ -120,10 +118,9 @@ void BitmapFont::drawText(Surface& target, const std::string& line, int32_t x, i
         const Rect r = Rect(pen, y, glyphWidth[c], height).intersection(visible);
         if (!r.isEmpty()) {
             for (int32_t py = r.y; py < r.bottom(); ++py) {
-                const uint8_t* in = coverage.get() + static_cast<size_t>(py - y) * stripWidth +
-                                    glyphX[c] + (r.x - pen);
-                uint8_t* out = pixels + static_cast<ptrdiff_t>(r.x - area.x) * 4 +
-                               static_cast<ptrdiff_t>(py - area.y) * stride;
+                const uint8_t* in = coverage.get() + static_cast<size_t>(py - y) * stripWidth + glyphX[c] + (r.x - pen);
+                uint8_t* out =
+                    pixels + static_cast<ptrdiff_t>(r.x - area.x) * 4 + static_cast<ptrdiff_t>(py - area.y) * stride;
                 for (int32_t i = 0; i < r.width; ++i, ++in, out += 4) {
                     const int32_t a = *in;
                     out[0] = blendChannel(out[0], colour.blue, a);

@@ -25,11 +25,10 @@ public:
     // (previous * 256 + current). Returns null when a table is shorter than that, a size is
     // negative, or the glyph images do not fit in the strip (a negative width, or widths summing
     // past stripWidth), so drawing can never read outside the strip. Reference count 0.
-    static BitmapFont* fromArchiveData(int32_t stripWidth, int32_t lineHeight,
-                                       const uint8_t* coverage, size_t coverageSize,
-                                       const uint8_t* widthsTable, size_t widthsSize,
-                                       const uint8_t* advancesTable, size_t advancesSize,
-                                       const uint8_t* kerningTable, size_t kerningSize);
+    static BitmapFont* fromArchiveData(int32_t stripWidth, int32_t lineHeight, const uint8_t* coverage,
+                                       size_t coverageSize, const uint8_t* widthsTable, size_t widthsSize,
+                                       const uint8_t* advancesTable, size_t advancesSize, const uint8_t* kerningTable,
+                                       size_t kerningSize);
 
     int32_t lineHeight() const { return height; }
     // Width of one line: tabs count as four spaces; the last character counts with its image
@@ -44,8 +43,8 @@ public:
     // Draws one line with its top-left at (x, y), clipped to the target and to `clip`, blending
     // the target's colour bytes towards `colour` by each glyph pixel's coverage. No tab or line
     // feed handling: every byte is drawn as its glyph. A glyph wholly outside still advances.
-    void drawText(Surface& target, const std::string& line, int32_t x, int32_t y,
-                  const Colour& colour, const Rect& clip) const;
+    void drawText(Surface& target, const std::string& line, int32_t x, int32_t y, const Colour& colour,
+                  const Rect& clip) const;
 
     // Kerning between two neighbours; 0 at the start of a line (previous 0).
     int32_t kern(uint8_t previous, uint8_t current) const {
@@ -70,6 +69,6 @@ private:
 
     bool shared = false;  // set once, before the font is handed to anyone
 
-    const int32_t height;  // the line height, also the strip's height
+    const int32_t height;                 // the line height, also the strip's height
     std::unique_ptr<uint8_t[]> coverage;  // stripWidth * height bytes
 };

@@ -11,9 +11,7 @@ struct Colour {
     constexpr Colour() = default;
     constexpr Colour(uint8_t r, uint8_t g, uint8_t b) : red(r), green(g), blue(b) {}
 
-    constexpr bool operator==(const Colour& o) const {
-        return red == o.red && green == o.green && blue == o.blue;
-    }
+    constexpr bool operator==(const Colour& o) const { return red == o.red && green == o.green && blue == o.blue; }
     constexpr bool operator!=(const Colour& o) const { return !(*this == o); }
 };
 

@@ -4,7 +4,9 @@
 #include "base/IndexSource.h"
 
 CycleArea::CycleArea(IndexSource* source_, const Rect& area, int32_t states_)
-    : View(area, true), source(source_), states(states_) {}
+    : View(area, true),
+      source(source_),
+      states(states_) {}
 
 void CycleArea::leftDown(const MouseEvent& event) {
     if (!source || !bounds.contains(event.x, event.y)) return;

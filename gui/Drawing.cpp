@@ -11,8 +11,7 @@
 namespace {
 // Window pixel (x, y) of a target whose rectangle is `area`; (x, y) must lie inside it.
 uint8_t* pixelAt(uint8_t* pixels, int32_t stride, const Rect& area, int32_t x, int32_t y) {
-    return pixels + static_cast<ptrdiff_t>(x - area.x) * 4 +
-           static_cast<ptrdiff_t>(y - area.y) * stride;
+    return pixels + static_cast<ptrdiff_t>(x - area.x) * 4 + static_cast<ptrdiff_t>(y - area.y) * stride;
 }
 
 void blendPixel(uint8_t* p, const Colour& c, int32_t weight) {
@@ -26,8 +25,8 @@ void blendPixel(uint8_t* p, const Colour& c, int32_t weight) {
 constexpr double kLineLimit = 1 << 20;
 }  // namespace
 
-void drawBitmap(const Bitmap& bitmap, Surface& target, int32_t sourceX, int32_t sourceY,
-                int32_t destX, int32_t destY, int32_t width, int32_t height) {
+void drawBitmap(const Bitmap& bitmap, Surface& target, int32_t sourceX, int32_t sourceY, int32_t destX, int32_t destY,
+                int32_t width, int32_t height) {
     uint8_t* pixels = target.getPixels();
     if (!pixels) return;
     const Rect area = target.getRect();
@@ -40,8 +39,7 @@ void drawBitmap(const Bitmap& bitmap, Surface& target, int32_t sourceX, int32_t 
     const int32_t srcX0 = c.x - placed.x;
     for (int32_t y = c.y; y < c.bottom(); ++y) {
         uint8_t* out = pixelAt(pixels, stride, area, c.x, y);
-        const uint8_t* in = bitmap.pixels.get() +
-                            static_cast<ptrdiff_t>(y - placed.y) * bitmap.stride +
+        const uint8_t* in = bitmap.pixels.get() + static_cast<ptrdiff_t>(y - placed.y) * bitmap.stride +
                             static_cast<ptrdiff_t>(srcX0) * bitmap.bytesPerPixel;
         switch (bitmap.bitDepth) {
             case 24:

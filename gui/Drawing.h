@@ -23,8 +23,8 @@ inline uint8_t blendChannel(int32_t d, int32_t s, int32_t a) {
 // `bitmap` that starts at (sourceX, sourceY), width x height pixels, to window position
 // (destX, destY) of the target. Only the part that lies inside the bitmap is drawn, so a
 // filmstrip frame index past the end draws nothing.
-void drawBitmap(const Bitmap& bitmap, Surface& target, int32_t sourceX, int32_t sourceY,
-                int32_t destX, int32_t destY, int32_t width, int32_t height);
+void drawBitmap(const Bitmap& bitmap, Surface& target, int32_t sourceX, int32_t sourceY, int32_t destX, int32_t destY,
+                int32_t width, int32_t height);
 
 // Opaque fill: blue, green, red of the colour and alpha 255.
 void fillRect(Surface& target, const Rect& rect, const Colour& colour);

@@ -20,7 +20,11 @@ constexpr uint8_t kModifierMask = KeyEvent::kShift | KeyEvent::kControl | KeyEve
 }  // namespace
 
 EditorBinding::EditorBinding(int32_t width_, int32_t height_, PlatformWindow* platform_)
-    : platform(platform_), width(width_), height(height_), baseWidth(width_), baseHeight(height_) {}
+    : platform(platform_),
+      width(width_),
+      height(height_),
+      baseWidth(width_),
+      baseHeight(height_) {}
 
 EditorBinding::DispatchScope::~DispatchScope() {
     if (--binding.dispatchDepth == 0 && binding.pendingZoom != 0) {
@@ -119,13 +123,17 @@ void EditorBinding::idle() {
     if (platform) platform->idle();
 }
 
-void EditorBinding::postUpdate() { invalidate(Rect(0, 0, width, height)); }
+void EditorBinding::postUpdate() {
+    invalidate(Rect(0, 0, width, height));
+}
 
 void EditorBinding::invalidate(const Rect& area) {
     if (platform && platform->handle()) platform->invalidate(area);
 }
 
-void* EditorBinding::nativeWindow() { return platform ? platform->handle() : nullptr; }
+void* EditorBinding::nativeWindow() {
+    return platform ? platform->handle() : nullptr;
+}
 
 void EditorBinding::blit(void* nativeContext, Surface& tile) {
     if (platform && platform->handle()) platform->blit(nativeContext, tile);
@@ -245,6 +253,10 @@ bool EditorBinding::handleWheel(int32_t delta, uint8_t modifiers) {
     return event.handled;
 }
 
-void EditorBinding::handleFocusGained() { rootFrame().focusGained(); }
+void EditorBinding::handleFocusGained() {
+    rootFrame().focusGained();
+}
 
-void EditorBinding::handleFocusLost() { rootFrame().focusLost(); }
+void EditorBinding::handleFocusLost() {
+    rootFrame().focusLost();
+}

@@ -120,7 +120,7 @@ private:
     int32_t y = 0;
     int32_t width;
     int32_t height;
-    int32_t baseWidth;   // at 100 %
+    int32_t baseWidth;  // at 100 %
     int32_t baseHeight;
     int32_t zoom = 0;
     int32_t pendingZoom = 0;

@@ -11,4 +11,6 @@ HostWindow::~HostWindow() {
     delete frame;
 }
 
-RootProxy* HostWindow::rootProxy() { return proxy; }
+RootProxy* HostWindow::rootProxy() {
+    return proxy;
+}

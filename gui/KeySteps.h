@@ -6,8 +6,7 @@
 
 // Stores in next the value the key moves value to and returns true, or returns false when the
 // key does not move the control. End goes to 0 and Home to 1, as on the panel's faders.
-inline bool keyStepTarget(const KeyEvent& event, float value, float pageStep, float arrowStep,
-                          float& next) {
+inline bool keyStepTarget(const KeyEvent& event, float value, float pageStep, float arrowStep, float& next) {
     switch (event.keyCode) {
         case KeyEvent::kPageUp: next = value + pageStep; return true;
         case KeyEvent::kPageDown: next = value - pageStep; return true;

@@ -10,8 +10,7 @@
 #include "gui/RootFrame.h"
 #include "gui/WheelSteps.h"
 
-Knob::Knob(ValueSource* source_, Bitmap* filmstrip_, int32_t x, int32_t y, int32_t frameWidth_,
-           int32_t frameHeight_)
+Knob::Knob(ValueSource* source_, Bitmap* filmstrip_, int32_t x, int32_t y, int32_t frameWidth_, int32_t frameHeight_)
     : View(Rect(x, y, frameWidth_, frameHeight_), true),
       source(source_),
       filmstrip(filmstrip_),
@@ -40,8 +39,7 @@ int32_t Knob::frameIndex(float value) const {
 
 void Knob::draw(Surface& surface) {
     if (cached == kUnset || !filmstrip || frameHeight <= 0) return;
-    drawBitmap(*filmstrip, surface, 0, frameIndex(cached) * frameHeight, bounds.x, bounds.y,
-               frameWidth, frameHeight);
+    drawBitmap(*filmstrip, surface, 0, frameIndex(cached) * frameHeight, bounds.x, bounds.y, frameWidth, frameHeight);
 }
 
 void Knob::write(float value) {

@@ -15,8 +15,7 @@ class Knob : public View, public SourceListener {
 public:
     // filmstrip: frames of (frameWidth x frameHeight) stacked top to bottom; a counted reference
     // is taken. The knob's bounds are (x, y, frameWidth, frameHeight).
-    Knob(ValueSource* source, Bitmap* filmstrip, int32_t x, int32_t y, int32_t frameWidth,
-         int32_t frameHeight);
+    Knob(ValueSource* source, Bitmap* filmstrip, int32_t x, int32_t y, int32_t frameWidth, int32_t frameHeight);
     ~Knob() override;
 
     void update() override;
@@ -33,7 +32,7 @@ public:
     bool isDragging() const { return dragging; }
 
     static constexpr float kUnset = -1.0f;
-    static constexpr float kDragPerPixel = 0.0083333338f;      // 120 pixels cover the range
+    static constexpr float kDragPerPixel = 0.0083333338f;       // 120 pixels cover the range
     static constexpr float kFineDragPerPixel = 0.00083333335f;  // 1200 with Shift held
     static constexpr float kWheelStep = 0.02f;                  // per wheel notch
     static constexpr float kPageStep = 0.083333336f;            // Page Up / Down: 1/12

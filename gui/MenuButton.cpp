@@ -19,24 +19,35 @@ private:
 };
 }  // namespace
 
-MenuButton::MenuButton(IndexSource* target_, PopupMenu* menu_, const Rect& area, int32_t popupX_,
-                       int32_t popupY_, int32_t button_)
-    : View(area, false), button(button_), target(target_), menu(menu_), popupX(popupX_), popupY(popupY_) {
+MenuButton::MenuButton(IndexSource* target_, PopupMenu* menu_, const Rect& area, int32_t popupX_, int32_t popupY_,
+                       int32_t button_)
+    : View(area, false),
+      button(button_),
+      target(target_),
+      menu(menu_),
+      popupX(popupX_),
+      popupY(popupY_) {
     if (menu) menu->setCallback(new SetIndexCallback(*this));
 }
 
-MenuButton::~MenuButton() { delete menu; }
+MenuButton::~MenuButton() {
+    delete menu;
+}
 
-void MenuButton::leftDown(const MouseEvent& event) { press(event, kLeftButton); }
-void MenuButton::middleDown(const MouseEvent& event) { press(event, kMiddleButton); }
-void MenuButton::rightDown(const MouseEvent& event) { press(event, kRightButton); }
+void MenuButton::leftDown(const MouseEvent& event) {
+    press(event, kLeftButton);
+}
+void MenuButton::middleDown(const MouseEvent& event) {
+    press(event, kMiddleButton);
+}
+void MenuButton::rightDown(const MouseEvent& event) {
+    press(event, kRightButton);
+}
 
 void MenuButton::press(const MouseEvent& event, int32_t pressed) {
     if (button != pressed && button != kAnyButton) return;
     if (!menu || !bounds.contains(event.x, event.y)) return;
     void* window = parent ? parent->nativeWindow() : nullptr;
-    if (usePopupPoint)
-        menu->popup(window, popupX, popupY);
-    else
-        menu->popup(window, event.x, event.y);
+    if (usePopupPoint) menu->popup(window, popupX, popupY);
+    else menu->popup(window, event.x, event.y);
 }

@@ -19,8 +19,7 @@ public:
 
     // Takes ownership of menu and installs its callback. The menu opens at (popupX, popupY) in
     // window coordinates, or at the pointer once setUsePopupPoint(false).
-    MenuButton(IndexSource* target, PopupMenu* menu, const Rect& area, int32_t popupX,
-               int32_t popupY, int32_t button);
+    MenuButton(IndexSource* target, PopupMenu* menu, const Rect& area, int32_t popupX, int32_t popupY, int32_t button);
     ~MenuButton() override;
 
     void leftDown(const MouseEvent& event) override;

@@ -10,4 +10,6 @@ std::atomic<int32_t> lastAutomaticId{0};
 }  // namespace
 
 MenuEntry::MenuEntry(int32_t kind_, const std::string& title_)
-    : kind(kind_), id(lastAutomaticId.fetch_sub(1) - 1), title(title_) {}
+    : kind(kind_),
+      id(lastAutomaticId.fetch_sub(1) - 1),
+      title(title_) {}

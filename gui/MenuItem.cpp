@@ -5,7 +5,8 @@
 #include "gui/PopupMenu.h"
 
 MenuItem::MenuItem(const std::string& title_, int32_t id_, int32_t checkMode_)
-    : MenuEntry(kItem, title_), checkMode(checkMode_) {
+    : MenuEntry(kItem, title_),
+      checkMode(checkMode_) {
     id = id_;
 }
 

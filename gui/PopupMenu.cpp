@@ -5,8 +5,7 @@
 #include "gui/MenuItem.h"
 #include "gui/NativeMenu.h"
 
-PopupMenu::PopupMenu(const std::string& title_)
-    : MenuEntry(kSubmenu, title_), native(NativeMenu::create()) {}
+PopupMenu::PopupMenu(const std::string& title_) : MenuEntry(kSubmenu, title_), native(NativeMenu::create()) {}
 
 PopupMenu::~PopupMenu() {
     // The native menu goes first, then the entries (submenus with theirs) and the callback.
@@ -25,7 +24,9 @@ void PopupMenu::addEntry(MenuEntry* entry) {
     if (native) native->appendItem(entry->id, entry->title, submenu);
 }
 
-void PopupMenu::setCallback(MenuCallback* callback_) { callback.reset(callback_); }
+void PopupMenu::setCallback(MenuCallback* callback_) {
+    callback.reset(callback_);
+}
 
 void PopupMenu::popup(void* window, int32_t x, int32_t y) {
     if (!native) return;

@@ -38,11 +38,11 @@ void resolveStrings(const tinyxml2::XMLNode* node) {
 }
 }  // namespace
 
-ResourceArchive::ResourceArchive(const char* directory, size_t directorySize,
-                                 const uint8_t* blob_, size_t blobSize_)
-    : document(new tinyxml2::XMLDocument()), blob(blob_), blobSize(blobSize_) {
-    if (!directory || document->Parse(directory, directorySize) != tinyxml2::XML_SUCCESS ||
-        document->Error()) {
+ResourceArchive::ResourceArchive(const char* directory, size_t directorySize, const uint8_t* blob_, size_t blobSize_)
+    : document(new tinyxml2::XMLDocument()),
+      blob(blob_),
+      blobSize(blobSize_) {
+    if (!directory || document->Parse(directory, directorySize) != tinyxml2::XML_SUCCESS || document->Error()) {
         throw std::runtime_error("resource directory does not parse");
     }
     resolveStrings(document->FirstChild());
@@ -63,8 +63,7 @@ void ResourceArchive::openArchive(int directoryId, int dataId) {
     openArchive(reinterpret_cast<const char*>(directory), directorySize, data, dataSize);
 }
 
-void ResourceArchive::openArchive(const char* directory, size_t directorySize,
-                                  const uint8_t* blob, size_t blobSize) {
+void ResourceArchive::openArchive(const char* directory, size_t directorySize, const uint8_t* blob, size_t blobSize) {
     closeArchive();
     openInstance = new ResourceArchive(directory, directorySize, blob, blobSize);
 }
@@ -74,10 +73,11 @@ void ResourceArchive::closeArchive() {
     openInstance = nullptr;
 }
 
-ResourceArchive* ResourceArchive::instance() { return openInstance; }
+ResourceArchive* ResourceArchive::instance() {
+    return openInstance;
+}
 
-const tinyxml2::XMLElement* ResourceArchive::findRecord(const char* kind,
-                                                        const std::string& name) const {
+const tinyxml2::XMLElement* ResourceArchive::findRecord(const char* kind, const std::string& name) const {
     if (!root) return nullptr;
     for (const tinyxml2::XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
         if (std::strcmp(e->Name(), kind) == 0 && nameIs(e, name)) return e;
@@ -95,8 +95,7 @@ ResourceArchive::Table ResourceArchive::blobRange(const tinyxml2::XMLElement* e)
     return Table(blob + offset, static_cast<size_t>(size));
 }
 
-ResourceArchive::Table ResourceArchive::readTable(const tinyxml2::XMLElement* record,
-                                                  const char* tableName) const {
+ResourceArchive::Table ResourceArchive::readTable(const tinyxml2::XMLElement* record, const char* tableName) const {
     const std::string deflatedName = std::string(tableName) + "_z";
     for (const tinyxml2::XMLElement* e = record->FirstChildElement("binary_reference"); e;
          e = e->NextSiblingElement("binary_reference")) {
@@ -121,8 +120,7 @@ ResourceArchive::Table ResourceArchive::readTable(const tinyxml2::XMLElement* re
         uLongf produced = static_cast<uLongf>(rawSize);
         // A truncated or corrupt stream fails here (zlib checks the stream's own checksum), and so
         // does one holding more or fewer bytes than the record declares.
-        if (uncompress(table.inflated.data(), &produced, packed.data,
-                       static_cast<uLong>(packed.size)) != Z_OK ||
+        if (uncompress(table.inflated.data(), &produced, packed.data, static_cast<uLong>(packed.size)) != Z_OK ||
             produced != static_cast<uLongf>(rawSize)) {
             return Table();
         }
@@ -145,9 +143,8 @@ Bitmap* ResourceArchive::loadBitmap(const std::string& name) const {
         if (!palette.data) return nullptr;
     }
     // Decodes straight from the blob: the tables need no intermediate copy.
-    return Bitmap::fromArchiveData(depth, record->IntAttribute("width", 0),
-                                   record->IntAttribute("height", 0), pixels.data, pixels.size,
-                                   palette.data, palette.size);
+    return Bitmap::fromArchiveData(depth, record->IntAttribute("width", 0), record->IntAttribute("height", 0),
+                                   pixels.data, pixels.size, palette.data, palette.size);
 }
 
 BitmapFont* ResourceArchive::loadFont(const std::string& name) const {
@@ -159,9 +156,8 @@ BitmapFont* ResourceArchive::loadFont(const std::string& name) const {
     const Table kerning = readTable(record, "kerning_table");
     if (!pixels.data || !widths.data || !advances.data || !kerning.data) return nullptr;
     return BitmapFont::fromArchiveData(record->IntAttribute("bitmap_width", 0),
-                                       record->IntAttribute("bitmap_height", 0), pixels.data,
-                                       pixels.size, widths.data, widths.size, advances.data,
-                                       advances.size, kerning.data, kerning.size);
+                                       record->IntAttribute("bitmap_height", 0), pixels.data, pixels.size, widths.data,
+                                       widths.size, advances.data, advances.size, kerning.data, kerning.size);
 }
 
 bool ResourceArchive::bitmapSize(const std::string& name, int32_t& width, int32_t& height) const {
@@ -172,4 +168,6 @@ bool ResourceArchive::bitmapSize(const std::string& name, int32_t& width, int32_
     return width > 0 && height > 0;
 }
 
-bool ResourceArchive::hasFont(const std::string& name) const { return findRecord("font", name) != nullptr; }
+bool ResourceArchive::hasFont(const std::string& name) const {
+    return findRecord("font", name) != nullptr;
+}

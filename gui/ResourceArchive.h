@@ -27,8 +27,7 @@ public:
     // Parses `directory` (XML text; a terminating NUL may be included in the size) and keeps a
     // pointer to the blob, which must stay valid while the archive is open. Throws
     // std::runtime_error when the text does not parse.
-    ResourceArchive(const char* directory, size_t directorySize, const uint8_t* blob,
-                    size_t blobSize);
+    ResourceArchive(const char* directory, size_t directorySize, const uint8_t* blob, size_t blobSize);
     ~ResourceArchive();
     ResourceArchive(const ResourceArchive&) = delete;
     ResourceArchive& operator=(const ResourceArchive&) = delete;
@@ -39,8 +38,7 @@ public:
     // directory does not parse; the slot then stays empty.
     static void openArchive(int directoryId, int dataId);
     // The same from two byte ranges already at hand (a build embedding them by other means).
-    static void openArchive(const char* directory, size_t directorySize, const uint8_t* blob,
-                            size_t blobSize);
+    static void openArchive(const char* directory, size_t directorySize, const uint8_t* blob, size_t blobSize);
     // Library unload. Safe when nothing is open, or when opening failed.
     static void closeArchive();
     // The open archive, or null before open and after close.

@@ -78,8 +78,7 @@ std::vector<Rect> RootFrame::tilesFor(const Rect& area) {
     const int rw = area.width - kTileSize * nx, rh = area.height - kTileSize * ny;
     for (int row = 0; row < ny; ++row) {
         const int y = area.y + kTileSize * row;
-        for (int col = 0; col < nx; ++col)
-            tiles.emplace_back(area.x + kTileSize * col, y, kTileSize, kTileSize);
+        for (int col = 0; col < nx; ++col) tiles.emplace_back(area.x + kTileSize * col, y, kTileSize, kTileSize);
         tiles.emplace_back(area.x + kTileSize * nx, y, rw, kTileSize);
     }
     const int bottomY = area.y + kTileSize * ny;
@@ -156,12 +155,24 @@ void RootFrame::dispatchUp(const MouseEvent& event, MouseHandler handler) {
     }
 }
 
-void RootFrame::leftDown(const MouseEvent& event) { dispatchDown(event, &View::leftDown); }
-void RootFrame::middleDown(const MouseEvent& event) { dispatchDown(event, &View::middleDown); }
-void RootFrame::rightDown(const MouseEvent& event) { dispatchDown(event, &View::rightDown); }
-void RootFrame::leftUp(const MouseEvent& event) { dispatchUp(event, &View::leftUp); }
-void RootFrame::middleUp(const MouseEvent& event) { dispatchUp(event, &View::middleUp); }
-void RootFrame::rightUp(const MouseEvent& event) { dispatchUp(event, &View::rightUp); }
+void RootFrame::leftDown(const MouseEvent& event) {
+    dispatchDown(event, &View::leftDown);
+}
+void RootFrame::middleDown(const MouseEvent& event) {
+    dispatchDown(event, &View::middleDown);
+}
+void RootFrame::rightDown(const MouseEvent& event) {
+    dispatchDown(event, &View::rightDown);
+}
+void RootFrame::leftUp(const MouseEvent& event) {
+    dispatchUp(event, &View::leftUp);
+}
+void RootFrame::middleUp(const MouseEvent& event) {
+    dispatchUp(event, &View::middleUp);
+}
+void RootFrame::rightUp(const MouseEvent& event) {
+    dispatchUp(event, &View::rightUp);
+}
 
 void RootFrame::mouseMove(const MouseEvent& event) {
     handled = false;
@@ -175,10 +186,8 @@ void RootFrame::mouseMove(const MouseEvent& event) {
 // ---- keys, wheel, timer ----
 
 void RootFrame::wheel(WheelEvent& event) {
-    if (capture)
-        capture->wheel(event);
-    else if (focusView)
-        focusView->wheel(event);
+    if (capture) capture->wheel(event);
+    else if (focusView) focusView->wheel(event);
 }
 
 void RootFrame::keyDown(KeyEvent& event) {
@@ -195,10 +204,8 @@ void RootFrame::keyDown(KeyEvent& event) {
 }
 
 void RootFrame::keyUp(KeyEvent& event) {
-    if (capture)
-        capture->keyUp(event);
-    else if (focusView)
-        focusView->keyUp(event);
+    if (capture) capture->keyUp(event);
+    else if (focusView) focusView->keyUp(event);
 }
 
 void RootFrame::tick() {
@@ -252,8 +259,7 @@ void RootFrame::clearFocus() {
 
 void RootFrame::moveFocus(bool backwards) {
     std::vector<View*> order;
-    for (Layer* layer : layers)
-        order.insert(order.end(), layer->getTabOrder().begin(), layer->getTabOrder().end());
+    for (Layer* layer : layers) order.insert(order.end(), layer->getTabOrder().begin(), layer->getTabOrder().end());
     const int n = static_cast<int>(order.size());
     if (n == 0) return;
     const int at = static_cast<int>(std::find(order.begin(), order.end(), focusView) - order.begin());

@@ -5,9 +5,10 @@
 #include "gui/Bitmap.h"
 #include "gui/Drawing.h"
 
-Slider::Slider(ValueSource* source_, Bitmap* handle_, const Rect& track_, int32_t handleWidth_,
-               int32_t handleHeight_, int32_t orientation_)
-    : SliderBase(source_, track_, handleWidth_, handleHeight_, orientation_), handle(handle_) {
+Slider::Slider(ValueSource* source_, Bitmap* handle_, const Rect& track_, int32_t handleWidth_, int32_t handleHeight_,
+               int32_t orientation_)
+    : SliderBase(source_, track_, handleWidth_, handleHeight_, orientation_),
+      handle(handle_) {
     if (handle) handle->addRef();
 }
 

@@ -9,8 +9,8 @@ class Slider : public SliderBase {
 public:
     // handle: drawn whole at the handle rectangle; a counted reference is taken. Its size is
     // the handle size.
-    Slider(ValueSource* source, Bitmap* handle, const Rect& track, int32_t handleWidth,
-           int32_t handleHeight, int32_t orientation);
+    Slider(ValueSource* source, Bitmap* handle, const Rect& track, int32_t handleWidth, int32_t handleHeight,
+           int32_t orientation);
     ~Slider() override;
 
     // Repaints the union of the old and new handle rectangles on every notification.

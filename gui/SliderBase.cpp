@@ -6,8 +6,8 @@
 #include "gui/RootFrame.h"
 #include "gui/WheelSteps.h"
 
-SliderBase::SliderBase(ValueSource* source_, const Rect& track_, int32_t handleWidth_,
-                       int32_t handleHeight_, int32_t orientation_)
+SliderBase::SliderBase(ValueSource* source_, const Rect& track_, int32_t handleWidth_, int32_t handleHeight_,
+                       int32_t orientation_)
     : View(track_, true),
       source(source_),
       track(track_),
@@ -24,10 +24,8 @@ int32_t SliderBase::travel() const {
 Rect SliderBase::handleRect(float value) const {
     Rect r(track.x, track.y, handleWidth, handleHeight);
     // static_cast truncates towards zero, as the handle's pixel position must.
-    if (vertical())
-        r.y += static_cast<int32_t>(static_cast<float>(track.height - handleHeight) * (1.0f - value));
-    else
-        r.x += static_cast<int32_t>(value * static_cast<float>(track.width - handleWidth));
+    if (vertical()) r.y += static_cast<int32_t>(static_cast<float>(track.height - handleHeight) * (1.0f - value));
+    else r.x += static_cast<int32_t>(value * static_cast<float>(track.width - handleWidth));
     return r;
 }
 
@@ -52,13 +50,11 @@ void SliderBase::leftDown(const MouseEvent& event) {
         grabX = event.x - h.x;
         grabY = handleHeight / 2;
         if (travel() > 0)
-            write(1.0f - static_cast<float>(event.y - track.y - handleHeight / 2) /
-                             static_cast<float>(travel()));
+            write(1.0f - static_cast<float>(event.y - track.y - handleHeight / 2) / static_cast<float>(travel()));
     } else {
         grabX = handleWidth / 2;
         grabY = event.y - h.y;
-        if (travel() > 0)
-            write(static_cast<float>(event.x - track.x - handleWidth / 2) / static_cast<float>(travel()));
+        if (travel() > 0) write(static_cast<float>(event.x - track.x - handleWidth / 2) / static_cast<float>(travel()));
     }
     dragging = true;
 }
@@ -74,14 +70,14 @@ void SliderBase::mouseMove(const MouseEvent& event) {
         // Fine mode follows vertical motion whatever the orientation: a tenth of the track per
         // track length moved.
         if (track.height > 0) {
-            dragValue = clampUnit(dragValue + static_cast<float>(lastY - event.y) /
-                                                  (10.0f * static_cast<float>(track.height)));
+            dragValue =
+                clampUnit(dragValue + static_cast<float>(lastY - event.y) / (10.0f * static_cast<float>(track.height)));
             write(dragValue);
         }
     } else if (travel() > 0) {
-        const float v = vertical()
-            ? clampUnit(1.0f - static_cast<float>(event.y - grabY - track.y) / static_cast<float>(travel()))
-            : clampUnit(static_cast<float>(event.x - grabX - track.x) / static_cast<float>(travel()));
+        const float v =
+            vertical() ? clampUnit(1.0f - static_cast<float>(event.y - grabY - track.y) / static_cast<float>(travel()))
+                       : clampUnit(static_cast<float>(event.x - grabX - track.x) / static_cast<float>(travel()));
         write(v);
         dragValue = v;
     }

@@ -17,8 +17,7 @@ public:
     static constexpr int32_t kHorizontal = 2;
 
     // The bounds are the track. Value 1 puts the handle at the top (vertical) or right end.
-    SliderBase(ValueSource* source, const Rect& track, int32_t handleWidth, int32_t handleHeight,
-               int32_t orientation);
+    SliderBase(ValueSource* source, const Rect& track, int32_t handleWidth, int32_t handleHeight, int32_t orientation);
 
     void leftDown(const MouseEvent& event) override;
     void leftUp(const MouseEvent& event) override;

@@ -5,8 +5,8 @@
 #include "gui/Bitmap.h"
 #include "gui/Drawing.h"
 
-StateView::StateView(IndexSource* source_, Bitmap* filmstrip_, int32_t x, int32_t y,
-                     int32_t frameWidth_, int32_t frameHeight_)
+StateView::StateView(IndexSource* source_, Bitmap* filmstrip_, int32_t x, int32_t y, int32_t frameWidth_,
+                     int32_t frameHeight_)
     : View(Rect(x, y, frameWidth_, frameHeight_), true),
       source(source_),
       filmstrip(filmstrip_),
@@ -32,6 +32,5 @@ void StateView::draw(Surface& surface) {
     // Checked in 64 bits: a wild index must not wrap round into the strip.
     const int64_t top = static_cast<int64_t>(cached) * frameHeight;
     if (top < 0 || top >= filmstrip->height) return;
-    drawBitmap(*filmstrip, surface, 0, static_cast<int32_t>(top), bounds.x, bounds.y, frameWidth,
-               frameHeight);
+    drawBitmap(*filmstrip, surface, 0, static_cast<int32_t>(top), bounds.x, bounds.y, frameWidth, frameHeight);
 }

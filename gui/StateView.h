@@ -12,8 +12,7 @@ class IndexSource;
 class StateView : public View, public SourceListener {
 public:
     // Frame i sits at (0, i * frameHeight) of the filmstrip; a counted reference is taken.
-    StateView(IndexSource* source, Bitmap* filmstrip, int32_t x, int32_t y, int32_t frameWidth,
-              int32_t frameHeight);
+    StateView(IndexSource* source, Bitmap* filmstrip, int32_t x, int32_t y, int32_t frameWidth, int32_t frameHeight);
     ~StateView() override;
 
     void update() override;

@@ -20,6 +20,10 @@ void SwitchButton::setParent(RootFrame* frame) {
     state->setParent(frame);
 }
 
-void SwitchButton::draw(Surface& surface) { state->draw(surface); }
+void SwitchButton::draw(Surface& surface) {
+    state->draw(surface);
+}
 
-void SwitchButton::leftDown(const MouseEvent& event) { cycle->leftDown(event); }
+void SwitchButton::leftDown(const MouseEvent& event) {
+    cycle->leftDown(event);
+}

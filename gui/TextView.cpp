@@ -11,9 +11,10 @@ Rect measured(const BitmapFont* font, const std::string& text, int32_t x, int32_
 }
 }  // namespace
 
-TextView::TextView(BitmapFont* font_, const std::string& text, int32_t x, int32_t y,
-                   const Colour& colour_)
-    : View(measured(font_, text, x, y), false), font(font_), colour(colour_) {
+TextView::TextView(BitmapFont* font_, const std::string& text, int32_t x, int32_t y, const Colour& colour_)
+    : View(measured(font_, text, x, y), false),
+      font(font_),
+      colour(colour_) {
     if (font) font->addRef();
     std::string line;
     for (char c : text) {

@@ -15,8 +15,7 @@ class TextView : public View {
 public:
     // Takes a counted reference to font; bounds are (x, y, textWidth, textHeight) of text.
     // A null font gives an empty view that draws nothing.
-    TextView(BitmapFont* font, const std::string& text, int32_t x, int32_t y,
-             const Colour& colour);
+    TextView(BitmapFont* font, const std::string& text, int32_t x, int32_t y, const Colour& colour);
     ~TextView() override;
 
     void draw(Surface& surface) override;

@@ -13,8 +13,8 @@
 // the first request for the pixels (the first paint), not with the tile.
 class TileSurface : public Surface {
 public:
-    static constexpr int32_t kSize = 128;             // pixels per side
-    static constexpr int32_t kStride = kSize * 4;     // 512 bytes per row
+    static constexpr int32_t kSize = 128;          // pixels per side
+    static constexpr int32_t kStride = kSize * 4;  // 512 bytes per row
 
     // withPixels false models a platform that could not create the buffer: the tile then
     // reports no pixel memory and all drawing into it does nothing.

@@ -7,9 +7,11 @@
 #include "gui/BitmapFont.h"
 #include "gui/Drawing.h"
 
-ValueReadout::ValueReadout(TextSource* source_, BitmapFont* font_, int32_t x, int32_t y,
-                           bool showBackground_)
-    : View(Rect(x, y, 0, 0), false), source(source_), font(font_), showBackground(showBackground_) {
+ValueReadout::ValueReadout(TextSource* source_, BitmapFont* font_, int32_t x, int32_t y, bool showBackground_)
+    : View(Rect(x, y, 0, 0), false),
+      source(source_),
+      font(font_),
+      showBackground(showBackground_) {
     if (font) font->addRef();
     listenTo(source);
 }

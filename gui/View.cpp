@@ -5,11 +5,19 @@
 
 View::View(const Rect& bounds_, bool focusable_) : bounds(bounds_), focusable(focusable_) {}
 
-void View::setParent(RootFrame* frame) { parent = frame; }
+void View::setParent(RootFrame* frame) {
+    parent = frame;
+}
 
-void View::enable() { enabled = true; }
-void View::disable() { enabled = false; }
-bool View::isEnabled() const { return enabled; }
+void View::enable() {
+    enabled = true;
+}
+void View::disable() {
+    enabled = false;
+}
+bool View::isEnabled() const {
+    return enabled;
+}
 
 void View::show(bool redraw) {
     if (visible) return;
@@ -23,12 +31,22 @@ void View::hide(bool redraw) {
     if (redraw) invalidate(bounds);
 }
 
-bool View::isVisible() const { return visible; }
+bool View::isVisible() const {
+    return visible;
+}
 
-bool View::canFocus() const { return focusable && visible && enabled; }
-void View::setFocused() { focused = true; }
-void View::clearFocused() { focused = false; }
-bool View::isFocused() const { return focused; }
+bool View::canFocus() const {
+    return focusable && visible && enabled;
+}
+void View::setFocused() {
+    focused = true;
+}
+void View::clearFocused() {
+    focused = false;
+}
+bool View::isFocused() const {
+    return focused;
+}
 
 void View::draw(Surface&) {}
 void View::leftDown(const MouseEvent&) {}

@@ -5,7 +5,9 @@
 
 constexpr int32_t Zoom::kLevels[];
 
-bool Zoom::isLevel(int32_t percent) { return levelIndex(percent) >= 0; }
+bool Zoom::isLevel(int32_t percent) {
+    return levelIndex(percent) >= 0;
+}
 
 int Zoom::levelIndex(int32_t percent) {
     for (int i = 0; i < kLevelCount; ++i)

@@ -79,7 +79,8 @@ std::int64_t CLAPCALL streamWrite(const clap::OutputStream* stream, const void* 
 }  // namespace
 
 ClapHost::ClapHost(const std::string& path, const ClapHostOffer& hostOffer)
-    : offer(hostOffer), mainThread(std::this_thread::get_id()) {
+    : offer(hostOffer),
+      mainThread(std::this_thread::get_id()) {
     std::string error;
     if (!library.open(path, error)) throw HostError("cannot load plug-in " + path + ": " + error);
     entryRecord = static_cast<const clap::PluginEntry*>(library.symbol(clap::kEntrySymbol));
@@ -159,7 +160,9 @@ bool ClapHost::hasFeature(const char* feature) const {
     return false;
 }
 
-const void* ClapHost::extension(const char* id) const { return plugin->getExtension(plugin, id); }
+const void* ClapHost::extension(const char* id) const {
+    return plugin->getExtension(plugin, id);
+}
 
 // ---- Lifecycle ---------------------------------------------------------------------------
 
@@ -224,7 +227,9 @@ std::int32_t ClapHost::processRaw(const clap::Process& record) {
 
 // ---- Params ------------------------------------------------------------------------------
 
-std::uint32_t ClapHost::paramCount() const { return paramsExt ? paramsExt->count(plugin) : 0; }
+std::uint32_t ClapHost::paramCount() const {
+    return paramsExt ? paramsExt->count(plugin) : 0;
+}
 
 bool ClapHost::paramInfo(std::uint32_t index, clap::ParamInfo& info) const {
     info = clap::ParamInfo{};
@@ -302,7 +307,9 @@ std::vector<std::pair<clap::Id, std::uint32_t>> ClapHost::timers() const {
 
 // ---- Host callbacks ----------------------------------------------------------------------
 
-bool ClapHost::onMainThread() const { return !inAudioCall && std::this_thread::get_id() == mainThread; }
+bool ClapHost::onMainThread() const {
+    return !inAudioCall && std::this_thread::get_id() == mainThread;
+}
 
 void ClapHost::noteWrongThread(const char* call, bool mustBeMain) {
     if (!mustBeMain || onMainThread()) return;
@@ -347,8 +354,12 @@ const void* CLAPCALL ClapHost::getExtension(const clap::Host* host, const char* 
     return nullptr;
 }
 
-void CLAPCALL ClapHost::requestRestart(const clap::Host* host) { ++self(host)->hostCalls.requestRestart; }
-void CLAPCALL ClapHost::requestProcess(const clap::Host* host) { ++self(host)->hostCalls.requestProcess; }
+void CLAPCALL ClapHost::requestRestart(const clap::Host* host) {
+    ++self(host)->hostCalls.requestRestart;
+}
+void CLAPCALL ClapHost::requestProcess(const clap::Host* host) {
+    ++self(host)->hostCalls.requestProcess;
+}
 
 void CLAPCALL ClapHost::requestCallback(const clap::Host* host) {
     ++self(host)->hostCalls.requestCallback;
@@ -400,9 +411,15 @@ bool CLAPCALL ClapHost::requestResize(const clap::Host* host, std::uint32_t widt
     return true;
 }
 
-bool CLAPCALL ClapHost::requestShow(const clap::Host*) { return false; }
-bool CLAPCALL ClapHost::requestHide(const clap::Host*) { return false; }
-void CLAPCALL ClapHost::guiClosed(const clap::Host* host, bool) { ++self(host)->hostCalls.guiClosed; }
+bool CLAPCALL ClapHost::requestShow(const clap::Host*) {
+    return false;
+}
+bool CLAPCALL ClapHost::requestHide(const clap::Host*) {
+    return false;
+}
+void CLAPCALL ClapHost::guiClosed(const clap::Host* host, bool) {
+    ++self(host)->hostCalls.guiClosed;
+}
 
 void CLAPCALL ClapHost::paramsRescan(const clap::Host* host, std::uint32_t flags) {
     ClapHost* h = self(host);
@@ -427,11 +444,21 @@ void CLAPCALL ClapHost::paramsRequestFlush(const clap::Host* host) {
     ++h->hostCalls.requestFlush;
 }
 
-void CLAPCALL ClapHost::markDirty(const clap::Host* host) { ++self(host)->hostCalls.markDirty; }
-void CLAPCALL ClapHost::latencyChanged(const clap::Host* host) { ++self(host)->hostCalls.latencyChanged; }
-void CLAPCALL ClapHost::tailChanged(const clap::Host* host) { ++self(host)->hostCalls.tailChanged; }
-void CLAPCALL ClapHost::voiceInfoChanged(const clap::Host* host) { ++self(host)->hostCalls.voiceInfoChanged; }
-bool CLAPCALL ClapHost::audioPortsRescanFlagSupported(const clap::Host*, std::uint32_t) { return true; }
+void CLAPCALL ClapHost::markDirty(const clap::Host* host) {
+    ++self(host)->hostCalls.markDirty;
+}
+void CLAPCALL ClapHost::latencyChanged(const clap::Host* host) {
+    ++self(host)->hostCalls.latencyChanged;
+}
+void CLAPCALL ClapHost::tailChanged(const clap::Host* host) {
+    ++self(host)->hostCalls.tailChanged;
+}
+void CLAPCALL ClapHost::voiceInfoChanged(const clap::Host* host) {
+    ++self(host)->hostCalls.voiceInfoChanged;
+}
+bool CLAPCALL ClapHost::audioPortsRescanFlagSupported(const clap::Host*, std::uint32_t) {
+    return true;
+}
 void CLAPCALL ClapHost::audioPortsRescan(const clap::Host*, std::uint32_t) {}
 
 std::uint32_t CLAPCALL ClapHost::notePortsDialects(const clap::Host*) {

@@ -52,7 +52,7 @@ struct ClapHostCalls {
     std::atomic<int> voiceInfoChanged{0};
     std::atomic<int> threadChecks{0};
     std::atomic<int> guiClosed{0};
-    std::mutex mutex;  // guards the lists below
+    std::mutex mutex;                          // guards the lists below
     std::vector<std::uint32_t> paramsRescans;  // flags of each rescan
     std::vector<std::uint32_t> paramsClears;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> resizeRequests;  // width, height
@@ -86,7 +86,9 @@ public:
     // The plug-in's extension by id, as it answers get_extension.
     const void* extension(const char* id) const;
     template <class T>
-    const T* ext(const char* id) const { return static_cast<const T*>(extension(id)); }
+    const T* ext(const char* id) const {
+        return static_cast<const T*>(extension(id));
+    }
     const clap::PluginAudioPorts* audioPorts() const { return audioPortsExt; }
     const clap::PluginNotePorts* notePorts() const { return notePortsExt; }
     const clap::PluginParams* params() const { return paramsExt; }
@@ -110,8 +112,8 @@ public:
     // One block: stereo outputs (two channels of frames samples), the optional stereo input
     // (null: the input port gets no buffer, as hosts that do not connect it do), the events.
     // Returns the plug-in's status. The audio thread for the plug-in's thread checks.
-    std::int32_t process(std::uint32_t frames, float* const* outputs, float* const* inputs,
-                         const ClapEventList& in, ClapEventCapture& out);
+    std::int32_t process(std::uint32_t frames, float* const* outputs, float* const* inputs, const ClapEventList& in,
+                         ClapEventCapture& out);
     // The record as given, for tests of bad host input.
     std::int32_t processRaw(const clap::Process& record);
     // Frames processed so far (the steady time of the next block).

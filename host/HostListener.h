@@ -11,6 +11,5 @@
 class HostListener {
 public:
     virtual ~HostListener() = default;
-    virtual void hostCalled(std::int32_t opcode, std::int32_t index, vst::intptr value, void* ptr,
-                            float opt) = 0;
+    virtual void hostCalled(std::int32_t opcode, std::int32_t index, vst::intptr value, void* ptr, float opt) = 0;
 };

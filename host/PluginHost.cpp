@@ -29,8 +29,7 @@ constexpr std::uint64_t kMaxChunkBytes = 0x7FFFFF00;  // 2 GiB less room for the
 class RegistryLock {
 public:
     void lock() {
-        while (flag.test_and_set(std::memory_order_acquire)) {
-        }
+        while (flag.test_and_set(std::memory_order_acquire)) {}
     }
     void unlock() { flag.clear(std::memory_order_release); }
 
@@ -94,8 +93,8 @@ PluginHost::PluginHost(const std::string& path, const HostOptions& hostOptions) 
         aeffect = nullptr;  // not an effect record: never call into it
         throw HostError(path + " returned an effect record without the VST magic");
     }
-    if (aeffect->numParams < 0 || aeffect->numPrograms < 0 || aeffect->numInputs < 0 ||
-        aeffect->numOutputs < 0 || aeffect->numOutputs > 64 || aeffect->numInputs > 64) {
+    if (aeffect->numParams < 0 || aeffect->numPrograms < 0 || aeffect->numInputs < 0 || aeffect->numOutputs < 0 ||
+        aeffect->numOutputs > 64 || aeffect->numInputs > 64) {
         aeffect = nullptr;
         throw HostError(path + " reports impossible channel, parameter or program counts");
     }
@@ -103,7 +102,9 @@ PluginHost::PluginHost(const std::string& path, const HostOptions& hostOptions) 
     midiEvents.reserve(256);
 }
 
-PluginHost::~PluginHost() { close(); }
+PluginHost::~PluginHost() {
+    close();
+}
 
 void PluginHost::close() {
     if (!aeffect) return;
@@ -111,8 +112,7 @@ void PluginHost::close() {
     dispatch(vst::kEffClose);  // the plug-in deletes itself; the record is gone now
     aeffect = nullptr;
     std::lock_guard<RegistryLock> guard(registryLock);
-    registry.erase(std::remove_if(registry.begin(), registry.end(),
-                                  [this](const auto& e) { return e.second == this; }),
+    registry.erase(std::remove_if(registry.begin(), registry.end(), [this](const auto& e) { return e.second == this; }),
                    registry.end());
 }
 
@@ -126,8 +126,7 @@ std::string PluginHost::uniqueIdText() const {
     return text;
 }
 
-vst::intptr PluginHost::dispatch(std::int32_t opcode, std::int32_t index, vst::intptr value,
-                                 void* ptr, float opt) {
+vst::intptr PluginHost::dispatch(std::int32_t opcode, std::int32_t index, vst::intptr value, void* ptr, float opt) {
     return aeffect->dispatcher(aeffect, opcode, index, value, ptr, opt);
 }
 
@@ -138,10 +137,18 @@ std::string PluginHost::dispatchText(std::int32_t opcode, std::int32_t index) {
     return trimmed(text);
 }
 
-std::string PluginHost::effectName() { return dispatchText(vst::kEffGetEffectName); }
-std::string PluginHost::vendorString() { return dispatchText(vst::kEffGetVendorString); }
-std::string PluginHost::productString() { return dispatchText(vst::kEffGetProductString); }
-int PluginHost::vendorVersion() { return static_cast<int>(dispatch(vst::kEffGetVendorVersion)); }
+std::string PluginHost::effectName() {
+    return dispatchText(vst::kEffGetEffectName);
+}
+std::string PluginHost::vendorString() {
+    return dispatchText(vst::kEffGetVendorString);
+}
+std::string PluginHost::productString() {
+    return dispatchText(vst::kEffGetProductString);
+}
+int PluginHost::vendorVersion() {
+    return static_cast<int>(dispatch(vst::kEffGetVendorVersion));
+}
 
 std::string PluginHost::parameterName(int index) {
     return validParameter(index) ? dispatchText(vst::kEffGetParamName, index) : std::string();
@@ -163,7 +170,9 @@ void PluginHost::setParameter(int index, float normalized) {
     if (validParameter(index)) aeffect->setParameter(aeffect, index, std::clamp(normalized, 0.0f, 1.0f));
 }
 
-int PluginHost::currentProgram() { return static_cast<int>(dispatch(vst::kEffGetProgram)); }
+int PluginHost::currentProgram() {
+    return static_cast<int>(dispatch(vst::kEffGetProgram));
+}
 
 void PluginHost::setProgram(int index) {
     if (index < 0 || index >= aeffect->numPrograms) return;
@@ -172,7 +181,9 @@ void PluginHost::setProgram(int index) {
     dispatch(vst::kEffEndSetProgram);
 }
 
-std::string PluginHost::programName() { return dispatchText(vst::kEffGetProgramName); }
+std::string PluginHost::programName() {
+    return dispatchText(vst::kEffGetProgramName);
+}
 
 void PluginHost::setProgramName(const std::string& name) {
     char text[kTextBufferSize] = {};
@@ -212,7 +223,7 @@ std::vector<std::uint8_t> PluginHost::getChunk(bool program) {
     // a broken plug-in, and copying that much would read far past its buffer.
     if (static_cast<std::uint64_t>(size) > kMaxChunkBytes) {
         throw HostError("the plug-in reports a chunk of " + std::to_string(static_cast<std::uint64_t>(size)) +
-                          " bytes, more than a preset file can hold");
+                        " bytes, more than a preset file can hold");
     }
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     return std::vector<std::uint8_t>(bytes, bytes + size);
@@ -249,9 +260,15 @@ bool PluginHost::editorSize(int& width, int& height) {
     return width > 0 && height > 0;
 }
 
-bool PluginHost::openEditor(void* parentWindow) { return dispatch(vst::kEffEditOpen, 0, 0, parentWindow) != 0; }
-void PluginHost::idleEditor() { dispatch(vst::kEffEditIdle); }
-void PluginHost::closeEditor() { dispatch(vst::kEffEditClose); }
+bool PluginHost::openEditor(void* parentWindow) {
+    return dispatch(vst::kEffEditOpen, 0, 0, parentWindow) != 0;
+}
+void PluginHost::idleEditor() {
+    dispatch(vst::kEffEditIdle);
+}
+void PluginHost::closeEditor() {
+    dispatch(vst::kEffEditClose);
+}
 
 void PluginHost::resume() {
     if (running) return;
@@ -267,8 +284,7 @@ void PluginHost::suspend() {
     running = false;
 }
 
-void PluginHost::processBlock(const std::vector<BlockMidiEvent>& events, float** inputs,
-                              float** outputs, int frames) {
+void PluginHost::processBlock(const std::vector<BlockMidiEvent>& events, float** inputs, float** outputs, int frames) {
     if (!events.empty()) sendEvents(events);
     if (aeffect->flags & vst::kFlagCanReplacing) {
         aeffect->processReplacing(aeffect, inputs, outputs, frames);
@@ -297,16 +313,14 @@ void PluginHost::sendEvents(const std::vector<BlockMidiEvent>& events) {
     dispatch(vst::kEffProcessEvents, 0, 0, list);
 }
 
-vst::intptr VSTCALL PluginHost::hostCallback(vst::AEffect* effect, std::int32_t opcode,
-                                             std::int32_t index, vst::intptr value, void* ptr,
-                                             float opt) {
+vst::intptr VSTCALL PluginHost::hostCallback(vst::AEffect* effect, std::int32_t opcode, std::int32_t index,
+                                             vst::intptr value, void* ptr, float opt) {
     PluginHost* host = findHost(effect);
     if (host) return host->answer(opcode, index, value, ptr, opt);
     return opcode == vst::kHostVersion ? kHostVstVersion : 0;
 }
 
-vst::intptr PluginHost::answer(std::int32_t opcode, std::int32_t index, vst::intptr value,
-                               void* ptr, float opt) {
+vst::intptr PluginHost::answer(std::int32_t opcode, std::int32_t index, vst::intptr value, void* ptr, float opt) {
     if (options.listener) options.listener->hostCalled(opcode, index, value, ptr, opt);
     switch (opcode) {
         case vst::kHostVersion: return options.hostVersion;
@@ -323,6 +337,6 @@ vst::intptr PluginHost::answer(std::int32_t opcode, std::int32_t index, vst::int
         }
         case vst::kHostUpdateDisplay: ++updateDisplays; return 1;
         case vst::kHostIoChanged: return 1;  // the render reads the initial delay when it starts
-        default: return 0;  // automation, time info, idle, window sizing: nothing to do offline
+        default: return 0;                   // automation, time info, idle, window sizing: nothing to do offline
     }
 }

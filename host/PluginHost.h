@@ -95,21 +95,18 @@ public:
 
     // One audio block: events (frame offsets inside the block, in order), then the audio.
     // inputs and outputs hold numInputs and numOutputs channel pointers of frames samples.
-    void processBlock(const std::vector<BlockMidiEvent>& events, float** inputs, float** outputs,
-                      int frames);
+    void processBlock(const std::vector<BlockMidiEvent>& events, float** inputs, float** outputs, int frames);
     // The events alone, as one processEvents call (for hosts that render by other means).
     void sendEvents(const std::vector<BlockMidiEvent>& events);
 
     int updateDisplayCount() const { return updateDisplays; }
 
 private:
-    static vst::intptr VSTCALL hostCallback(vst::AEffect* effect, std::int32_t opcode,
-                                            std::int32_t index, vst::intptr value, void* ptr,
-                                            float opt);
-    vst::intptr answer(std::int32_t opcode, std::int32_t index, vst::intptr value, void* ptr,
-                       float opt);
-    vst::intptr dispatch(std::int32_t opcode, std::int32_t index = 0, vst::intptr value = 0,
-                         void* ptr = nullptr, float opt = 0.0f);
+    static vst::intptr VSTCALL hostCallback(vst::AEffect* effect, std::int32_t opcode, std::int32_t index,
+                                            vst::intptr value, void* ptr, float opt);
+    vst::intptr answer(std::int32_t opcode, std::int32_t index, vst::intptr value, void* ptr, float opt);
+    vst::intptr dispatch(std::int32_t opcode, std::int32_t index = 0, vst::intptr value = 0, void* ptr = nullptr,
+                         float opt = 0.0f);
     std::string dispatchText(std::int32_t opcode, std::int32_t index = 0);
     bool validParameter(int index) const { return index >= 0 && index < aeffect->numParams; }
 

@@ -47,14 +47,15 @@ void toUtf16(const std::string& text, char16* out, int limit) {
 }
 
 namespace {
-std::string fixedText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
+std::string fixedText(const char* text, size_t size) {
+    return std::string(text, strnlen(text, size));
+}
 }  // namespace
 
 Vst3Host::Vst3Host(const std::string& path) : loaded(std::make_unique<Vst3Module>(path)) {
     readClasses();
-    const auto audio = std::find_if(classList.begin(), classList.end(), [](const Vst3ClassEntry& c) {
-        return c.category == kVstAudioEffectClass;
-    });
+    const auto audio = std::find_if(classList.begin(), classList.end(),
+                                    [](const Vst3ClassEntry& c) { return c.category == kVstAudioEffectClass; });
     if (audio == classList.end()) throw HostError("no audio class in the factory");
     createParts(audio->cid);
 }
@@ -188,8 +189,8 @@ void Vst3Host::stop() {
     active = false;
 }
 
-tresult Vst3Host::process(const std::vector<Vst3Note>& notes, const std::vector<Vst3Point>& points,
-                          float** outputs, int frames, float** auxInputs) {
+tresult Vst3Host::process(const std::vector<Vst3Note>& notes, const std::vector<Vst3Point>& points, float** outputs,
+                          int frames, float** auxInputs) {
     events.clear();
     for (const Vst3Note& n : notes) events.addNote(n.frameOffset, n.channel, n.pitch, n.velocity, n.on);
     changes.clear();

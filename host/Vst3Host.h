@@ -84,8 +84,8 @@ public:
     int processMode() const { return setupMode; }
     // One block of 32-bit audio: outputs are two channel pointers of frames samples; auxInputs
     // two more for the external input, or null (then the aux bus gets silent buffers).
-    vst3::tresult process(const std::vector<Vst3Note>& notes, const std::vector<Vst3Point>& points,
-                          float** outputs, int frames, float** auxInputs = nullptr);
+    vst3::tresult process(const std::vector<Vst3Note>& notes, const std::vector<Vst3Point>& points, float** outputs,
+                          int frames, float** auxInputs = nullptr);
     // The same without notes or points, in blocks of maxBlock, frames long in all.
     std::vector<float> renderInterleaved(int frames);
 

@@ -49,7 +49,9 @@ Vst3Module::Vst3Module(const std::string& bundle) : path(libraryInBundle(bundle)
     }
 }
 
-Vst3Module::~Vst3Module() { leave(); }
+Vst3Module::~Vst3Module() {
+    leave();
+}
 
 void Vst3Module::leave() {
     if (pluginFactory) pluginFactory->release();

@@ -10,8 +10,7 @@ using namespace vst3;
 
 namespace {
 std::int64_t nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 }  // namespace
@@ -50,8 +49,8 @@ tresult VST3CALL Vst3PlugFrame::registerEventHandler(IEventHandler* handler, int
 }
 
 tresult VST3CALL Vst3PlugFrame::unregisterEventHandler(IEventHandler* handler) {
-    const auto end = std::remove_if(handlers.begin(), handlers.end(),
-                                    [handler](const Handler& h) { return h.handler == handler; });
+    const auto end =
+        std::remove_if(handlers.begin(), handlers.end(), [handler](const Handler& h) { return h.handler == handler; });
     if (end == handlers.end()) return kInvalidArgument;
     handlers.erase(end, handlers.end());
     return kResultOk;
@@ -64,8 +63,8 @@ tresult VST3CALL Vst3PlugFrame::registerTimer(ITimerHandler* handler, uint64 mil
 }
 
 tresult VST3CALL Vst3PlugFrame::unregisterTimer(ITimerHandler* handler) {
-    const auto end = std::remove_if(timers.begin(), timers.end(),
-                                    [handler](const Timer& t) { return t.handler == handler; });
+    const auto end =
+        std::remove_if(timers.begin(), timers.end(), [handler](const Timer& t) { return t.handler == handler; });
     if (end == timers.end()) return kInvalidArgument;
     timers.erase(end, timers.end());
     return kResultOk;
@@ -101,8 +100,8 @@ void Vst3PlugFrame::runFor(int milliseconds) {
             }
         }
         for (ITimerHandler* handler : due) {
-            const bool stillThere = std::any_of(timers.begin(), timers.end(),
-                                                [handler](const Timer& t) { return t.handler == handler; });
+            const bool stillThere =
+                std::any_of(timers.begin(), timers.end(), [handler](const Timer& t) { return t.handler == handler; });
             if (!stillThere) continue;
             ++timerCallCount;
             handler->onTimer();

@@ -26,8 +26,7 @@ private:
     // The kinds carry over by value.
     static_assert(static_cast<std::int32_t>(EngineEventKind::Note) == kEventNote);
     static_assert(static_cast<std::int32_t>(EngineEventKind::PitchBend) == kEventPitchBend);
-    static_assert(static_cast<std::int32_t>(EngineEventKind::ChannelPressure) ==
-                  kEventChannelPressure);
+    static_assert(static_cast<std::int32_t>(EngineEventKind::ChannelPressure) == kEventChannelPressure);
     static_assert(static_cast<std::int32_t>(EngineEventKind::KeyPressure) == kEventKeyPressure);
     static_assert(static_cast<std::int32_t>(EngineEventKind::ModWheel) == kEventModWheel);
     static_assert(static_cast<std::int32_t>(EngineEventKind::Controller) == kEventController);

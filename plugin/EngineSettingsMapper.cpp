@@ -24,9 +24,9 @@ EnvelopeTimes envelopeTimes(const ParameterSet& p, int attack, int decay, int su
 
 MonoRenderer::GlideMode glideMode(GlideWhen when) {
     switch (when) {
-    case GlideWhen::EveryNote: return MonoRenderer::kGlideAlways;
-    case GlideWhen::Fingered: return MonoRenderer::kGlideFingered;
-    case GlideWhen::Never: break;
+        case GlideWhen::EveryNote: return MonoRenderer::kGlideAlways;
+        case GlideWhen::Fingered: return MonoRenderer::kGlideFingered;
+        case GlideWhen::Never: break;
     }
     return MonoRenderer::kGlideNever;
 }
@@ -118,4 +118,3 @@ void EngineSettingsMapper::nextBlock(VoiceSettings& v, EngineSettings& e) {
     e.legato = trigger.legato;
     e.glideMode = glideMode(trigger.glide);
 }
-

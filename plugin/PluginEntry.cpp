@@ -41,6 +41,10 @@ extern "C" QV_EXPORT vst::AEffect* VSTCALL qvEntryMain(vst::HostCallback host) _
 #endif
 extern "C" QV_EXPORT vst::AEffect* VSTCALL VSTPluginMain(vst::HostCallback host);
 
-vst::AEffect* VSTCALL qvEntryMain(vst::HostCallback host) { return createInstance(host); }
+vst::AEffect* VSTCALL qvEntryMain(vst::HostCallback host) {
+    return createInstance(host);
+}
 
-vst::AEffect* VSTCALL VSTPluginMain(vst::HostCallback host) { return createInstance(host); }
+vst::AEffect* VSTCALL VSTPluginMain(vst::HostCallback host) {
+    return createInstance(host);
+}

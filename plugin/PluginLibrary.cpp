@@ -25,7 +25,8 @@ bool libraryAttach() {
         // lacks it, or holds it damaged, was built or copied wrongly.
         const std::string text = std::string(kProductName) +
                                  " cannot start: the artwork archive built into its library is missing or damaged. "
-                                 "Install " + kProductName + " again.";
+                                 "Install " +
+                                 kProductName + " again.";
         showSystemModalWarning(text.c_str(), kProductName);
         installResources(nullptr, 0);
         return false;
@@ -41,4 +42,6 @@ void libraryDetach() {
     installResources(nullptr, 0);
 }
 
-bool isLibraryReady() { return ready.load(); }
+bool isLibraryReady() {
+    return ready.load();
+}

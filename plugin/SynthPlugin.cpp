@@ -91,7 +91,8 @@ bool SynthPlugin::setRenderQuality(RenderQuality quality) {
     if (quality != renderQuality()) {
         {
             ScopedLock hold(getParameterSet()->getLock());
-            engine->setQuality(quality == RenderQuality::High ? SynthEngine::Quality::High : SynthEngine::Quality::Live);
+            engine->setQuality(quality == RenderQuality::High ? SynthEngine::Quality::High
+                                                              : SynthEngine::Quality::Live);
             setLatency(kLiveDelay + engine->extraDelayFrames());
         }
         if (InstrumentHost* host = getHost()) host->latencyChanged();
@@ -132,8 +133,8 @@ SynthPlugin* SynthPlugin::createWithEditor(InstrumentHost* host, EditorBinding**
         ::operator delete(memory);
         return nullptr;  // out of memory while building the instance
     }
-    binding->setIdleCallback(
-        [](void* context) { refreshChangedParameters(static_cast<SynthPlugin*>(context)); }, plugin);
+    binding->setIdleCallback([](void* context) { refreshChangedParameters(static_cast<SynthPlugin*>(context)); },
+                             plugin);
     if (editor) *editor = binding;
     return plugin;
 }

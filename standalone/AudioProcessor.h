@@ -11,6 +11,6 @@ public:
     virtual void prepare(double sampleRate, int maxFrames) = 0;
     // Audio thread. events are sorted by frame, all in [0, frames). inputs: two channels of
     // external input, or null. outputs: two channels, replaced.
-    virtual void process(const MidiMessage* events, int eventCount, const float* const* inputs,
-                         float* const* outputs, int frames) = 0;
+    virtual void process(const MidiMessage* events, int eventCount, const float* const* inputs, float* const* outputs,
+                         int frames) = 0;
 };

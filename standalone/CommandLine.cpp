@@ -21,9 +21,9 @@ bool parseInt(const std::string& text, int low, int high, int& value) {
 
 const char* CommandLine::driverName(StandaloneOptions::Driver driver) {
     switch (driver) {
-    case StandaloneOptions::Driver::Jack: return "jack";
-    case StandaloneOptions::Driver::Alsa: return "alsa";
-    default: return "auto";
+        case StandaloneOptions::Driver::Jack: return "jack";
+        case StandaloneOptions::Driver::Alsa: return "alsa";
+        default: return "auto";
     }
 }
 

@@ -8,33 +8,32 @@ bool InstrumentRunner::translate(const MidiMessage& message, InstrumentEvent& ev
     const int channel = message.channel();
     const int frame = message.frame;
     switch (message.kind()) {
-    case 0x90:
-        if (message.data2 > 0) {
-            event = InstrumentEvent::noteOn(frame, message.data1, message.data2, channel);
+        case 0x90:
+            if (message.data2 > 0) {
+                event = InstrumentEvent::noteOn(frame, message.data1, message.data2, channel);
+                return true;
+            }
+            [[fallthrough]];  // velocity 0 is a note off by MIDI's running-status convention
+        case 0x80: event = InstrumentEvent::noteOff(frame, message.data1, channel); return true;
+        case 0xA0:
+            event =
+                InstrumentEvent::midi(frame, InstrumentEventType::KeyPressure, message.data1, message.data2, channel);
             return true;
-        }
-        [[fallthrough]];  // velocity 0 is a note off by MIDI's running-status convention
-    case 0x80:
-        event = InstrumentEvent::noteOff(frame, message.data1, channel);
-        return true;
-    case 0xA0:
-        event = InstrumentEvent::midi(frame, InstrumentEventType::KeyPressure, message.data1, message.data2, channel);
-        return true;
-    case 0xB0:
-        event = InstrumentEvent::midi(frame, InstrumentEventType::Controller, message.data1, message.data2, channel);
-        return true;
-    case 0xC0:
-        event = InstrumentEvent::midi(frame, InstrumentEventType::ProgramChange, message.data1, 0, channel);
-        return true;
-    case 0xD0:
-        event = InstrumentEvent::midi(frame, InstrumentEventType::ChannelPressure, 0, message.data1, channel);
-        return true;
-    case 0xE0:
-        event = InstrumentEvent::midi(frame, InstrumentEventType::PitchBend, 0,
-                                      ((message.data2 & 0x7F) << 7 | (message.data1 & 0x7F)) - 8192, channel);
-        return true;
-    default:
-        return false;
+        case 0xB0:
+            event =
+                InstrumentEvent::midi(frame, InstrumentEventType::Controller, message.data1, message.data2, channel);
+            return true;
+        case 0xC0:
+            event = InstrumentEvent::midi(frame, InstrumentEventType::ProgramChange, message.data1, 0, channel);
+            return true;
+        case 0xD0:
+            event = InstrumentEvent::midi(frame, InstrumentEventType::ChannelPressure, 0, message.data1, channel);
+            return true;
+        case 0xE0:
+            event = InstrumentEvent::midi(frame, InstrumentEventType::PitchBend, 0,
+                                          ((message.data2 & 0x7F) << 7 | (message.data1 & 0x7F)) - 8192, channel);
+            return true;
+        default: return false;
     }
 }
 

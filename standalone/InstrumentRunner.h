@@ -40,8 +40,8 @@ public:
     static bool translate(const MidiMessage& message, InstrumentEvent& event);
 
     void prepare(double sampleRate, int maxFrames) override;
-    void process(const MidiMessage* events, int eventCount, const float* const* inputs,
-                 float* const* outputs, int frames) override;
+    void process(const MidiMessage* events, int eventCount, const float* const* inputs, float* const* outputs,
+                 int frames) override;
 
     // InstrumentHost: a MIDI program change arrives on the audio thread; only a flag is set.
     void parametersChanged() override { changed = true; }

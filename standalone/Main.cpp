@@ -34,15 +34,20 @@ Instrument* createSynth(InstrumentHost* host, bool withEditor) {
 
 std::atomic<bool> quitAsked{false};
 
-void onSignal(int) { quitAsked = true; }
+void onSignal(int) {
+    quitAsked = true;
+}
 
-void report(const std::string& line) { std::fprintf(stderr, "quorvelan: %s\n", line.c_str()); }
+void report(const std::string& line) {
+    std::fprintf(stderr, "quorvelan: %s\n", line.c_str());
+}
 
 // 1-based number, or a program name (case-insensitive); -1 when none matches.
 int findProgram(Instrument& instrument, const std::string& wanted) {
     char* end = nullptr;
     const long number = std::strtol(wanted.c_str(), &end, 10);
-    if (end && *end == 0 && !wanted.empty()) return (number >= 1 && number <= instrument.programCount()) ? int(number - 1) : -1;
+    if (end && *end == 0 && !wanted.empty())
+        return (number >= 1 && number <= instrument.programCount()) ? int(number - 1) : -1;
     for (int i = 0; i < instrument.programCount(); ++i) {
         char name[64] = {};
         if (instrument.getProgramNameIndexed(i, name, sizeof name) && strcasecmp(name, wanted.c_str()) == 0) return i;
@@ -112,7 +117,8 @@ int main(int argc, char** argv) {
     if (options.program) {
         const int program = findProgram(*instrument, *options.program);
         if (program < 0) {
-            report("no program '" + *options.program + "' (give 1 to " + std::to_string(instrument->programCount()) + " or a name)");
+            report("no program '" + *options.program + "' (give 1 to " + std::to_string(instrument->programCount()) +
+                   " or a name)");
             return 2;
         }
         instrument->setProgram(program);
@@ -125,7 +131,8 @@ int main(int argc, char** argv) {
 
     StandaloneOptions::Driver driverKind = settings.driver;
     if (driverKind == StandaloneOptions::Driver::Auto)
-        driverKind = JackDriver::serverRunning(settings.jackServer) ? StandaloneOptions::Driver::Jack : StandaloneOptions::Driver::Alsa;
+        driverKind = JackDriver::serverRunning(settings.jackServer) ? StandaloneOptions::Driver::Jack
+                                                                    : StandaloneOptions::Driver::Alsa;
     std::unique_ptr<AudioDriver> driver;
     if (driverKind == StandaloneOptions::Driver::Jack) {
         JackDriver::Config config;

@@ -8,10 +8,11 @@ int MidiParser::dataLength(std::uint8_t status) {
         return (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
     }
     switch (status) {
-    case 0xF0: return -1;
-    case 0xF1: case 0xF3: return 1;  // time code quarter frame, song select
-    case 0xF2: return 2;             // song position
-    default: return 0;               // tune request, end of exclusive, real-time bytes
+        case 0xF0: return -1;
+        case 0xF1:
+        case 0xF3: return 1;  // time code quarter frame, song select
+        case 0xF2: return 2;  // song position
+        default: return 0;    // tune request, end of exclusive, real-time bytes
     }
 }
 

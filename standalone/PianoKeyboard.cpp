@@ -11,7 +11,9 @@ constexpr std::int32_t kOctaveUp = 'X';
 constexpr std::int32_t kVelocityDown = 'C';
 constexpr std::int32_t kVelocityUp = 'V';
 
-bool isLetter(std::int32_t keyCode) { return keyCode >= 'A' && keyCode <= 'Z'; }
+bool isLetter(std::int32_t keyCode) {
+    return keyCode >= 'A' && keyCode <= 'Z';
+}
 
 }  // namespace
 
@@ -22,8 +24,8 @@ int PianoKeyboard::semitoneForKey(std::int32_t keyCode) {
 }
 
 bool PianoKeyboard::takesKey(std::int32_t keyCode) const {
-    return semitoneForKey(keyCode) >= 0 || keyCode == kOctaveDown || keyCode == kOctaveUp ||
-           keyCode == kVelocityDown || keyCode == kVelocityUp;
+    return semitoneForKey(keyCode) >= 0 || keyCode == kOctaveDown || keyCode == kOctaveUp || keyCode == kVelocityDown ||
+           keyCode == kVelocityUp;
 }
 
 PianoKeyEvent PianoKeyboard::press(std::int32_t keyCode, bool withCommand) {
@@ -44,7 +46,8 @@ PianoKeyEvent PianoKeyboard::press(std::int32_t keyCode, bool withCommand) {
     if (keyCode == kOctaveDown) octaveNumber = std::max(kMinOctave, octaveNumber - 1);
     if (keyCode == kOctaveUp) octaveNumber = std::min(kMaxOctave, octaveNumber + 1);
     // Steps land on 4, 20 ... 116 and 127, so the top is always reachable.
-    if (keyCode == kVelocityDown) velocityValue = velocityValue == 127 ? 116 : std::max(4, velocityValue - kVelocityStep);
+    if (keyCode == kVelocityDown)
+        velocityValue = velocityValue == 127 ? 116 : std::max(4, velocityValue - kVelocityStep);
     if (keyCode == kVelocityUp) velocityValue = std::min(127, velocityValue + kVelocityStep);
     if (octaveNumber != octaveBefore || velocityValue != velocityBefore) event.kind = PianoKeyEvent::Kind::Changed;
     return event;

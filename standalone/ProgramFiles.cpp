@@ -64,7 +64,8 @@ bool ProgramFiles::load(Instrument& instrument, const std::string& path, std::st
         return true;
     }
     auto setValues = [&](const FxPreset& program) {
-        const auto n = std::min<std::size_t>(program.params.size(), static_cast<std::size_t>(instrument.parameterCount()));
+        const auto n =
+            std::min<std::size_t>(program.params.size(), static_cast<std::size_t>(instrument.parameterCount()));
         for (std::size_t i = 0; i < n; ++i) instrument.setParameter(static_cast<std::int32_t>(i), program.params[i]);
         instrument.setProgramName(program.name.c_str());
     };

@@ -11,11 +11,11 @@
 struct SessionSettings {
     StandaloneOptions::Driver driver = StandaloneOptions::Driver::Auto;
     std::string alsaDevice = "default";  // ALSA PCM
-    std::string jackServer;             // empty: the default server
-    int sampleRate = 48000;             // ALSA
-    int period = 256;                   // ALSA
+    std::string jackServer;              // empty: the default server
+    int sampleRate = 48000;              // ALSA
+    int period = 256;                    // ALSA
     std::vector<std::string> midiPorts{"all"};
-    int channel = 0;                    // omni
+    int channel = 0;  // omni
     bool autoConnect = true;
     std::vector<std::string> outputConnections;  // JACK ports our outputs were wired to at quit
     int octave = 4;

@@ -41,7 +41,7 @@ bool makeFolders(const std::string& path, std::string& problem) {
             return false;
         }
     }
-    struct stat info{};
+    struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         problem = path + " is not a folder";
         return false;
@@ -50,7 +50,7 @@ bool makeFolders(const std::string& path, std::string& problem) {
 }
 
 bool exists(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
 }
 
@@ -65,12 +65,16 @@ std::string SessionStore::defaultFolder() {
 }
 
 SessionStore::SessionStore(std::string folder_, std::int32_t fxId_, std::int32_t fxVersion_, std::int32_t programCount_)
-    : folder(std::move(folder_)), fxId(fxId_), fxVersion(fxVersion_), programCount(programCount_) {}
+    : folder(std::move(folder_)),
+      fxId(fxId_),
+      fxVersion(fxVersion_),
+      programCount(programCount_) {}
 
 void SessionStore::markDamaged(const std::string& reason) {
     stateDamaged = true;
-    lastProblem = "the saved session " + statePath() + " " + reason +
-                  ": starting from the factory bank; the file is kept (as session.fxb.damaged once this session is saved)";
+    lastProblem =
+        "the saved session " + statePath() + " " + reason +
+        ": starting from the factory bank; the file is kept (as session.fxb.damaged once this session is saved)";
 }
 
 SessionState SessionStore::loadState() {
@@ -102,7 +106,9 @@ SessionState SessionStore::loadState() {
     return state;
 }
 
-void SessionStore::rejectState(const std::string& reason) { markDamaged("is damaged (" + reason + ")"); }
+void SessionStore::rejectState(const std::string& reason) {
+    markDamaged("is damaged (" + reason + ")");
+}
 
 SessionSettings SessionStore::loadSettings() {
     SessionSettings settings;
@@ -111,12 +117,12 @@ SessionSettings SessionStore::loadSettings() {
     lastProblem.clear();
     if (!readFile(settingsPath(), bytes, error)) {
         if (error != ENOENT)
-            lastProblem = "cannot read the settings " + settingsPath() + " (" + std::strerror(error) + "): using the defaults";
+            lastProblem =
+                "cannot read the settings " + settingsPath() + " (" + std::strerror(error) + "): using the defaults";
         return settings;
     }
     const int skipped = settings.fromText(std::string(bytes.begin(), bytes.end()));
-    if (skipped > 0)
-        lastProblem = "skipped " + std::to_string(skipped) + " unreadable line(s) in " + settingsPath();
+    if (skipped > 0) lastProblem = "skipped " + std::to_string(skipped) + " unreadable line(s) in " + settingsPath();
     return settings;
 }
 

@@ -17,8 +17,8 @@ inline bool underCi() {
 }  // namespace qv::test
 
 // Ends the case: skipped, or failed under CI. message names the program and its package.
-#define QV_SKIP_WITHOUT_TOOL(message)                                                                 \
-    do {                                                                                              \
-        if (::qv::test::underCi()) FAIL() << message << "; under CI set-up must have installed it";   \
-        GTEST_SKIP() << message;                                                                      \
+#define QV_SKIP_WITHOUT_TOOL(message)                                                               \
+    do {                                                                                            \
+        if (::qv::test::underCi()) FAIL() << message << "; under CI set-up must have installed it"; \
+        GTEST_SKIP() << message;                                                                    \
     } while (0)

@@ -19,6 +19,10 @@ CriticalSection::~CriticalSection() {
     delete mutex;
 }
 
-void CriticalSection::lock() { pthread_mutex_lock(static_cast<pthread_mutex_t*>(handle)); }
+void CriticalSection::lock() {
+    pthread_mutex_lock(static_cast<pthread_mutex_t*>(handle));
+}
 
-void CriticalSection::unlock() { pthread_mutex_unlock(static_cast<pthread_mutex_t*>(handle)); }
+void CriticalSection::unlock() {
+    pthread_mutex_unlock(static_cast<pthread_mutex_t*>(handle));
+}

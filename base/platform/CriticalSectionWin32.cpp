@@ -15,6 +15,10 @@ CriticalSection::~CriticalSection() {
     delete section;
 }
 
-void CriticalSection::lock() { EnterCriticalSection(static_cast<CRITICAL_SECTION*>(handle)); }
+void CriticalSection::lock() {
+    EnterCriticalSection(static_cast<CRITICAL_SECTION*>(handle));
+}
 
-void CriticalSection::unlock() { LeaveCriticalSection(static_cast<CRITICAL_SECTION*>(handle)); }
+void CriticalSection::unlock() {
+    LeaveCriticalSection(static_cast<CRITICAL_SECTION*>(handle));
+}

@@ -53,7 +53,7 @@ struct Options {
     int instances = 12;
     bool editor = false;
     float editorScale = 0.0f;  // 0: no content-scale call
-    bool inProcess = false;  // for heap profilers: measure the first plug-in here, unforked
+    bool inProcess = false;    // for heap profilers: measure the first plug-in here, unforked
     std::vector<std::pair<std::string, std::string>> plugins;  // label, path
 };
 
@@ -152,8 +152,8 @@ void measureEditors(const std::vector<std::unique_ptr<PluginHost>>& hosts, float
             usleep(50 * 1000);
         }
         const double after = residentMb();
-        std::printf("editor open on %zu instance(s): %zu opened, resident +%.1f MB\n", count,
-                    opened.size(), after - before);
+        std::printf("editor open on %zu instance(s): %zu opened, resident +%.1f MB\n", count, opened.size(),
+                    after - before);
         for (PluginHost* host : opened) host->closeEditor();
         for (Window w : parents) XDestroyWindow(display, w);
         XSync(display, False);
@@ -206,8 +206,8 @@ int measure(const std::string& label, const std::string& path, const Options& op
     const int further = options.instances - 1;
     const double each = further > 0 ? (resident.back() - resident[1]) / further : 0.0;
     const double wall = median(std::vector<double>(createMs.begin() + 1, createMs.end()));
-    std::printf("RESULT %s %.1f %.2f %.2f %.2f %.2f %.1f\n", label.c_str(), first, each, wall,
-                median(createCpuMs), createMs[0], loadMs);
+    std::printf("RESULT %s %.1f %.2f %.2f %.2f %.2f %.1f\n", label.c_str(), first, each, wall, median(createCpuMs),
+                createMs[0], loadMs);
     std::fflush(stdout);
 #if defined(QV_BENCH_X11)
     if (options.editor) measureEditors(hosts, options.editorScale);
@@ -235,9 +235,10 @@ Options parse(int argc, char** argv) {
         } else if (a.find('=') != std::string::npos) {
             o.plugins.emplace_back(a.substr(0, a.find('=')), a.substr(a.find('=') + 1));
         } else {
-            std::fprintf(stderr,
-                         "usage: %s [--instances N] [--editor] [--editor-scale F] [--in-process] [label=/path/plugin.so ...]\n",
-                         argv[0]);
+            std::fprintf(
+                stderr,
+                "usage: %s [--instances N] [--editor] [--editor-scale F] [--in-process] [label=/path/plugin.so ...]\n",
+                argv[0]);
             std::exit(2);
         }
     }
@@ -254,12 +255,14 @@ Options parse(int argc, char** argv) {
 int main(int argc, char** argv) {
     const Options options = parse(argc, argv);
     if (options.inProcess) return measure(options.plugins[0].first, options.plugins[0].second, options);
-    std::printf("%d instances each: open, rate %.0f, block %d, resume, one block; resident from "
-                "/proc/self/statm\n\n",
-                options.instances, kRate, kBlock);
-    std::printf("| plug-in | first instance (incl. library) | each further instance | "
-                "creation, median wall | creation, median CPU | first creation | library load |\n"
-                "|---|---|---|---|---|---|---|\n");
+    std::printf(
+        "%d instances each: open, rate %.0f, block %d, resume, one block; resident from "
+        "/proc/self/statm\n\n",
+        options.instances, kRate, kBlock);
+    std::printf(
+        "| plug-in | first instance (incl. library) | each further instance | "
+        "creation, median wall | creation, median CPU | first creation | library load |\n"
+        "|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
     int failures = 0;
     for (const auto& plugin : options.plugins) {
@@ -291,10 +294,10 @@ int main(int argc, char** argv) {
             pos = end == std::string::npos ? output.size() : end + 1;
             char label[128];
             double first, each, wall, cpu, firstMs, loadMs;
-            if (std::sscanf(line.c_str(), "RESULT %127s %lf %lf %lf %lf %lf %lf", label, &first,
-                            &each, &wall, &cpu, &firstMs, &loadMs) == 7) {
-                std::printf("| %s | %.1f MB | %.2f MB | %.2f ms | %.2f ms | %.1f ms | %.1f ms |\n",
-                            label, first, each, wall, cpu, firstMs, loadMs);
+            if (std::sscanf(line.c_str(), "RESULT %127s %lf %lf %lf %lf %lf %lf", label, &first, &each, &wall, &cpu,
+                            &firstMs, &loadMs) == 7) {
+                std::printf("| %s | %.1f MB | %.2f MB | %.2f ms | %.2f ms | %.1f ms | %.1f ms |\n", label, first, each,
+                            wall, cpu, firstMs, loadMs);
                 found = true;
             } else if (line.rfind("editor", 0) == 0 || line.rfind("ERROR", 0) == 0) {
                 extra += "  " + plugin.first + " " + line + "\n";

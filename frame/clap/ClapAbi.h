@@ -30,7 +30,9 @@ struct Version {
 // The version this layer was written against.
 constexpr Version kVersion = {1, 2, 10};
 // 0.x were drafts; any 1.x peer speaks the same binary interface.
-constexpr bool isCompatible(const Version& v) { return v.major >= 1; }
+constexpr bool isCompatible(const Version& v) {
+    return v.major >= 1;
+}
 
 // ---- Entry and factory -------------------------------------------------------------------
 
@@ -63,10 +65,8 @@ struct Plugin;
 
 struct PluginFactory {
     std::uint32_t(CLAPCALL* getPluginCount)(const PluginFactory* factory);
-    const PluginDescriptor*(CLAPCALL* getPluginDescriptor)(const PluginFactory* factory,
-                                                           std::uint32_t index);
-    const Plugin*(CLAPCALL* createPlugin)(const PluginFactory* factory, const Host* host,
-                                          const char* pluginId);
+    const PluginDescriptor*(CLAPCALL* getPluginDescriptor)(const PluginFactory* factory, std::uint32_t index);
+    const Plugin*(CLAPCALL* createPlugin)(const PluginFactory* factory, const Host* host, const char* pluginId);
 };
 
 // ---- Events ------------------------------------------------------------------------------
@@ -229,8 +229,7 @@ struct Plugin {
     void* pluginData;
     bool(CLAPCALL* init)(const Plugin* plugin);
     void(CLAPCALL* destroy)(const Plugin* plugin);
-    bool(CLAPCALL* activate)(const Plugin* plugin, double sampleRate, std::uint32_t minFrames,
-                             std::uint32_t maxFrames);
+    bool(CLAPCALL* activate)(const Plugin* plugin, double sampleRate, std::uint32_t minFrames, std::uint32_t maxFrames);
     void(CLAPCALL* deactivate)(const Plugin* plugin);
     bool(CLAPCALL* startProcessing)(const Plugin* plugin);
     void(CLAPCALL* stopProcessing)(const Plugin* plugin);
@@ -375,8 +374,7 @@ struct PluginParams {
     std::uint32_t(CLAPCALL* count)(const Plugin* plugin);
     bool(CLAPCALL* getInfo)(const Plugin* plugin, std::uint32_t paramIndex, ParamInfo* info);
     bool(CLAPCALL* getValue)(const Plugin* plugin, Id paramId, double* value);
-    bool(CLAPCALL* valueToText)(const Plugin* plugin, Id paramId, double value, char* out,
-                                std::uint32_t capacity);
+    bool(CLAPCALL* valueToText)(const Plugin* plugin, Id paramId, double value, char* out, std::uint32_t capacity);
     bool(CLAPCALL* textToValue)(const Plugin* plugin, Id paramId, const char* text, double* value);
     // Audio thread when active, else main; never at the same time as process.
     void(CLAPCALL* flush)(const Plugin* plugin, const InputEvents* in, const OutputEvents* out);
@@ -559,7 +557,9 @@ constexpr bool kWide8 = true;
 #else
 constexpr bool kWide8 = k64;
 #endif
-constexpr std::size_t p(std::size_t at64, std::size_t at32) { return k64 ? at64 : at32; }
+constexpr std::size_t p(std::size_t at64, std::size_t at32) {
+    return k64 ? at64 : at32;
+}
 // Offsets that differ between the two 32-bit ABIs: at64, at Windows 32-bit, at i386.
 constexpr std::size_t w(std::size_t at64, std::size_t atWin32, std::size_t atI386) {
     return k64 ? at64 : (kWide8 ? atWin32 : atI386);
@@ -577,10 +577,11 @@ static_assert(offsetof(PluginDescriptor, features) == layout::p(80, 44), "clap_p
 
 static_assert(sizeof(EventHeader) == 16, "clap_event_header");
 static_assert(offsetof(EventHeader, spaceId) == 8 && offsetof(EventHeader, type) == 10 &&
-              offsetof(EventHeader, flags) == 12, "clap_event_header fields");
+                  offsetof(EventHeader, flags) == 12,
+              "clap_event_header fields");
 static_assert(sizeof(EventNote) == layout::w(40, 40, 36), "clap_event_note");
 static_assert(offsetof(EventNote, noteId) == 16 && offsetof(EventNote, portIndex) == 20 &&
-              offsetof(EventNote, channel) == 22 && offsetof(EventNote, key) == 24,
+                  offsetof(EventNote, channel) == 22 && offsetof(EventNote, key) == 24,
               "clap_event_note addressing");
 static_assert(offsetof(EventNote, velocity) == layout::w(32, 32, 28), "clap_event_note.velocity");
 static_assert(sizeof(EventParamValue) == layout::w(56, 48, 44), "clap_event_param_value");
@@ -590,7 +591,8 @@ static_assert(offsetof(EventParamValue, noteId) == layout::p(32, 24), "clap_even
 static_assert(offsetof(EventParamValue, key) == layout::p(40, 32), "clap_event_param_value.key");
 static_assert(offsetof(EventParamValue, value) == layout::w(48, 40, 36), "clap_event_param_value.value");
 static_assert(sizeof(EventParamMod) == sizeof(EventParamValue) &&
-              offsetof(EventParamMod, amount) == offsetof(EventParamValue, value), "clap_event_param_mod");
+                  offsetof(EventParamMod, amount) == offsetof(EventParamValue, value),
+              "clap_event_param_mod");
 static_assert(sizeof(EventParamGesture) == 20, "clap_event_param_gesture");
 static_assert(sizeof(EventTransport) == layout::w(104, 104, 100), "clap_event_transport");
 static_assert(offsetof(EventTransport, songPosBeats) == layout::w(24, 24, 20), "clap_event_transport.song_pos_beats");
@@ -649,8 +651,7 @@ static_assert(sizeof(PluginTail) == layout::p(8, 4) && sizeof(HostTail) == layou
 static_assert(sizeof(PluginRender) == layout::p(16, 8), "clap_plugin_render");
 
 static_assert(sizeof(Window) == layout::p(16, 8) && offsetof(Window, x11) == layout::p(8, 4), "clap_window");
-static_assert(sizeof(GuiResizeHints) == 12 && offsetof(GuiResizeHints, aspectRatioWidth) == 4,
-              "clap_gui_resize_hints");
+static_assert(sizeof(GuiResizeHints) == 12 && offsetof(GuiResizeHints, aspectRatioWidth) == 4, "clap_gui_resize_hints");
 static_assert(sizeof(PluginGui) == layout::p(120, 60), "clap_plugin_gui");
 static_assert(offsetof(PluginGui, setScale) == layout::p(32, 16), "clap_plugin_gui.set_scale");
 static_assert(offsetof(PluginGui, setParent) == layout::p(80, 40), "clap_plugin_gui.set_parent");
@@ -660,8 +661,7 @@ static_assert(sizeof(PluginTimerSupport) == layout::p(8, 4), "clap_plugin_timer_
 static_assert(sizeof(HostTimerSupport) == layout::p(16, 8), "clap_host_timer_support");
 static_assert(sizeof(HostThreadCheck) == layout::p(16, 8), "clap_host_thread_check");
 static_assert(sizeof(VoiceInfo) == 16 && offsetof(VoiceInfo, flags) == 8, "clap_voice_info");
-static_assert(sizeof(PluginVoiceInfo) == layout::p(8, 4) && sizeof(HostVoiceInfo) == layout::p(8, 4),
-              "voice-info");
+static_assert(sizeof(PluginVoiceInfo) == layout::p(8, 4) && sizeof(HostVoiceInfo) == layout::p(8, 4), "voice-info");
 static_assert(sizeof(HostLog) == layout::p(8, 4), "clap_host_log");
 
 }  // namespace clap

@@ -63,7 +63,8 @@ void sortByFrame(InstrumentEvent* events, std::int32_t count) {
 // ---- Creation ----------------------------------------------------------------------------
 
 ClapAdapter::ClapAdapter(const clap::Host* h, const clap::PluginDescriptor* descriptor, Factory f)
-    : host(h), factory(f) {
+    : host(h),
+      factory(f) {
     record.desc = descriptor;
     record.pluginData = this;
     record.init = &init;
@@ -101,9 +102,9 @@ bool CLAPCALL ClapAdapter::init(const clap::Plugin* plugin) {
         a->instrument.reset(a->factory(a));
         if (!a->instrument) return false;
         a->parameters = std::make_unique<ClapParameterMap>(*a->instrument);
-        a->editor = std::make_unique<ClapEditor>(
-            *a->instrument, a->host, hostExtension<clap::HostTimerSupport>(a->host, clap::kExtTimerSupport),
-            hostExtension<clap::HostGui>(a->host, clap::kExtGui), kTimerPeriodMs);
+        a->editor = std::make_unique<ClapEditor>(*a->instrument, a->host,
+                                                 hostExtension<clap::HostTimerSupport>(a->host, clap::kExtTimerSupport),
+                                                 hostExtension<clap::HostGui>(a->host, clap::kExtGui), kTimerPeriodMs);
         a->events.resize(kEventCapacity);
         a->noteEnds.resize(kNoteEndCapacity);
     } catch (...) {
@@ -119,14 +120,16 @@ bool CLAPCALL ClapAdapter::init(const clap::Plugin* plugin) {
     return true;
 }
 
-void CLAPCALL ClapAdapter::destroy(const clap::Plugin* plugin) { delete self(plugin); }
+void CLAPCALL ClapAdapter::destroy(const clap::Plugin* plugin) {
+    delete self(plugin);
+}
 
 // ---- Activation --------------------------------------------------------------------------
 
 void ClapAdapter::applyPendingQuality() {
     if (pendingQuality < 0) return;
     instrument->setRenderQuality(pendingQuality == clap::CLAP_RENDER_OFFLINE ? RenderQuality::High
-                                                                                : RenderQuality::Live);
+                                                                             : RenderQuality::Live);
     pendingQuality = -1;
 }
 
@@ -196,7 +199,8 @@ bool ClapAdapter::translate(const clap::EventHeader& h, std::int32_t frame, Inst
                 return true;
             }
             // The instrument has no choke of its own: the voice releases as on a note-off.
-            if (h.type == clap::kEventNoteOn) e = InstrumentEvent::noteOn(frame, n.key, midiVelocity(n.velocity), channel, n.noteId);
+            if (h.type == clap::kEventNoteOn)
+                e = InstrumentEvent::noteOn(frame, n.key, midiVelocity(n.velocity), channel, n.noteId);
             else e = InstrumentEvent::noteOff(frame, n.key, channel, n.noteId);
             return true;
         }
@@ -208,10 +212,18 @@ bool ClapAdapter::translate(const clap::EventHeader& h, std::int32_t frame, Inst
             switch (m.data[0] & 0xF0) {
                 case 0x90: e = InstrumentEvent::noteOn(frame, d1, d2, channel); return true;
                 case 0x80: e = InstrumentEvent::noteOff(frame, d1, channel); return true;
-                case 0xA0: e = InstrumentEvent::midi(frame, InstrumentEventType::KeyPressure, d1, d2, channel); return true;
-                case 0xB0: e = InstrumentEvent::midi(frame, InstrumentEventType::Controller, d1, d2, channel); return true;
-                case 0xC0: e = InstrumentEvent::midi(frame, InstrumentEventType::ProgramChange, d1, 0, channel); return true;
-                case 0xD0: e = InstrumentEvent::midi(frame, InstrumentEventType::ChannelPressure, d1, 0, channel); return true;
+                case 0xA0:
+                    e = InstrumentEvent::midi(frame, InstrumentEventType::KeyPressure, d1, d2, channel);
+                    return true;
+                case 0xB0:
+                    e = InstrumentEvent::midi(frame, InstrumentEventType::Controller, d1, d2, channel);
+                    return true;
+                case 0xC0:
+                    e = InstrumentEvent::midi(frame, InstrumentEventType::ProgramChange, d1, 0, channel);
+                    return true;
+                case 0xD0:
+                    e = InstrumentEvent::midi(frame, InstrumentEventType::ChannelPressure, d1, 0, channel);
+                    return true;
                 case 0xE0:
                     e = InstrumentEvent::midi(frame, InstrumentEventType::PitchBend, 0, d2 * 128 + d1 - 8192, channel);
                     return true;
@@ -253,9 +265,9 @@ void ClapAdapter::pushEdits(const clap::OutputEvents* out, std::uint32_t time) {
             push(out, v.header);
         } else {
             clap::EventParamGesture g{};
-            g.header = header(sizeof g, time,
-                              edit.kind == ClapEditQueue::Kind::Begin ? clap::kEventParamGestureBegin
-                                                                      : clap::kEventParamGestureEnd);
+            g.header = header(
+                sizeof g, time,
+                edit.kind == ClapEditQueue::Kind::Begin ? clap::kEventParamGestureBegin : clap::kEventParamGestureEnd);
             g.paramId = static_cast<clap::Id>(row->id);
             push(out, g.header);
         }
@@ -291,7 +303,8 @@ void ClapAdapter::renderPiece(std::uint32_t start, std::uint32_t frames, float* 
     for (std::int32_t i = 0; i < block.noteEndCount; ++i) {
         const NoteEnd& end = noteEnds[static_cast<std::size_t>(i)];
         clap::EventNote n{};
-        const std::uint32_t at = start + static_cast<std::uint32_t>(std::clamp<std::int32_t>(end.frame, 0, block.frames > 0 ? block.frames - 1 : 0));
+        const std::uint32_t at = start + static_cast<std::uint32_t>(std::clamp<std::int32_t>(
+                                             end.frame, 0, block.frames > 0 ? block.frames - 1 : 0));
         n.header = header(sizeof n, at, clap::kEventNoteEnd);
         n.noteId = end.noteId;
         n.portIndex = static_cast<std::int16_t>(kNotePortId);
@@ -363,7 +376,9 @@ std::int32_t CLAPCALL ClapAdapter::process(const clap::Plugin* plugin, const cla
 
 // ---- Ports -------------------------------------------------------------------------------
 
-std::uint32_t CLAPCALL ClapAdapter::audioPortCount(const clap::Plugin*, bool) { return 1; }
+std::uint32_t CLAPCALL ClapAdapter::audioPortCount(const clap::Plugin*, bool) {
+    return 1;
+}
 
 bool CLAPCALL ClapAdapter::audioPortGet(const clap::Plugin*, std::uint32_t index, bool isInput,
                                         clap::AudioPortInfo* info) {
@@ -380,7 +395,9 @@ bool CLAPCALL ClapAdapter::audioPortGet(const clap::Plugin*, std::uint32_t index
     return true;
 }
 
-std::uint32_t CLAPCALL ClapAdapter::notePortCount(const clap::Plugin*, bool isInput) { return isInput ? 1 : 0; }
+std::uint32_t CLAPCALL ClapAdapter::notePortCount(const clap::Plugin*, bool isInput) {
+    return isInput ? 1 : 0;
+}
 
 bool CLAPCALL ClapAdapter::notePortGet(const clap::Plugin*, std::uint32_t index, bool isInput,
                                        clap::NotePortInfo* info) {
@@ -475,7 +492,8 @@ bool CLAPCALL ClapAdapter::loadState(const clap::Plugin* plugin, const clap::Inp
             const std::int64_t n = stream->read(stream, piece, sizeof piece);
             if (n < 0) return false;
             if (n == 0) break;
-            if (static_cast<std::uint64_t>(n) > sizeof piece || bytes.size() + static_cast<std::uint64_t>(n) > kMaxStateBytes)
+            if (static_cast<std::uint64_t>(n) > sizeof piece ||
+                bytes.size() + static_cast<std::uint64_t>(n) > kMaxStateBytes)
                 return false;
             bytes.insert(bytes.end(), piece, piece + n);
         }
@@ -501,7 +519,9 @@ std::uint32_t CLAPCALL ClapAdapter::tail(const clap::Plugin* plugin) {
     return a && a->instrument ? static_cast<std::uint32_t>(std::max(a->instrument->tailFrames(), 0)) : 0;
 }
 
-bool CLAPCALL ClapAdapter::hasHardRealtimeRequirement(const clap::Plugin*) { return false; }
+bool CLAPCALL ClapAdapter::hasHardRealtimeRequirement(const clap::Plugin*) {
+    return false;
+}
 
 bool CLAPCALL ClapAdapter::setRenderMode(const clap::Plugin* plugin, std::int32_t mode) {
     ClapAdapter* a = self(plugin);
@@ -529,7 +549,8 @@ bool CLAPCALL ClapAdapter::voiceInfo(const clap::Plugin* plugin, clap::VoiceInfo
     std::uint32_t count = 1, capacity = 1;
     if (a->voicesIndex >= 0) {
         char text[32] = {};
-        if (a->instrument->parameterText(a->voicesIndex, a->instrument->getParameter(a->voicesIndex), text, sizeof text))
+        if (a->instrument->parameterText(a->voicesIndex, a->instrument->getParameter(a->voicesIndex), text,
+                                         sizeof text))
             count = static_cast<std::uint32_t>(std::max(1L, std::strtol(text, nullptr, 10)));
         if (a->instrument->parameterText(a->voicesIndex, 1.0f, text, sizeof text))
             capacity = static_cast<std::uint32_t>(std::max(1L, std::strtol(text, nullptr, 10)));
@@ -575,8 +596,12 @@ bool CLAPCALL ClapAdapter::guiGetSize(const clap::Plugin* plugin, std::uint32_t*
     return a && a->editor && width && height && a->editor->getSize(*width, *height);
 }
 
-bool CLAPCALL ClapAdapter::guiCanResize(const clap::Plugin*) { return false; }
-bool CLAPCALL ClapAdapter::guiGetResizeHints(const clap::Plugin*, clap::GuiResizeHints*) { return false; }
+bool CLAPCALL ClapAdapter::guiCanResize(const clap::Plugin*) {
+    return false;
+}
+bool CLAPCALL ClapAdapter::guiGetResizeHints(const clap::Plugin*, clap::GuiResizeHints*) {
+    return false;
+}
 
 bool CLAPCALL ClapAdapter::guiAdjustSize(const clap::Plugin* plugin, std::uint32_t* width, std::uint32_t* height) {
     // The one usable size is the fixed one.
@@ -594,7 +619,9 @@ bool CLAPCALL ClapAdapter::guiSetParent(const clap::Plugin* plugin, const clap::
     return a && a->editor && a->editor->setParent(window);
 }
 
-bool CLAPCALL ClapAdapter::guiSetTransient(const clap::Plugin*, const clap::Window*) { return false; }
+bool CLAPCALL ClapAdapter::guiSetTransient(const clap::Plugin*, const clap::Window*) {
+    return false;
+}
 void CLAPCALL ClapAdapter::guiSuggestTitle(const clap::Plugin*, const char*) {}
 
 bool CLAPCALL ClapAdapter::guiShow(const clap::Plugin* plugin) {
@@ -622,10 +649,10 @@ const void* CLAPCALL ClapAdapter::getExtension(const clap::Plugin* plugin, const
     static const clap::PluginLatency latencyExt = {&latency};
     static const clap::PluginTail tailExt = {&tail};
     static const clap::PluginRender render = {&hasHardRealtimeRequirement, &setRenderMode};
-    static const clap::PluginGui gui = {&guiIsApiSupported, &guiGetPreferredApi, &guiCreate, &guiDestroy,
-                                        &guiSetScale, &guiGetSize, &guiCanResize, &guiGetResizeHints,
-                                        &guiAdjustSize, &guiSetSize, &guiSetParent, &guiSetTransient,
-                                        &guiSuggestTitle, &guiShow, &guiHide};
+    static const clap::PluginGui gui = {
+        &guiIsApiSupported, &guiGetPreferredApi, &guiCreate,         &guiDestroy,    &guiSetScale,
+        &guiGetSize,        &guiCanResize,       &guiGetResizeHints, &guiAdjustSize, &guiSetSize,
+        &guiSetParent,      &guiSetTransient,    &guiSuggestTitle,   &guiShow,       &guiHide};
     static const clap::PluginTimerSupport timerSupport = {&onTimer};
     static const clap::PluginVoiceInfo voices = {&voiceInfo};
     const ClapAdapter* a = self(plugin);
@@ -635,11 +662,9 @@ const void* CLAPCALL ClapAdapter::getExtension(const clap::Plugin* plugin, const
         const void* table;
     };
     const Entry entries[] = {
-        {clap::kExtAudioPorts, &audioPorts}, {clap::kExtNotePorts, &notePorts},
-        {clap::kExtParams, &params},         {clap::kExtState, &state},
-        {clap::kExtLatency, &latencyExt},    {clap::kExtTail, &tailExt},
-        {clap::kExtRender, &render},         {clap::kExtTimerSupport, &timerSupport},
-        {clap::kExtVoiceInfo, &voices},
+        {clap::kExtAudioPorts, &audioPorts}, {clap::kExtNotePorts, &notePorts},       {clap::kExtParams, &params},
+        {clap::kExtState, &state},           {clap::kExtLatency, &latencyExt},        {clap::kExtTail, &tailExt},
+        {clap::kExtRender, &render},         {clap::kExtTimerSupport, &timerSupport}, {clap::kExtVoiceInfo, &voices},
     };
     for (const Entry& e : entries)
         if (std::strcmp(e.id, id) == 0) return e.table;

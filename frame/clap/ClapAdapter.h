@@ -82,8 +82,7 @@ private:
     static bool CLAPCALL valueToText(const clap::Plugin* plugin, clap::Id id, double value, char* text,
                                      std::uint32_t capacity);
     static bool CLAPCALL textToValue(const clap::Plugin* plugin, clap::Id id, const char* text, double* value);
-    static void CLAPCALL flush(const clap::Plugin* plugin, const clap::InputEvents* in,
-                               const clap::OutputEvents* out);
+    static void CLAPCALL flush(const clap::Plugin* plugin, const clap::InputEvents* in, const clap::OutputEvents* out);
     static bool CLAPCALL saveState(const clap::Plugin* plugin, const clap::OutputStream* stream);
     static bool CLAPCALL loadState(const clap::Plugin* plugin, const clap::InputStream* stream);
     static std::uint32_t CLAPCALL latency(const clap::Plugin* plugin);
@@ -112,8 +111,8 @@ private:
     // One host event as the instrument's; false for events it has no use for.
     bool translate(const clap::EventHeader& header, std::int32_t frame, InstrumentEvent& event) const;
     // Hands the collected events over and renders [start, start + frames) of the block.
-    void renderPiece(std::uint32_t start, std::uint32_t frames, float* const* outputs,
-                     const float* const* inputs, const clap::OutputEvents* out);
+    void renderPiece(std::uint32_t start, std::uint32_t frames, float* const* outputs, const float* const* inputs,
+                     const clap::OutputEvents* out);
     // The editor's gestures since the last call, as gesture and value events at time.
     void pushEdits(const clap::OutputEvents* out, std::uint32_t time);
     static bool push(const clap::OutputEvents* out, const clap::EventHeader& event);

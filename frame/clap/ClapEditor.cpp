@@ -20,13 +20,21 @@ constexpr bool kNeedsHostTimer = true;
 
 }  // namespace
 
-const char* ClapEditor::nativeApi() { return kNativeApi; }
+const char* ClapEditor::nativeApi() {
+    return kNativeApi;
+}
 
 ClapEditor::ClapEditor(Instrument& instrument, const clap::Host* host, const clap::HostTimerSupport* timers,
                        const clap::HostGui* hostGui, std::uint32_t timerPeriodMs)
-    : instrument(instrument), host(host), timers(timers), hostGui(hostGui), timerPeriodMs(timerPeriodMs) {}
+    : instrument(instrument),
+      host(host),
+      timers(timers),
+      hostGui(hostGui),
+      timerPeriodMs(timerPeriodMs) {}
 
-ClapEditor::~ClapEditor() { destroy(); }
+ClapEditor::~ClapEditor() {
+    destroy();
+}
 
 bool ClapEditor::isApiSupported(const char* api, bool isFloating) const {
     // Embedded only: the editor is a child of the host's window.
@@ -94,7 +102,9 @@ bool ClapEditor::openInParent() {
     return open;
 }
 
-bool ClapEditor::show() { return created && openInParent(); }
+bool ClapEditor::show() {
+    return created && openInParent();
+}
 
 bool ClapEditor::hide() {
     if (!open) return created;

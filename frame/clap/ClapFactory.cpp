@@ -5,7 +5,10 @@
 #include <cstring>
 
 ClapFactory::ClapFactory(const clap::PluginDescriptor* d, ClapAdapter::Factory f, bool (*r)())
-    : record{&count, &describe, &create}, descriptor(d), instrumentFactory(f), ready(r) {
+    : record{&count, &describe, &create},
+      descriptor(d),
+      instrumentFactory(f),
+      ready(r) {
     static_assert(offsetof(ClapFactory, record) == 0, "the factory record opens the object");
 }
 
@@ -22,8 +25,7 @@ bool ClapFactory::init() {
 
 void ClapFactory::deinit() {
     int n = initCount.load(std::memory_order_acquire);
-    while (n > 0 && !initCount.compare_exchange_weak(n, n - 1, std::memory_order_acq_rel)) {
-    }
+    while (n > 0 && !initCount.compare_exchange_weak(n, n - 1, std::memory_order_acq_rel)) {}
 }
 
 const void* ClapFactory::get(const char* factoryId) const {
@@ -31,7 +33,9 @@ const void* ClapFactory::get(const char* factoryId) const {
     return &record;
 }
 
-std::uint32_t CLAPCALL ClapFactory::count(const clap::PluginFactory*) { return 1; }
+std::uint32_t CLAPCALL ClapFactory::count(const clap::PluginFactory*) {
+    return 1;
+}
 
 const clap::PluginDescriptor* CLAPCALL ClapFactory::describe(const clap::PluginFactory* r, std::uint32_t index) {
     return r && index == 0 ? self(r)->descriptor : nullptr;

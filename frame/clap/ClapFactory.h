@@ -13,8 +13,7 @@ class ClapFactory {
 public:
     // descriptor and its texts live as long as the library. ready tells whether the library's
     // start-up (resources, tables) succeeded.
-    ClapFactory(const clap::PluginDescriptor* descriptor, ClapAdapter::Factory instrumentFactory,
-                bool (*ready)());
+    ClapFactory(const clap::PluginDescriptor* descriptor, ClapAdapter::Factory instrumentFactory, bool (*ready)());
     ClapFactory(const ClapFactory&) = delete;
     ClapFactory& operator=(const ClapFactory&) = delete;
 

@@ -45,7 +45,10 @@ std::int32_t blockFromOptions(const LV2_Options_Option* options, LV2_URID_Map* m
 }  // namespace
 
 Lv2Adapter::Lv2Adapter(std::int32_t block, LV2_URID midiEvent, LV2_URID chunk, LV2_URID key)
-    : maxBlock(block), midiEventType(midiEvent), chunkType(chunk), stateKey(key) {
+    : maxBlock(block),
+      midiEventType(midiEvent),
+      chunkType(chunk),
+      stateKey(key) {
     inputCopy.assign(2 * static_cast<std::size_t>(maxBlock), 0.0f);
     events.resize(kEventCapacity);
 }
@@ -91,8 +94,8 @@ void Lv2Adapter::markControlsRead() {
     }
 }
 
-bool Lv2Adapter::midiEvent(std::int32_t offset, std::int32_t status, std::int32_t data1,
-                           std::int32_t data2, InstrumentEvent& out) {
+bool Lv2Adapter::midiEvent(std::int32_t offset, std::int32_t status, std::int32_t data1, std::int32_t data2,
+                           InstrumentEvent& out) {
     using Type = InstrumentEventType;
     const std::int32_t channel = status & 0x0F;
     switch (status & 0xF0) {
@@ -161,7 +164,9 @@ void Lv2Adapter::deactivate(LV2_Handle instance) {
     self->active = false;
 }
 
-void Lv2Adapter::cleanup(LV2_Handle instance) { delete static_cast<Lv2Adapter*>(instance); }
+void Lv2Adapter::cleanup(LV2_Handle instance) {
+    delete static_cast<Lv2Adapter*>(instance);
+}
 
 void Lv2Adapter::run(LV2_Handle instance, std::uint32_t frames) {
     static_cast<Lv2Adapter*>(instance)->process(frames);
@@ -183,7 +188,8 @@ void Lv2Adapter::applyControls() {
         // restored state) stand until the host moves that port. NaN moves nothing.
         if (value == lastRead[k] || std::isnan(value)) continue;
         lastRead[k] = value;
-        const std::int32_t parameter = portMap->parameterForPort(Lv2PortMap::kFirstControl + static_cast<std::uint32_t>(k));
+        const std::int32_t parameter =
+            portMap->parameterForPort(Lv2PortMap::kFirstControl + static_cast<std::uint32_t>(k));
         plugin->setParameter(parameter, normalizedValue(minimums[k], maximums[k], value));
     }
 }
@@ -256,9 +262,8 @@ void Lv2Adapter::process(std::uint32_t frames) {
 
 // ---- State -------------------------------------------------------------------------------
 
-LV2_State_Status Lv2Adapter::saveState(LV2_Handle instance, LV2_State_Store_Function store,
-                                       LV2_State_Handle handle, std::uint32_t,
-                                       const LV2_Feature* const*) {
+LV2_State_Status Lv2Adapter::saveState(LV2_Handle instance, LV2_State_Store_Function store, LV2_State_Handle handle,
+                                       std::uint32_t, const LV2_Feature* const*) {
     auto* self = static_cast<Lv2Adapter*>(instance);
     const std::uint8_t* data = nullptr;
     const std::int32_t size = self->plugin->getState(&data, StateScope::Bank);
@@ -268,8 +273,7 @@ LV2_State_Status Lv2Adapter::saveState(LV2_Handle instance, LV2_State_Store_Func
 }
 
 LV2_State_Status Lv2Adapter::restoreState(LV2_Handle instance, LV2_State_Retrieve_Function retrieve,
-                                          LV2_State_Handle handle, std::uint32_t,
-                                          const LV2_Feature* const*) {
+                                          LV2_State_Handle handle, std::uint32_t, const LV2_Feature* const*) {
     auto* self = static_cast<Lv2Adapter*>(instance);
     std::size_t size = 0;
     std::uint32_t type = 0, flags = 0;

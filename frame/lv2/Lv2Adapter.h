@@ -65,16 +65,15 @@ private:
     void render(std::uint32_t start, std::uint32_t end);
     void flushEvents();
     // One MIDI message as an instrument event; false for what the instrument does not take.
-    static bool midiEvent(std::int32_t offset, std::int32_t status, std::int32_t data1,
-                          std::int32_t data2, InstrumentEvent& out);
+    static bool midiEvent(std::int32_t offset, std::int32_t status, std::int32_t data1, std::int32_t data2,
+                          InstrumentEvent& out);
     void process(std::uint32_t frames);
     // Takes the control ports' present values as read, so that a restored state stands until
     // the host moves a port.
     void markControlsRead();
 
-    static LV2_State_Status saveState(LV2_Handle instance, LV2_State_Store_Function store,
-                                      LV2_State_Handle handle, std::uint32_t flags,
-                                      const LV2_Feature* const* features);
+    static LV2_State_Status saveState(LV2_Handle instance, LV2_State_Store_Function store, LV2_State_Handle handle,
+                                      std::uint32_t flags, const LV2_Feature* const* features);
     static LV2_State_Status restoreState(LV2_Handle instance, LV2_State_Retrieve_Function retrieve,
                                          LV2_State_Handle handle, std::uint32_t flags,
                                          const LV2_Feature* const* features);
@@ -92,8 +91,8 @@ private:
     const float* inLeft = nullptr;
     const float* inRight = nullptr;
     float* latency = nullptr;
-    std::vector<float*> controls;     // control port k
-    std::vector<float> lastRead;      // the value last taken from control port k
+    std::vector<float*> controls;  // control port k
+    std::vector<float> lastRead;   // the value last taken from control port k
     std::vector<float> minimums, maximums;
 
     // Preallocated at instantiate: the input copies (the host may share them with the outputs)

@@ -6,13 +6,14 @@
 Lv2PortMap::Lv2PortMap(const ParameterSet& set) : ports(static_cast<size_t>(set.count()), -1) {
     for (int index = 0; index < set.count(); ++index) {
         if (isPlaceholder(set.parameter(index).getName())) continue;
-        ports[static_cast<size_t>(index)] =
-            static_cast<std::int32_t>(kFirstControl + parameters.size());
+        ports[static_cast<size_t>(index)] = static_cast<std::int32_t>(kFirstControl + parameters.size());
         parameters.push_back(index);
     }
 }
 
-std::uint32_t Lv2PortMap::portCount() const { return kFirstControl + controlCount(); }
+std::uint32_t Lv2PortMap::portCount() const {
+    return kFirstControl + controlCount();
+}
 
 std::int32_t Lv2PortMap::parameterForPort(std::uint32_t port) const {
     if (port < kFirstControl || port >= portCount()) return -1;

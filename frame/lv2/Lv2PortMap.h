@@ -16,9 +16,9 @@ public:
         kEventsIn = 0,  // atom sequence: MIDI
         kOutLeft = 1,
         kOutRight = 2,
-        kInLeft = 3,    // the external input, optional
+        kInLeft = 3,  // the external input, optional
         kInRight = 4,
-        kLatency = 5,   // control output: the plug-in's delay in frames
+        kLatency = 5,  // control output: the plug-in's delay in frames
         kFirstControl = 6,
     };
 

@@ -13,8 +13,7 @@ namespace {
 constexpr std::uint32_t kFloatFormat = 0;  // a control port's value: one float
 }
 
-Lv2UiBridge::Lv2UiBridge(Instrument& plugin, ParameterSet& set, WriteFunction write,
-                         void* controller)
+Lv2UiBridge::Lv2UiBridge(Instrument& plugin, ParameterSet& set, WriteFunction write, void* controller)
     : plugin(plugin),
       set(set),
       ports(set),
@@ -50,8 +49,7 @@ void Lv2UiBridge::parameterEdited(std::int32_t parameter, float normalized) {
     write(static_cast<std::uint32_t>(port), portValue(set.parameter(parameter), normalized));
 }
 
-void Lv2UiBridge::portEvent(std::uint32_t port, std::uint32_t bufferSize, std::uint32_t format,
-                            const void* buffer) {
+void Lv2UiBridge::portEvent(std::uint32_t port, std::uint32_t bufferSize, std::uint32_t format, const void* buffer) {
     if (format != kFloatFormat || bufferSize != sizeof(float) || !buffer) return;
     const std::int32_t index = ports.parameterForPort(port);
     if (index < 0 || !set.isValidIndex(index)) return;

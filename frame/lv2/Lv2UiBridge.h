@@ -16,8 +16,8 @@ class ParameterSet;
 // class needs no LV2 header. plugin and set must outlive the bridge.
 class Lv2UiBridge {
 public:
-    using WriteFunction = void (*)(void* controller, std::uint32_t port, std::uint32_t bufferSize,
-                                   std::uint32_t format, const void* buffer);
+    using WriteFunction = void (*)(void* controller, std::uint32_t port, std::uint32_t bufferSize, std::uint32_t format,
+                                   const void* buffer);
 
     // write may be null (nothing is sent then).
     Lv2UiBridge(Instrument& plugin, ParameterSet& set, WriteFunction write, void* controller);
@@ -27,8 +27,7 @@ public:
     // The host reports a port value. Only control ports in the float format (0, four bytes)
     // are taken; the value last written to or taken from the port changes nothing. Nothing is
     // written back: the host knows the value already.
-    void portEvent(std::uint32_t port, std::uint32_t bufferSize, std::uint32_t format,
-                   const void* buffer);
+    void portEvent(std::uint32_t port, std::uint32_t bufferSize, std::uint32_t format, const void* buffer);
     // Writes every control port from the current parameters (after the editor replaced many at
     // once, e.g. a program change).
     void writeAllPorts();

@@ -8,4 +8,6 @@ void showWarningMessage(const char* text, const char* title) {
     std::fflush(stderr);
 }
 
-void showSystemModalWarning(const char* text, const char* title) { showWarningMessage(text, title); }
+void showSystemModalWarning(const char* text, const char* title) {
+    showWarningMessage(text, title);
+}

@@ -8,8 +8,8 @@
 
 namespace {
 
-vst::intptr VSTCALL dispatchEntry(vst::AEffect* e, std::int32_t opcode, std::int32_t index,
-                                  vst::intptr value, void* ptr, float opt) {
+vst::intptr VSTCALL dispatchEntry(vst::AEffect* e, std::int32_t opcode, std::int32_t index, vst::intptr value,
+                                  void* ptr, float opt) {
     AudioEffect* plugin = AudioEffect::fromEffect(e);
     if (!plugin) return 0;
     const vst::intptr result = plugin->dispatcher(opcode, index, value, ptr, opt);
@@ -41,9 +41,10 @@ float VSTCALL getParameterEntry(vst::AEffect* e, std::int32_t index) {
 
 }  // namespace
 
-AudioEffect::AudioEffect(vst::HostCallback audioMaster, std::int32_t numPrograms,
-                         std::int32_t numParams)
-    : audioMaster(audioMaster), numPrograms(numPrograms), numParams(numParams) {
+AudioEffect::AudioEffect(vst::HostCallback audioMaster, std::int32_t numPrograms, std::int32_t numParams)
+    : audioMaster(audioMaster),
+      numPrograms(numPrograms),
+      numParams(numParams) {
     std::memset(&cEffect, 0, sizeof cEffect);
     cEffect.magic = vst::kEffectMagic;
     cEffect.dispatcher = dispatchEntry;
@@ -61,7 +62,9 @@ AudioEffect::AudioEffect(vst::HostCallback audioMaster, std::int32_t numPrograms
     cEffect.processReplacing = processReplacingEntry;
 }
 
-AudioEffect::~AudioEffect() { delete editor; }
+AudioEffect::~AudioEffect() {
+    delete editor;
+}
 
 AudioEffect* AudioEffect::fromEffect(vst::AEffect* effect) {
     return effect ? static_cast<AudioEffect*>(effect->object) : nullptr;
@@ -73,8 +76,7 @@ void AudioEffect::setEditor(AEffEditor* e) {
     setFlag(vst::kFlagHasEditor, e != nullptr);
 }
 
-vst::intptr AudioEffect::callHost(std::int32_t opcode, std::int32_t index, vst::intptr value,
-                                  void* ptr, float opt) {
+vst::intptr AudioEffect::callHost(std::int32_t opcode, std::int32_t index, vst::intptr value, void* ptr, float opt) {
     return audioMaster ? audioMaster(&cEffect, opcode, index, value, ptr, opt) : 0;
 }
 
@@ -83,8 +85,7 @@ void AudioEffect::setParameterAutomated(std::int32_t index, float value) {
     callHost(vst::kHostAutomate, index, 0, nullptr, value);
 }
 
-vst::intptr AudioEffect::dispatcher(std::int32_t opcode, std::int32_t index, vst::intptr value,
-                                    void* ptr, float opt) {
+vst::intptr AudioEffect::dispatcher(std::int32_t opcode, std::int32_t index, vst::intptr value, void* ptr, float opt) {
     using namespace vst;
     char text[kScratchTextBytes] = {};
     // Text answers go through a large scratch buffer and reach the host cut to its size.
@@ -104,15 +105,28 @@ vst::intptr AudioEffect::dispatcher(std::int32_t opcode, std::int32_t index, vst
                 setProgramName(text);
             }
             return 0;
-        case kEffGetProgramName: getProgramName(text); answerText(kProgramNameBytes); return 0;
-        case kEffGetParamLabel: getParameterLabel(index, text); answerText(kParamTextBytes); return 0;
-        case kEffGetParamDisplay: getParameterDisplay(index, text); answerText(kParamTextBytes); return 0;
-        case kEffGetParamName: getParameterName(index, text); answerText(kParamTextBytes); return 0;
+        case kEffGetProgramName:
+            getProgramName(text);
+            answerText(kProgramNameBytes);
+            return 0;
+        case kEffGetParamLabel:
+            getParameterLabel(index, text);
+            answerText(kParamTextBytes);
+            return 0;
+        case kEffGetParamDisplay:
+            getParameterDisplay(index, text);
+            answerText(kParamTextBytes);
+            return 0;
+        case kEffGetParamName:
+            getParameterName(index, text);
+            answerText(kParamTextBytes);
+            return 0;
         case kEffGetVu: return static_cast<intptr>(getVu() * 32767.0f);
         case kEffSetSampleRate: setSampleRate(opt); return 0;
         case kEffSetBlockSize: setBlockSize(static_cast<std::int32_t>(value)); return 0;
         case kEffMainsChanged:
-            if (value) resume(); else suspend();
+            if (value) resume();
+            else suspend();
             return 0;
         case kEffEditGetRect:
             if (editor && ptr) return editor->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
@@ -125,10 +139,8 @@ vst::intptr AudioEffect::dispatcher(std::int32_t opcode, std::int32_t index, vst
             if (editor) editor->idle();
             return 0;
         case kEffIdentify: return fourCc('N', 'v', 'E', 'f');
-        case kEffGetChunk:
-            return ptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
-        case kEffSetChunk:
-            return setChunk(ptr, static_cast<std::int32_t>(value), index != 0);
+        case kEffGetChunk: return ptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
+        case kEffSetChunk: return setChunk(ptr, static_cast<std::int32_t>(value), index != 0);
         default: return 0;
     }
 }

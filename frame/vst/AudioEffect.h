@@ -20,8 +20,7 @@ public:
     static AudioEffect* fromEffect(vst::AEffect* effect);
 
     // Host dispatcher entry; each opcode maps to one virtual operation below.
-    virtual vst::intptr dispatcher(std::int32_t opcode, std::int32_t index, vst::intptr value,
-                                   void* ptr, float opt);
+    virtual vst::intptr dispatcher(std::int32_t opcode, std::int32_t index, vst::intptr value, void* ptr, float opt);
 
     // UI thread unless marked.
     virtual void open() {}
@@ -86,12 +85,13 @@ public:
     vst::HostCallback getHostCallback() const { return audioMaster; }
 
     // Calls the host; 0 without a host.
-    vst::intptr callHost(std::int32_t opcode, std::int32_t index = 0, vst::intptr value = 0,
-                         void* ptr = nullptr, float opt = 0.0f);
+    vst::intptr callHost(std::int32_t opcode, std::int32_t index = 0, vst::intptr value = 0, void* ptr = nullptr,
+                         float opt = 0.0f);
 
 protected:
     void setFlag(std::int32_t flag, bool state) {
-        if (state) cEffect.flags |= flag; else cEffect.flags &= ~flag;
+        if (state) cEffect.flags |= flag;
+        else cEffect.flags &= ~flag;
     }
 
     float sampleRate = 44100.0f;

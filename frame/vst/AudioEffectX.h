@@ -10,8 +10,7 @@ class AudioEffectX : public AudioEffect {
 public:
     AudioEffectX(vst::HostCallback audioMaster, std::int32_t numPrograms, std::int32_t numParams);
 
-    vst::intptr dispatcher(std::int32_t opcode, std::int32_t index, vst::intptr value, void* ptr,
-                           float opt) override;
+    vst::intptr dispatcher(std::int32_t opcode, std::int32_t index, vst::intptr value, void* ptr, float opt) override;
 
     // Audio thread. Answers 1 when the events were taken.
     virtual std::int32_t processEvents(vst::VstEvents* events) { return 0; }

@@ -41,8 +41,8 @@ void InstrumentEffect::attach(std::unique_ptr<Instrument> taken) {
     wantEvents(1);
 }
 
-vst::intptr InstrumentEffect::dispatcher(std::int32_t opcode, std::int32_t index, vst::intptr value,
-                                         void* ptr, float opt) {
+vst::intptr InstrumentEffect::dispatcher(std::int32_t opcode, std::int32_t index, vst::intptr value, void* ptr,
+                                         float opt) {
     switch (opcode) {
         case vst::kEffEditGetRect: {
             std::int32_t width = 0, height = 0;
@@ -65,15 +65,21 @@ vst::intptr InstrumentEffect::dispatcher(std::int32_t opcode, std::int32_t index
 
 // ---- Parameters -------------------------------------------------------------------------
 
-void InstrumentEffect::setParameter(std::int32_t index, float value) { instrument->setParameter(index, value); }
+void InstrumentEffect::setParameter(std::int32_t index, float value) {
+    instrument->setParameter(index, value);
+}
 
-float InstrumentEffect::getParameter(std::int32_t index) { return instrument->getParameter(index); }
+float InstrumentEffect::getParameter(std::int32_t index) {
+    return instrument->getParameter(index);
+}
 
 void InstrumentEffect::setParameterAutomated(std::int32_t index, float value) {
     callHost(vst::kHostAutomate, index, 0, nullptr, value);
 }
 
-void InstrumentEffect::getParameterLabel(std::int32_t, char* label) { label[0] = '\0'; }
+void InstrumentEffect::getParameterLabel(std::int32_t, char* label) {
+    label[0] = '\0';
+}
 
 void InstrumentEffect::getParameterDisplay(std::int32_t index, char* text) {
     text[0] = '\0';
@@ -131,7 +137,9 @@ void InstrumentEffect::reserveScratch(std::int32_t frames) {
     }
 }
 
-void InstrumentEffect::suspend() { instrument->deactivate(); }
+void InstrumentEffect::suspend() {
+    instrument->deactivate();
+}
 
 void InstrumentEffect::resume() {
     instrument->activate();
@@ -182,13 +190,21 @@ std::int32_t InstrumentEffect::processEvents(vst::VstEvents* list) {
 
 // ---- Programs and chunks ----------------------------------------------------------------
 
-void InstrumentEffect::setProgram(std::int32_t program) { instrument->setProgram(program); }
+void InstrumentEffect::setProgram(std::int32_t program) {
+    instrument->setProgram(program);
+}
 
-std::int32_t InstrumentEffect::getProgram() { return instrument->getProgram(); }
+std::int32_t InstrumentEffect::getProgram() {
+    return instrument->getProgram();
+}
 
-void InstrumentEffect::setProgramName(char* name) { instrument->setProgramName(name); }
+void InstrumentEffect::setProgramName(char* name) {
+    instrument->setProgramName(name);
+}
 
-void InstrumentEffect::getProgramName(char* name) { instrument->getProgramName(name, vst::kScratchTextBytes); }
+void InstrumentEffect::getProgramName(char* name) {
+    instrument->getProgramName(name, vst::kScratchTextBytes);
+}
 
 bool InstrumentEffect::getProgramNameIndexed(std::int32_t, std::int32_t index, char* text) {
     return instrument->getProgramNameIndexed(index, text, vst::kScratchTextBytes);
@@ -254,7 +270,9 @@ bool InstrumentEffect::getVendorString(char* text) {
     return true;
 }
 
-std::int32_t InstrumentEffect::getVendorVersion() { return instrument->info().vendorVersion; }
+std::int32_t InstrumentEffect::getVendorVersion() {
+    return instrument->info().vendorVersion;
+}
 
 std::int32_t InstrumentEffect::canDo(const char* text) {
     if (std::strcmp(text, "receiveVstEvents") == 0) return 1;
@@ -262,7 +280,9 @@ std::int32_t InstrumentEffect::canDo(const char* text) {
     return -1;
 }
 
-std::int32_t InstrumentEffect::getTailSize() { return instrument->tailFrames(); }
+std::int32_t InstrumentEffect::getTailSize() {
+    return instrument->tailFrames();
+}
 
 vst::intptr InstrumentEffect::vendorSpecific(std::int32_t index, vst::intptr value, void*, float) {
     if (index != kRenderQualityCall) return 0;

@@ -30,8 +30,7 @@ public:
     void attach(std::unique_ptr<Instrument> instrument);
     Instrument& getInstrument() const { return *instrument; }
 
-    vst::intptr dispatcher(std::int32_t opcode, std::int32_t index, vst::intptr value, void* ptr,
-                           float opt) override;
+    vst::intptr dispatcher(std::int32_t opcode, std::int32_t index, vst::intptr value, void* ptr, float opt) override;
 
     // Parameters (indices outside the table: writes ignored, reads 0 or empty).
     void setParameter(std::int32_t index, float value) override;

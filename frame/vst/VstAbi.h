@@ -18,14 +18,12 @@ using intptr = std::intptr_t;
 
 struct AEffect;
 
-using HostCallback = intptr(VSTCALL*)(AEffect* effect, std::int32_t opcode, std::int32_t index,
-                                      intptr value, void* ptr, float opt);
-using DispatcherProc = intptr(VSTCALL*)(AEffect* effect, std::int32_t opcode, std::int32_t index,
-                                        intptr value, void* ptr, float opt);
-using ProcessProc = void(VSTCALL*)(AEffect* effect, float** inputs, float** outputs,
-                                   std::int32_t frames);
-using ProcessDoubleProc = void(VSTCALL*)(AEffect* effect, double** inputs, double** outputs,
-                                         std::int32_t frames);
+using HostCallback = intptr(VSTCALL*)(AEffect* effect, std::int32_t opcode, std::int32_t index, intptr value, void* ptr,
+                                      float opt);
+using DispatcherProc = intptr(VSTCALL*)(AEffect* effect, std::int32_t opcode, std::int32_t index, intptr value,
+                                        void* ptr, float opt);
+using ProcessProc = void(VSTCALL*)(AEffect* effect, float** inputs, float** outputs, std::int32_t frames);
+using ProcessDoubleProc = void(VSTCALL*)(AEffect* effect, double** inputs, double** outputs, std::int32_t frames);
 using SetParameterProc = void(VSTCALL*)(AEffect* effect, std::int32_t index, float value);
 using GetParameterProc = float(VSTCALL*)(AEffect* effect, std::int32_t index);
 // The library's entry point: VSTPluginMain, or main.
@@ -212,7 +210,7 @@ struct VstEvent {
 };
 
 struct VstMidiEvent {
-    std::int32_t type;  // kEventMidi
+    std::int32_t type;      // kEventMidi
     std::int32_t byteSize;  // sizeof(VstMidiEvent) == 32
     std::int32_t deltaFrames;
     std::int32_t flags;
@@ -250,7 +248,7 @@ struct VstPinProperties {
 
 // Buffer sizes hosts are known to provide, including the terminating NUL.
 constexpr int kMaxProgramNameLength = 24;
-constexpr int kMaxParamStringLength = 8;   // nominal; hosts give more, our texts stay within 16
+constexpr int kMaxParamStringLength = 8;  // nominal; hosts give more, our texts stay within 16
 constexpr int kMaxEffectNameLength = 32;
 constexpr int kMaxVendorStringLength = 64;
 constexpr int kMaxProductStringLength = 64;

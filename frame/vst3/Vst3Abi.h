@@ -85,18 +85,18 @@ struct Uid {
     const char* data() const { return bytes; }
 };
 
-constexpr char uidByte(uint32 word, int shift) { return static_cast<char>((word >> shift) & 0xFFu); }
+constexpr char uidByte(uint32 word, int shift) {
+    return static_cast<char>((word >> shift) & 0xFFu);
+}
 
 constexpr Uid makeUid(uint32 l1, uint32 l2, uint32 l3, uint32 l4) {
 #if defined(_WIN32)
-    return Uid{{uidByte(l1, 0), uidByte(l1, 8), uidByte(l1, 16), uidByte(l1, 24),
-                uidByte(l2, 16), uidByte(l2, 24), uidByte(l2, 0), uidByte(l2, 8),
-                uidByte(l3, 24), uidByte(l3, 16), uidByte(l3, 8), uidByte(l3, 0),
+    return Uid{{uidByte(l1, 0), uidByte(l1, 8), uidByte(l1, 16), uidByte(l1, 24), uidByte(l2, 16), uidByte(l2, 24),
+                uidByte(l2, 0), uidByte(l2, 8), uidByte(l3, 24), uidByte(l3, 16), uidByte(l3, 8), uidByte(l3, 0),
                 uidByte(l4, 24), uidByte(l4, 16), uidByte(l4, 8), uidByte(l4, 0)}};
 #else
-    return Uid{{uidByte(l1, 24), uidByte(l1, 16), uidByte(l1, 8), uidByte(l1, 0),
-                uidByte(l2, 24), uidByte(l2, 16), uidByte(l2, 8), uidByte(l2, 0),
-                uidByte(l3, 24), uidByte(l3, 16), uidByte(l3, 8), uidByte(l3, 0),
+    return Uid{{uidByte(l1, 24), uidByte(l1, 16), uidByte(l1, 8), uidByte(l1, 0), uidByte(l2, 24), uidByte(l2, 16),
+                uidByte(l2, 8), uidByte(l2, 0), uidByte(l3, 24), uidByte(l3, 16), uidByte(l3, 8), uidByte(l3, 0),
                 uidByte(l4, 24), uidByte(l4, 16), uidByte(l4, 8), uidByte(l4, 0)}};
 #endif
 }
@@ -526,8 +526,8 @@ struct IComponent : IPluginBase {
 };
 
 struct IAudioProcessor : FUnknown {
-    virtual tresult VST3CALL setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
-                                                SpeakerArrangement* outputs, int32 numOuts) = 0;
+    virtual tresult VST3CALL setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
+                                                int32 numOuts) = 0;
     virtual tresult VST3CALL getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr) = 0;
     virtual tresult VST3CALL canProcessSampleSize(int32 symbolicSampleSize) = 0;
     virtual uint32 VST3CALL getLatencySamples() = 0;
@@ -613,8 +613,8 @@ struct IEditController2 : FUnknown {
 };
 
 struct IMidiMapping : FUnknown {
-    virtual tresult VST3CALL getMidiControllerAssignment(int32 busIndex, int16 channel,
-                                                         CtrlNumber midiControllerNumber, ParamID& id) = 0;
+    virtual tresult VST3CALL getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber midiControllerNumber,
+                                                         ParamID& id) = 0;
     static constexpr Uid iid = makeUid(0xDF0FF9F7, 0x49B74669, 0xB63AB732, 0x7ADBF5E5);
 };
 

@@ -74,25 +74,22 @@ tresult VST3CALL Vst3Component::queryInterface(const TUID interfaceId, void** ob
     if (sameUid(interfaceId, FUnknown::iid) || sameUid(interfaceId, IPluginBase::iid) ||
         sameUid(interfaceId, IComponent::iid))
         found = static_cast<IComponent*>(this);
-    else if (sameUid(interfaceId, IAudioProcessor::iid))
-        found = static_cast<IAudioProcessor*>(this);
-    else if (sameUid(interfaceId, IEditController::iid))
-        found = static_cast<IEditController*>(this);
-    else if (sameUid(interfaceId, IMidiMapping::iid))
-        found = static_cast<IMidiMapping*>(this);
-    else if (sameUid(interfaceId, IUnitInfo::iid))
-        found = static_cast<IUnitInfo*>(this);
+    else if (sameUid(interfaceId, IAudioProcessor::iid)) found = static_cast<IAudioProcessor*>(this);
+    else if (sameUid(interfaceId, IEditController::iid)) found = static_cast<IEditController*>(this);
+    else if (sameUid(interfaceId, IMidiMapping::iid)) found = static_cast<IMidiMapping*>(this);
+    else if (sameUid(interfaceId, IUnitInfo::iid)) found = static_cast<IUnitInfo*>(this);
     else if (sameUid(interfaceId, IProcessContextRequirements::iid))
         found = static_cast<IProcessContextRequirements*>(this);
-    else if (sameUid(interfaceId, ITimerHandler::iid))
-        found = static_cast<ITimerHandler*>(this);
+    else if (sameUid(interfaceId, ITimerHandler::iid)) found = static_cast<ITimerHandler*>(this);
     *obj = found;
     if (!found) return kNoInterface;
     addRef();
     return kResultOk;
 }
 
-uint32 VST3CALL Vst3Component::addRef() { return references.fetch_add(1) + 1; }
+uint32 VST3CALL Vst3Component::addRef() {
+    return references.fetch_add(1) + 1;
+}
 
 uint32 VST3CALL Vst3Component::release() {
     const uint32 left = references.fetch_sub(1) - 1;
@@ -139,7 +136,9 @@ tresult VST3CALL Vst3Component::getControllerClassId(TUID classId) {
     return kResultFalse;
 }
 
-tresult VST3CALL Vst3Component::setIoMode(IoMode) { return kResultOk; }
+tresult VST3CALL Vst3Component::setIoMode(IoMode) {
+    return kResultOk;
+}
 
 int32 VST3CALL Vst3Component::getBusCount(MediaType type, BusDirection dir) {
     if (type == kAudio) return (dir == kInput || dir == kOutput) ? 1 : 0;
@@ -172,7 +171,9 @@ tresult VST3CALL Vst3Component::getBusInfo(MediaType type, BusDirection dir, int
     return kResultOk;
 }
 
-tresult VST3CALL Vst3Component::getRoutingInfo(RoutingInfo*, RoutingInfo*) { return kNotImplemented; }
+tresult VST3CALL Vst3Component::getRoutingInfo(RoutingInfo*, RoutingInfo*) {
+    return kNotImplemented;
+}
 
 tresult VST3CALL Vst3Component::activateBus(MediaType type, BusDirection dir, int32 index, TBool state) {
     if (index != 0 || getBusCount(type, dir) == 0) return kInvalidArgument;
@@ -263,7 +264,9 @@ tresult VST3CALL Vst3Component::setupProcessing(ProcessSetup& setup) {
     return kResultOk;
 }
 
-tresult VST3CALL Vst3Component::setProcessing(TBool) { return kResultOk; }
+tresult VST3CALL Vst3Component::setProcessing(TBool) {
+    return kResultOk;
+}
 
 tresult VST3CALL Vst3Component::process(ProcessData& data) {
     if (data.symbolicSampleSize != kSample32) return kInvalidArgument;
@@ -318,11 +321,17 @@ tresult VST3CALL Vst3Component::setComponentState(IBStream* state) {
     return state ? kResultOk : kInvalidArgument;
 }
 
-tresult Vst3Component::controllerSetState(IBStream* state) { return state ? kResultOk : kInvalidArgument; }
+tresult Vst3Component::controllerSetState(IBStream* state) {
+    return state ? kResultOk : kInvalidArgument;
+}
 
-tresult Vst3Component::controllerGetState(IBStream* state) { return state ? kResultOk : kInvalidArgument; }
+tresult Vst3Component::controllerGetState(IBStream* state) {
+    return state ? kResultOk : kInvalidArgument;
+}
 
-int32 VST3CALL Vst3Component::getParameterCount() { return parameters->count(); }
+int32 VST3CALL Vst3Component::getParameterCount() {
+    return parameters->count();
+}
 
 tresult VST3CALL Vst3Component::getParameterInfo(int32 paramIndex, vst3::ParameterInfo& info) {
     return parameters->describe(paramIndex, programs, info) ? kResultOk : kInvalidArgument;
@@ -343,7 +352,8 @@ tresult VST3CALL Vst3Component::getParamStringByValue(ParamID id, ParamValue val
             break;
         case Vst3ParameterMap::Kind::Controller: {
             const bool bend = id == Vst3ParameterMap::kMidiBase + kPitchBend;
-            const int value = bend ? std::min(scaled(valueNormalized, 16383) - 8192, 8191) : scaled(valueNormalized, 127);
+            const int value =
+                bend ? std::min(scaled(valueNormalized, 16383) - 8192, 8191) : scaled(valueNormalized, 127);
             std::snprintf(text, sizeof text, "%d", value);
             break;
         }
@@ -351,8 +361,7 @@ tresult VST3CALL Vst3Component::getParamStringByValue(ParamID id, ParamValue val
             if (!instrument->getProgramNameIndexed(programNumber(valueNormalized), text, kTextBytes))
                 return kResultFalse;
             break;
-        default:
-            return kInvalidArgument;
+        default: return kInvalidArgument;
     }
     copyToUtf16(text, string, 128);
     return kResultOk;
@@ -373,7 +382,8 @@ tresult VST3CALL Vst3Component::getParamValueByString(ParamID id, TChar* string,
         case Vst3ParameterMap::Kind::Controller: {
             if (!readNumber(text, number)) return kResultFalse;
             const bool bend = id == Vst3ParameterMap::kMidiBase + kPitchBend;
-            valueNormalized = bend ? std::clamp((number + 8192.0) / 16383.0, 0.0, 1.0) : std::clamp(number / 127.0, 0.0, 1.0);
+            valueNormalized =
+                bend ? std::clamp((number + 8192.0) / 16383.0, 0.0, 1.0) : std::clamp(number / 127.0, 0.0, 1.0);
             return kResultOk;
         }
         case Vst3ParameterMap::Kind::Program: {
@@ -390,8 +400,7 @@ tresult VST3CALL Vst3Component::getParamValueByString(ParamID id, TChar* string,
             valueNormalized = std::clamp(number / top, 0.0, 1.0);
             return kResultOk;
         }
-        default:
-            return kInvalidArgument;
+        default: return kInvalidArgument;
     }
 }
 
@@ -410,14 +419,12 @@ ParamValue VST3CALL Vst3Component::plainParamToNormalized(ParamID id, ParamValue
 
 ParamValue VST3CALL Vst3Component::getParamNormalized(ParamID id) {
     switch (parameters->kindOf(id)) {
-        case Vst3ParameterMap::Kind::Instrument:
-            return instrument->getParameter(parameters->indexOf(id));
+        case Vst3ParameterMap::Kind::Instrument: return instrument->getParameter(parameters->indexOf(id));
         case Vst3ParameterMap::Kind::Controller:
             return controllerValues[Vst3ParameterMap::controllerSlot(id)].load(std::memory_order_relaxed);
         case Vst3ParameterMap::Kind::Program:
             return programs > 1 ? static_cast<double>(instrument->getProgram()) / (programs - 1) : 0.0;
-        default:
-            return 0.0;
+        default: return 0.0;
     }
 }
 
@@ -441,8 +448,7 @@ tresult VST3CALL Vst3Component::setParamNormalized(ParamID id, ParamValue value)
             }
             return kResultOk;
         }
-        default:
-            return kInvalidArgument;
+        default: return kInvalidArgument;
     }
 }
 
@@ -503,11 +509,17 @@ tresult VST3CALL Vst3Component::getProgramName(ProgramListID listId, int32 progr
     return kResultOk;
 }
 
-tresult VST3CALL Vst3Component::getProgramInfo(ProgramListID, int32, CString, String128) { return kResultFalse; }
+tresult VST3CALL Vst3Component::getProgramInfo(ProgramListID, int32, CString, String128) {
+    return kResultFalse;
+}
 
-tresult VST3CALL Vst3Component::hasProgramPitchNames(ProgramListID, int32) { return kResultFalse; }
+tresult VST3CALL Vst3Component::hasProgramPitchNames(ProgramListID, int32) {
+    return kResultFalse;
+}
 
-tresult VST3CALL Vst3Component::getProgramPitchName(ProgramListID, int32, int16, String128) { return kResultFalse; }
+tresult VST3CALL Vst3Component::getProgramPitchName(ProgramListID, int32, int16, String128) {
+    return kResultFalse;
+}
 
 tresult VST3CALL Vst3Component::selectUnit(UnitID unitId) {
     return unitId == kRootUnitId ? kResultOk : kInvalidArgument;
@@ -520,7 +532,9 @@ tresult VST3CALL Vst3Component::getUnitByBus(MediaType type, BusDirection dir, i
     return kResultOk;
 }
 
-tresult VST3CALL Vst3Component::setUnitProgramData(int32, int32, IBStream*) { return kNotImplemented; }
+tresult VST3CALL Vst3Component::setUnitProgramData(int32, int32, IBStream*) {
+    return kNotImplemented;
+}
 
 // ---- InstrumentHost -------------------------------------------------------------------------
 
@@ -545,7 +559,9 @@ bool Vst3Component::requestEditorResize(std::int32_t width, std::int32_t height)
     return view && view->requestResize(width, height);
 }
 
-void Vst3Component::latencyChanged() { restart(kLatencyChanged); }
+void Vst3Component::latencyChanged() {
+    restart(kLatencyChanged);
+}
 
 void Vst3Component::deliverPending() {
     if (pendingValues.exchange(false, std::memory_order_acq_rel)) restart(kParamValuesChanged);

@@ -16,8 +16,11 @@ std::int32_t scaled(double value, std::int32_t top) {
 
 Vst3EventReader::Vst3EventReader(const Vst3ParameterMap& map, std::int32_t programCount,
                                  std::atomic<double>* controllerValues)
-    : map(map), programCount(programCount), controllerValues(controllerValues),
-      buffer(kEventCapacity), queues(kQueueCapacity) {}
+    : map(map),
+      programCount(programCount),
+      controllerValues(controllerValues),
+      buffer(kEventCapacity),
+      queues(kQueueCapacity) {}
 
 void Vst3EventReader::begin(IEventList* eventList, IParameterChanges* changes, std::int32_t blockFrames,
                             std::int32_t currentProgram) {
@@ -92,8 +95,7 @@ bool Vst3EventReader::takeFromList(InstrumentEvent& out) {
                                         scaled(e.polyPressure.pressure, 127),
                                         std::clamp<int>(e.polyPressure.channel, 0, 15));
             return true;
-        default:
-            return false;  // SysEx, note expression, chords and scales: nothing the instrument reads
+        default: return false;  // SysEx, note expression, chords and scales: nothing the instrument reads
     }
 }
 
@@ -118,8 +120,7 @@ bool Vst3EventReader::takeFromQueue(QueueCursor& q, InstrumentEvent& out) {
                                             std::min(scaled(value, 16383) - 8192, 8191));
             else if (number == kAfterTouch)
                 out = InstrumentEvent::midi(frame, InstrumentEventType::ChannelPressure, 0, scaled(value, 127));
-            else
-                out = InstrumentEvent::midi(frame, InstrumentEventType::Controller, number, scaled(value, 127));
+            else out = InstrumentEvent::midi(frame, InstrumentEventType::Controller, number, scaled(value, 127));
             return true;
         }
         case Vst3ParameterMap::Kind::Program: {
@@ -129,8 +130,7 @@ bool Vst3EventReader::takeFromQueue(QueueCursor& q, InstrumentEvent& out) {
             out = InstrumentEvent::midi(frame, InstrumentEventType::ProgramChange, target, 0);
             return true;
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 

@@ -22,8 +22,7 @@ public:
 
     // UI thread: everything is allocated here. controllerValues holds the map's controller slots,
     // the reader stores the last value of each as it passes.
-    Vst3EventReader(const Vst3ParameterMap& map, std::int32_t programCount,
-                    std::atomic<double>* controllerValues);
+    Vst3EventReader(const Vst3ParameterMap& map, std::int32_t programCount, std::atomic<double>* controllerValues);
 
     // Audio thread, from here on. Starts a block of frames (>= 0); the lists may be null.
     void begin(vst3::IEventList* list, vst3::IParameterChanges* changes, std::int32_t frames,

@@ -60,8 +60,7 @@ const ::ParameterInfo* Vst3ParameterMap::rowFor(ParamID id) const {
     return index < 0 ? nullptr : &exposed[static_cast<std::size_t>(positions[static_cast<std::size_t>(index)])];
 }
 
-bool Vst3ParameterMap::describe(std::int32_t position, std::int32_t programCount,
-                                vst3::ParameterInfo& info) const {
+bool Vst3ParameterMap::describe(std::int32_t position, std::int32_t programCount, vst3::ParameterInfo& info) const {
     if (position < 0 || position >= count()) return false;
     info = vst3::ParameterInfo{};
     info.unitId = kRootUnitId;
@@ -93,8 +92,8 @@ bool Vst3ParameterMap::describe(std::int32_t position, std::int32_t programCount
     copyToUtf16("Program", info.shortTitle, 128);
     info.stepCount = programCount > 1 ? programCount - 1 : 0;
     info.defaultNormalizedValue = 0.0;
-    info.flags = vst3::ParameterInfo::kIsProgramChange | vst3::ParameterInfo::kIsList |
-                 vst3::ParameterInfo::kCanAutomate;
+    info.flags =
+        vst3::ParameterInfo::kIsProgramChange | vst3::ParameterInfo::kIsList | vst3::ParameterInfo::kCanAutomate;
     return true;
 }
 

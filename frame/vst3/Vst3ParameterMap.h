@@ -22,8 +22,8 @@ public:
     static constexpr vst3::ProgramListID kProgramListId = 0x20000;
     // The controllers the instrument reads: mod wheel, sustain, mono mode, all notes off,
     // channel pressure and pitch bend.
-    static constexpr vst3::CtrlNumber kControllers[] = {vst3::kCtrlModWheel, vst3::kCtrlSustainOnOff,
-                                                        123, 126, vst3::kAfterTouch, vst3::kPitchBend};
+    static constexpr vst3::CtrlNumber kControllers[] = {vst3::kCtrlModWheel, vst3::kCtrlSustainOnOff, 123, 126,
+                                                        vst3::kAfterTouch,   vst3::kPitchBend};
     static constexpr int kControllerCount = static_cast<int>(sizeof kControllers / sizeof kControllers[0]);
 
     enum class Kind { None, Instrument, Controller, Program };

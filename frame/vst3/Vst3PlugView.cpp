@@ -34,17 +34,17 @@ tresult VST3CALL Vst3PlugView::queryInterface(const TUID interfaceId, void** obj
         found = static_cast<IPlugView*>(this);
     else if (sameUid(interfaceId, IPlugViewContentScaleSupport::iid))
         found = static_cast<IPlugViewContentScaleSupport*>(this);
-    else if (sameUid(interfaceId, ITimerHandler::iid))
-        found = static_cast<ITimerHandler*>(this);
-    else if (sameUid(interfaceId, IEventHandler::iid))
-        found = static_cast<IEventHandler*>(this);
+    else if (sameUid(interfaceId, ITimerHandler::iid)) found = static_cast<ITimerHandler*>(this);
+    else if (sameUid(interfaceId, IEventHandler::iid)) found = static_cast<IEventHandler*>(this);
     *obj = found;
     if (!found) return kNoInterface;
     addRef();
     return kResultOk;
 }
 
-uint32 VST3CALL Vst3PlugView::addRef() { return references.fetch_add(1) + 1; }
+uint32 VST3CALL Vst3PlugView::addRef() {
+    return references.fetch_add(1) + 1;
+}
 
 uint32 VST3CALL Vst3PlugView::release() {
     const uint32 left = references.fetch_sub(1) - 1;
@@ -138,7 +138,9 @@ void VST3CALL Vst3PlugView::onTimer() {
     owner.deliverPending();
 }
 
-void VST3CALL Vst3PlugView::onFDIsSet(int) { owner.getInstrument().editorIdle(); }
+void VST3CALL Vst3PlugView::onFDIsSet(int) {
+    owner.getInstrument().editorIdle();
+}
 
 bool Vst3PlugView::requestResize(std::int32_t width, std::int32_t height) {
     if (!frame || width <= 0 || height <= 0) return false;

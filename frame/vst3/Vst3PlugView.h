@@ -12,9 +12,9 @@
 class Vst3Component;
 
 class Vst3PlugView final : public vst3::IPlugView,
-                     public vst3::IPlugViewContentScaleSupport,
-                     public vst3::ITimerHandler,
-                     public vst3::IEventHandler {
+                           public vst3::IPlugViewContentScaleSupport,
+                           public vst3::ITimerHandler,
+                           public vst3::IEventHandler {
 public:
     // UI thread; holds a reference to its component until released.
     explicit Vst3PlugView(Vst3Component& owner);

@@ -50,7 +50,8 @@ void NativeMenuWin32::appendItem(int32_t id, const std::string& title, NativeMen
     item.hSubMenu = nested ? nested->menu : nullptr;
     item.dwTypeData = const_cast<char*>(title.c_str());
     item.cch = static_cast<UINT>(title.size());
-    if (InsertMenuItemA(menu, static_cast<UINT>(GetMenuItemCount(menu)), TRUE, &item) && nested) nested->attached = true;
+    if (InsertMenuItemA(menu, static_cast<UINT>(GetMenuItemCount(menu)), TRUE, &item) && nested)
+        nested->attached = true;
 }
 
 bool NativeMenuWin32::setChecked(int32_t id, bool checked) {
@@ -63,5 +64,6 @@ int32_t NativeMenuWin32::track(void* window, int32_t x, int32_t y) {
     if (!menu) return 0;
     POINT at{x, y};
     ClientToScreen(static_cast<HWND>(window), &at);
-    return static_cast<int32_t>(TrackPopupMenu(menu, kTrackFlags | TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, 0, owner, nullptr));
+    return static_cast<int32_t>(
+        TrackPopupMenu(menu, kTrackFlags | TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, 0, owner, nullptr));
 }

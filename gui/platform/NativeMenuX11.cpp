@@ -22,13 +22,13 @@
 
 namespace {
 // Lengths at 100 %; the menu takes them to the editor's zoom level like the panel's own.
-constexpr int kCheckColumn = 22;    // left margin holding the check mark
-constexpr int kArrowColumn = 20;    // right margin holding a submenu's arrow
+constexpr int kCheckColumn = 22;  // left margin holding the check mark
+constexpr int kArrowColumn = 20;  // right margin holding a submenu's arrow
 constexpr int kSeparatorHeight = 7;
 constexpr int kMinimumWidth = 80;
-constexpr int kItemPadding = 6;     // added to the text's line height
-constexpr int kDragThreshold = 4;   // pixels the pointer moves before a release chooses
-constexpr int kPollMs = 10;         // how often the editor's timer gets its chance
+constexpr int kItemPadding = 6;    // added to the text's line height
+constexpr int kDragThreshold = 4;  // pixels the pointer moves before a release chooses
+constexpr int kPollMs = 10;        // how often the editor's timer gets its chance
 // The archive's face for menu text: the readouts' face, which it holds rendered for every zoom level.
 const char kMenuFont[] = "arial11";
 
@@ -54,7 +54,10 @@ struct Pane {
 class Tracker {
 public:
     Tracker(PlatformWindowX11& editor_, const MenuText& font_, int32_t zoom_)
-        : editor(editor_), display(editor_.getDisplay()), font(font_), zoom(zoom_) {
+        : editor(editor_),
+          display(editor_.getDisplay()),
+          font(font_),
+          zoom(zoom_) {
         const int screen = DefaultScreen(display);
         root = RootWindow(display, screen);
         screenWidth = DisplayWidth(display, screen);
@@ -111,7 +114,8 @@ private:
         c.green = static_cast<unsigned short>(g * 257);
         c.blue = static_cast<unsigned short>(b * 257);
         if (!XAllocColor(display, DefaultColormap(display, DefaultScreen(display)), &c))
-            return (r + g + b) > 384 ? WhitePixel(display, DefaultScreen(display)) : BlackPixel(display, DefaultScreen(display));
+            return (r + g + b) > 384 ? WhitePixel(display, DefaultScreen(display))
+                                     : BlackPixel(display, DefaultScreen(display));
         allocated.push_back(c.pixel);
         return c.pixel;
     }
@@ -177,10 +181,10 @@ private:
         attributes.background_pixel = background;
         attributes.border_pixel = rule;
         attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
-        const ::Window w = XCreateWindow(display, root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 1,
-                                         CopyFromParent, InputOutput, CopyFromParent,
-                                         CWOverrideRedirect | CWSaveUnder | CWBackPixel | CWBorderPixel | CWEventMask,
-                                         &attributes);
+        const ::Window w =
+            XCreateWindow(display, root, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 1,
+                          CopyFromParent, InputOutput, CopyFromParent,
+                          CWOverrideRedirect | CWSaveUnder | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
         if (!w) return false;
         XMapRaised(display, w);
         panes.push_back(Pane{&menu, w, x, y, width + 2, height + 2, -1});
@@ -229,8 +233,7 @@ private:
             draw(pane);
         }
         // A hovered submenu opens beside its item; anything deeper than this level closes.
-        const NativeMenuX11::Item* hovered =
-            item >= 0 ? &pane.menu->getItems()[static_cast<size_t>(item)] : nullptr;
+        const NativeMenuX11::Item* hovered = item >= 0 ? &pane.menu->getItems()[static_cast<size_t>(item)] : nullptr;
         if (hovered && hovered->submenu) {
             if (panes.size() > level + 1 && panes[level + 1].menu == hovered->submenu) return;
             closePanesFrom(level + 1);
@@ -248,7 +251,8 @@ private:
             const int h = heightOf(item);
             if (item.isSeparator()) {
                 XSetForeground(display, gc, background);
-                XFillRectangle(display, pane.window, gc, 0, top, static_cast<unsigned>(pane.width), static_cast<unsigned>(h));
+                XFillRectangle(display, pane.window, gc, 0, top, static_cast<unsigned>(pane.width),
+                               static_cast<unsigned>(h));
                 XSetForeground(display, gc, rule);
                 XSetLineAttributes(display, gc, static_cast<unsigned>(scaled(1)), LineSolid, CapButt, JoinMiter);
                 XDrawLine(display, pane.window, gc, scaled(4), top + h / 2, pane.width - scaled(6), top + h / 2);
@@ -258,10 +262,13 @@ private:
             }
             const bool lit = static_cast<int>(k) == pane.hover;
             XSetForeground(display, gc, lit ? highlight : background);
-            XFillRectangle(display, pane.window, gc, 0, top, static_cast<unsigned>(pane.width), static_cast<unsigned>(h));
+            XFillRectangle(display, pane.window, gc, 0, top, static_cast<unsigned>(pane.width),
+                           static_cast<unsigned>(h));
             XSetForeground(display, gc, lit ? highlightText : text);
             const int middle = top + h / 2;
-            auto point = [&](int x, int dy) { return XPoint{static_cast<short>(scaled(x)), static_cast<short>(middle + scaled(dy))}; };
+            auto point = [&](int x, int dy) {
+                return XPoint{static_cast<short>(scaled(x)), static_cast<short>(middle + scaled(dy))};
+            };
             if (item.checked) {
                 XSetLineAttributes(display, gc, static_cast<unsigned>(scaled(2)), LineSolid, CapRound, JoinRound);
                 XPoint tick[3] = {point(6, 0), point(9, 3), point(15, -4)};
@@ -355,7 +362,8 @@ private:
                         armed = true;
                         break;
                     case ButtonRelease:
-                        if (!armed || !hitTest(event.xbutton.x_root, event.xbutton.y_root, level, item) || item < 0) break;
+                        if (!armed || !hitTest(event.xbutton.x_root, event.xbutton.y_root, level, item) || item < 0)
+                            break;
                         if (!panes[level].menu->getItems()[static_cast<size_t>(item)].submenu)
                             return panes[level].menu->getItems()[static_cast<size_t>(item)].id;
                         break;

@@ -24,9 +24,15 @@ bool classRegistered = false;
 bool hookInstalled = false;
 HHOOK hook = nullptr;
 
-int16_t lowWord(LPARAM value) { return static_cast<int16_t>(value & 0xFFFF); }
-int16_t highWord(LPARAM value) { return static_cast<int16_t>((value >> 16) & 0xFFFF); }
-bool keyHeld(int virtualKey) { return GetKeyState(virtualKey) < 0; }
+int16_t lowWord(LPARAM value) {
+    return static_cast<int16_t>(value & 0xFFFF);
+}
+int16_t highWord(LPARAM value) {
+    return static_cast<int16_t>((value >> 16) & 0xFFFF);
+}
+bool keyHeld(int virtualKey) {
+    return GetKeyState(virtualKey) < 0;
+}
 
 // Shift and Control from a mouse message's key-state bits; Alt is not among them.
 uint8_t mouseModifiers(WPARAM keyState) {
@@ -36,7 +42,8 @@ uint8_t mouseModifiers(WPARAM keyState) {
 }
 // Shift, Control and Alt as held now, for input the window makes up itself.
 uint8_t heldModifiers() {
-    return static_cast<uint8_t>((keyHeld(VK_SHIFT) ? KeyEvent::kShift : 0) | (keyHeld(VK_CONTROL) ? KeyEvent::kControl : 0) |
+    return static_cast<uint8_t>((keyHeld(VK_SHIFT) ? KeyEvent::kShift : 0) |
+                                (keyHeld(VK_CONTROL) ? KeyEvent::kControl : 0) |
                                 (keyHeld(VK_MENU) ? KeyEvent::kAlt : 0));
 }
 }  // namespace
@@ -84,9 +91,9 @@ bool PlatformWindowWin32::open(EditorBinding& owner, void* parent, const Rect& b
     if (!classRegistered) return false;
     binding = &owner;
     HWND parentWindow = static_cast<HWND>(parent);
-    window = CreateWindowExA(0, kClassName, kWindowTitle, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                             bounds.x, bounds.y, bounds.width, bounds.height, parentWindow, nullptr,
-                             moduleInstance(), this);
+    window =
+        CreateWindowExA(0, kClassName, kWindowTitle, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                        bounds.x, bounds.y, bounds.width, bounds.height, parentWindow, nullptr, moduleInstance(), this);
     if (!window) return false;
     if (!hookInstalled) {
         // Keys go to the host's focused window; the hook sees them on the way.
@@ -106,8 +113,8 @@ double PlatformWindowWin32::desktopScale(void* parent) {
     // Windows 10 1607 and later know each monitor's DPI; looked up by name so the DLL still
     // loads on older systems.
     using DpiForWindow = UINT(WINAPI*)(HWND);
-    static const auto dpiForWindow =
-        reinterpret_cast<DpiForWindow>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
+    static const auto dpiForWindow = reinterpret_cast<DpiForWindow>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
     UINT dpi = 0;
     if (dpiForWindow && parent) dpi = dpiForWindow(static_cast<HWND>(parent));
     if (dpi == 0) {
@@ -181,7 +188,8 @@ void PlatformWindowWin32::blit(void* nativeContext, Surface& tile) {
     GdiFlush();
     uint8_t* target = static_cast<uint8_t*>(tilePixels);
     for (int32_t row = 0; row < r.height; ++row)
-        std::memcpy(target + row * TileSurface::kStride, pixels + row * tile.getStride(), static_cast<size_t>(r.width) * 4);
+        std::memcpy(target + row * TileSurface::kStride, pixels + row * tile.getStride(),
+                    static_cast<size_t>(r.width) * 4);
     BitBlt(static_cast<HDC>(nativeContext), r.x, r.y, r.width, r.height, tileContext, 0, 0, SRCCOPY);
 }
 
@@ -213,9 +221,7 @@ LRESULT PlatformWindowWin32::handleMessage(UINT message, WPARAM wParam, LPARAM l
             EndPaint(window, &paint);
             return 0;
         }
-        case WM_TIMER:
-            b.handleTimer();
-            return 0;
+        case WM_TIMER: b.handleTimer(); return 0;
         case 0x02E0:  // WM_DPICHANGED: a top-level window moved to a monitor of another DPI
         case 0x02E3:  // WM_DPICHANGED_AFTERPARENT: the same, told to a child like ours
             b.handleDesktopScaleChanged(desktopScale(GetParent(window)));
@@ -270,8 +276,10 @@ LRESULT CALLBACK PlatformWindowWin32::keyboardHook(int code, WPARAM wParam, LPAR
     // host keeps its keys.
     HWND focus = GetFocus();
     HWND editorWindow = nullptr;
-    if (focus) EnumChildWindows(focus, &PlatformWindowWin32::findBindingWindow, reinterpret_cast<LPARAM>(&editorWindow));
-    auto* self = editorWindow ? reinterpret_cast<PlatformWindowWin32*>(GetWindowLongPtrA(editorWindow, GWLP_USERDATA)) : nullptr;
+    if (focus)
+        EnumChildWindows(focus, &PlatformWindowWin32::findBindingWindow, reinterpret_cast<LPARAM>(&editorWindow));
+    auto* self =
+        editorWindow ? reinterpret_cast<PlatformWindowWin32*>(GetWindowLongPtrA(editorWindow, GWLP_USERDATA)) : nullptr;
     if (!self || !self->binding) return CallNextHookEx(hook, code, wParam, lParam);
     EditorBinding& b = *self->binding;
     const MSG& msg = *reinterpret_cast<const MSG*>(lParam);
@@ -286,7 +294,9 @@ LRESULT CALLBACK PlatformWindowWin32::keyboardHook(int code, WPARAM wParam, LPAR
             handled = b.handleKeyDown(static_cast<int32_t>(msg.wParam), keyModifiers | KeyEvent::kAlt);
             break;
         case WM_KEYUP: handled = b.handleKeyUp(static_cast<int32_t>(msg.wParam), keyModifiers); break;
-        case WM_SYSKEYUP: handled = b.handleKeyUp(static_cast<int32_t>(msg.wParam), keyModifiers | KeyEvent::kAlt); break;
+        case WM_SYSKEYUP:
+            handled = b.handleKeyUp(static_cast<int32_t>(msg.wParam), keyModifiers | KeyEvent::kAlt);
+            break;
         case WM_MOUSEWHEEL:
             handled = b.handleWheel(highWord(static_cast<LPARAM>(msg.wParam)), mouseModifiers(LOWORD(msg.wParam)));
             break;

@@ -42,6 +42,6 @@ private:
     HBITMAP tileBitmap = nullptr;
     HGDIOBJ previousBitmap = nullptr;
     void* tilePixels = nullptr;
-    bool releasing = false;       // our own ReleaseCapture is running
-    bool trackingLeave = false;   // a leave notification has been asked for
+    bool releasing = false;      // our own ReleaseCapture is running
+    bool trackingLeave = false;  // a leave notification has been asked for
 };

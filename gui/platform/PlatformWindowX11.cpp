@@ -20,9 +20,8 @@
 
 namespace {
 constexpr auto kTimerPeriod = std::chrono::milliseconds(50);
-constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                            LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
-                            StructureNotifyMask;
+constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask |
+                            KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
 
 // Whether a focus event says the keyboard focus itself came to or left this window. X11 also
 // reports the pointer's window as losing and gaining "pointer focus" (NotifyPointer) while the
@@ -50,7 +49,9 @@ PlatformWindow* createPlatformWindow() {
     return new PlatformWindowX11();
 }
 
-PlatformWindowX11::~PlatformWindowX11() { close(); }
+PlatformWindowX11::~PlatformWindowX11() {
+    close();
+}
 
 PlatformWindowX11* PlatformWindowX11::find(::Window id) {
     for (PlatformWindowX11* w : openWindows())
@@ -86,8 +87,7 @@ bool PlatformWindowX11::open(EditorBinding& owner, void* parent, const Rect& bou
             attributes.event_mask = kEventMask;
             window = XCreateWindow(display, parentId, bounds.x, bounds.y, static_cast<unsigned>(width),
                                    static_cast<unsigned>(height), 0, depth, InputOutput, visual,
-                                   CWColormap | CWBorderPixel | CWBackPixmap | CWBitGravity | CWEventMask,
-                                   &attributes);
+                                   CWColormap | CWBorderPixel | CWBackPixmap | CWBitGravity | CWEventMask, &attributes);
             if (window) {
                 gc = XCreateGC(display, window, 0, nullptr);
                 XMapWindow(display, window);
@@ -226,9 +226,8 @@ void PlatformWindowX11::blit(void*, Surface& tile) {
     XImage* image = nullptr;
     if (directPixels) {
         // The tile's bytes are blue, green, red, alpha: 32-bit words 0xAARRGGBB in LSB order.
-        image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
-                             reinterpret_cast<char*>(pixels), static_cast<unsigned>(r.width),
-                             static_cast<unsigned>(r.height), 32, tile.getStride());
+        image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, reinterpret_cast<char*>(pixels),
+                             static_cast<unsigned>(r.width), static_cast<unsigned>(r.height), 32, tile.getStride());
         if (!image) return;
         image->byte_order = LSBFirst;
         XInitImage(image);
@@ -327,7 +326,7 @@ void PlatformWindowX11::dispatch(XEvent& event) {
                     break;
                 case Button4: binding->handleWheel(120, mods); break;   // one notch away from the user
                 case Button5: binding->handleWheel(-120, mods); break;  // one notch towards
-                default: break;  // middle and horizontal buttons are not used
+                default: break;                                         // middle and horizontal buttons are not used
             }
             break;
         }
@@ -346,10 +345,8 @@ void PlatformWindowX11::dispatch(XEvent& event) {
         case KeyRelease: {
             const int32_t key = virtualKeyForKeysym(XLookupKeysym(&event.xkey, 0));
             if (key == 0) break;
-            if (event.type == KeyPress)
-                binding->handleKeyDown(key, modifiersOf(event.xkey.state));
-            else
-                binding->handleKeyUp(key, modifiersOf(event.xkey.state));
+            if (event.type == KeyPress) binding->handleKeyDown(key, modifiersOf(event.xkey.state));
+            else binding->handleKeyUp(key, modifiersOf(event.xkey.state));
             break;
         }
         case FocusIn:
@@ -378,8 +375,7 @@ void PlatformWindowX11::handleModalEvent(XEvent& event) {
     if (event.xany.window != window) return;
     if (event.type == Expose)
         invalidate(Rect(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height));
-    else if (event.type == DestroyNotify)
-        windowDestroyed = true;
+    else if (event.type == DestroyNotify) windowDestroyed = true;
 }
 
 void PlatformWindowX11::serviceModal() {

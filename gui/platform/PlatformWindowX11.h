@@ -69,7 +69,7 @@ private:
     bool directPixels = false;  // the visual takes our blue-green-red-alpha words as they are
     Rect invalid;
     bool hasInvalid = false;
-    bool leftHeld = false;   // presses forwarded to the binding and not yet released
+    bool leftHeld = false;  // presses forwarded to the binding and not yet released
     bool rightHeld = false;
     int32_t width = 0;
     int32_t height = 0;

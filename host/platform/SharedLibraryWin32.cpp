@@ -11,7 +11,8 @@ bool SharedLibrary::open(const std::string& path, std::string& error) {
         FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
                        sizeof text - 1, nullptr);
         error = text[0] ? text : "error " + std::to_string(code);
-        while (!error.empty() && (error.back() == '\n' || error.back() == '\r' || error.back() == ' ')) error.pop_back();
+        while (!error.empty() && (error.back() == '\n' || error.back() == '\r' || error.back() == ' '))
+            error.pop_back();
         return false;
     }
     return true;

@@ -42,9 +42,15 @@ ClapFactory& factory() {
     return instance;
 }
 
-bool CLAPCALL entryInit(const char*) { return factory().init(); }
-void CLAPCALL entryDeinit() { factory().deinit(); }
-const void* CLAPCALL entryGetFactory(const char* id) { return factory().get(id); }
+bool CLAPCALL entryInit(const char*) {
+    return factory().init();
+}
+void CLAPCALL entryDeinit() {
+    factory().deinit();
+}
+const void* CLAPCALL entryGetFactory(const char* id) {
+    return factory().get(id);
+}
 
 }  // namespace
 

@@ -28,8 +28,14 @@ LV2_Handle instantiate(const LV2_Descriptor*, double rateHz, const char*, const 
 }
 
 const LV2_Descriptor kDescriptor = {
-    kPluginUri,           instantiate,         Lv2Adapter::connectPort, Lv2Adapter::activate,
-    Lv2Adapter::run,      Lv2Adapter::deactivate, Lv2Adapter::cleanup,  Lv2Adapter::extensionData,
+    kPluginUri,
+    instantiate,
+    Lv2Adapter::connectPort,
+    Lv2Adapter::activate,
+    Lv2Adapter::run,
+    Lv2Adapter::deactivate,
+    Lv2Adapter::cleanup,
+    Lv2Adapter::extensionData,
 };
 
 }  // namespace

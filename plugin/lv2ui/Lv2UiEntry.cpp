@@ -34,9 +34,8 @@ double hostScale(const LV2_Feature* const* features) {
     return 0.0;
 }
 
-LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const char*,
-                         LV2UI_Write_Function write, LV2UI_Controller controller,
-                         LV2UI_Widget* widget, const LV2_Feature* const* features) {
+LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const char*, LV2UI_Write_Function write,
+                         LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features) {
     if (!pluginUri || std::strcmp(pluginUri, kPluginUri) != 0 || !widget) return nullptr;
     // X11 embedding only: the editor lives inside the host's window.
     void* parent = const_cast<void*>(findFeature(features, LV2_UI__parent));
@@ -48,10 +47,11 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     return instance;
 }
 
-void cleanup(LV2UI_Handle handle) { delete static_cast<Lv2UiInstance*>(handle); }
+void cleanup(LV2UI_Handle handle) {
+    delete static_cast<Lv2UiInstance*>(handle);
+}
 
-void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t bufferSize, uint32_t format,
-               const void* buffer) {
+void portEvent(LV2UI_Handle handle, uint32_t port, uint32_t bufferSize, uint32_t format, const void* buffer) {
     static_cast<Lv2UiInstance*>(handle)->portEvent(port, bufferSize, format, buffer);
 }
 

@@ -9,14 +9,16 @@
 #include "plugin/SynthPlugin.h"
 #include "gui/EditorBinding.h"
 
-void Lv2UiInstance::PluginRelease::operator()(SynthPlugin* p) const { delete p; }
+void Lv2UiInstance::PluginRelease::operator()(SynthPlugin* p) const {
+    delete p;
+}
 
 bool Lv2UiInstance::ResizeLink::requestEditorResize(std::int32_t width, std::int32_t height) {
     return resize && resize->ui_resize && resize->ui_resize(resize->handle, width, height) == 0;
 }
 
-Lv2UiInstance* Lv2UiInstance::create(void* parent, Lv2UiBridge::WriteFunction write,
-                                     void* controller, double hostScale, const LV2UI_Resize* resize) {
+Lv2UiInstance* Lv2UiInstance::create(void* parent, Lv2UiBridge::WriteFunction write, void* controller, double hostScale,
+                                     const LV2UI_Resize* resize) {
     if (!parent || !isLibraryReady()) return nullptr;
     std::unique_ptr<Lv2UiInstance> instance(new (std::nothrow) Lv2UiInstance);
     if (!instance) return nullptr;
@@ -25,8 +27,8 @@ Lv2UiInstance* Lv2UiInstance::create(void* parent, Lv2UiBridge::WriteFunction wr
     if (!instance->plugin) return nullptr;
     instance->editor = binding;
     try {
-        instance->bridge = std::make_unique<Lv2UiBridge>(
-            *instance->plugin, instance->plugin->getSynthParameters(), write, controller);
+        instance->bridge =
+            std::make_unique<Lv2UiBridge>(*instance->plugin, instance->plugin->getSynthParameters(), write, controller);
     } catch (...) {
         return nullptr;  // the instance takes the plug-in object with it
     }
@@ -46,14 +48,17 @@ Lv2UiInstance::~Lv2UiInstance() {
     plugin.reset();
 }
 
-void* Lv2UiInstance::widget() const { return editor->nativeWindow(); }
+void* Lv2UiInstance::widget() const {
+    return editor->nativeWindow();
+}
 
-void Lv2UiInstance::portEvent(std::uint32_t port, std::uint32_t bufferSize, std::uint32_t format,
-                              const void* buffer) {
+void Lv2UiInstance::portEvent(std::uint32_t port, std::uint32_t bufferSize, std::uint32_t format, const void* buffer) {
     bridge->portEvent(port, bufferSize, format, buffer);
 }
 
-void Lv2UiInstance::idle() { editor->idle(); }
+void Lv2UiInstance::idle() {
+    editor->idle();
+}
 
 void Lv2UiInstance::performEdit(std::int32_t index, float normalized) {
     if (bridge) bridge->parameterEdited(index, normalized);

@@ -29,8 +29,7 @@ public:
 
     // The editor's own window (an X11 Window id), a child of the parent.
     void* widget() const;
-    void portEvent(std::uint32_t port, std::uint32_t bufferSize, std::uint32_t format,
-                   const void* buffer);
+    void portEvent(std::uint32_t port, std::uint32_t bufferSize, std::uint32_t format, const void* buffer);
     // The host's idle call: window events, the editor's timer, painting.
     void idle();
 

@@ -3,6 +3,10 @@
 
 namespace {
 // A failed attach cannot refuse the load here; the entry points then answer null.
-__attribute__((constructor)) void onLibraryLoad() { libraryAttach(); }
-__attribute__((destructor)) void onLibraryUnload() { libraryDetach(); }
+__attribute__((constructor)) void onLibraryLoad() {
+    libraryAttach();
+}
+__attribute__((destructor)) void onLibraryUnload() {
+    libraryDetach();
+}
 }  // namespace

@@ -56,10 +56,18 @@ QV_EXPORT vst3::IPluginFactory* VST3CALL GetPluginFactory() {
 }
 
 #if defined(_WIN32)
-QV_EXPORT bool VST3CALL InitDll() { return enter(); }
-QV_EXPORT bool VST3CALL ExitDll() { return leave(); }
+QV_EXPORT bool VST3CALL InitDll() {
+    return enter();
+}
+QV_EXPORT bool VST3CALL ExitDll() {
+    return leave();
+}
 #else
-QV_EXPORT bool ModuleEntry(void*) { return enter(); }
-QV_EXPORT bool ModuleExit() { return leave(); }
+QV_EXPORT bool ModuleEntry(void*) {
+    return enter();
+}
+QV_EXPORT bool ModuleExit() {
+    return leave();
+}
 #endif
 }

@@ -133,8 +133,7 @@ bool parseNumber(const std::string& text, double& number, std::string& rest) {
 }
 
 // The normalized value a setting's text stands for, or an error message.
-bool normalizedValue(const ParameterSet& set, int index, const std::string& text, float& x,
-                     std::string& error) {
+bool normalizedValue(const ParameterSet& set, int index, const std::string& text, float& x, std::string& error) {
     const Parameter& param = set.parameter(index);
     if (param.isStepped()) {
         // Every step's text is the one name for it, so indexes of lists cannot be confused

@@ -29,7 +29,9 @@ public:
     explicit Track(int channel) : channel(channel) {}
 
     void note(double beat, double beats, int key, int velocity) {
-        add(beat, 1, {static_cast<std::uint8_t>(0x90 | channel), static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(velocity)});
+        add(beat, 1,
+            {static_cast<std::uint8_t>(0x90 | channel), static_cast<std::uint8_t>(key),
+             static_cast<std::uint8_t>(velocity)});
         add(beat + beats, 0, {static_cast<std::uint8_t>(0x80 | channel), static_cast<std::uint8_t>(key), 0});
     }
     void chord(double beat, double beats, std::initializer_list<int> keys, int velocity) {
@@ -39,7 +41,9 @@ public:
         add(beat, 0, {static_cast<std::uint8_t>(0xC0 | channel), static_cast<std::uint8_t>(number)});
     }
     void controller(double beat, int number, int value) {
-        add(beat, 0, {static_cast<std::uint8_t>(0xB0 | channel), static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(value)});
+        add(beat, 0,
+            {static_cast<std::uint8_t>(0xB0 | channel), static_cast<std::uint8_t>(number),
+             static_cast<std::uint8_t>(value)});
     }
     // A controller moving in quarter-beat steps.
     void ramp(double beat, double beats, int number, int from, int to) {
@@ -48,11 +52,15 @@ public:
     }
     void bend(double beat, int value) {  // -8192..8191
         const int v = value + 8192;
-        add(beat, 0, {static_cast<std::uint8_t>(0xE0 | channel), static_cast<std::uint8_t>(v & 0x7F), static_cast<std::uint8_t>(v >> 7)});
+        add(beat, 0,
+            {static_cast<std::uint8_t>(0xE0 | channel), static_cast<std::uint8_t>(v & 0x7F),
+             static_cast<std::uint8_t>(v >> 7)});
     }
     void tempo(double beat, double bpm) {
         const auto micros = static_cast<std::uint32_t>(60000000.0 / bpm);
-        add(beat, 0, {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(micros >> 16), static_cast<std::uint8_t>(micros >> 8), static_cast<std::uint8_t>(micros)});
+        add(beat, 0,
+            {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(micros >> 16), static_cast<std::uint8_t>(micros >> 8),
+             static_cast<std::uint8_t>(micros)});
     }
 
     // The MTrk chunk, with running status where the status repeats.
@@ -96,13 +104,15 @@ private:
     std::vector<Event> events;
 };
 
-double bar(int number) { return (number - 1) * 4.0; }  // first beat of a bar, counting from 1
+double bar(int number) {
+    return (number - 1) * 4.0;
+}  // first beat of a bar, counting from 1
 
 void writePad(Track& t) {
     t.program(bar(1), kPad);
-    t.chord(bar(1), 4, {45, 57, 60, 64, 69}, 80);  // Am
-    t.chord(bar(2), 4, {41, 57, 60, 65}, 76);      // F
-    t.chord(bar(3), 4, {48, 55, 60, 64, 67}, 78);  // C
+    t.chord(bar(1), 4, {45, 57, 60, 64, 69}, 80);     // Am
+    t.chord(bar(2), 4, {41, 57, 60, 65}, 76);         // F
+    t.chord(bar(3), 4, {48, 55, 60, 64, 67}, 78);     // C
     t.chord(bar(4), 3.75, {43, 55, 59, 62, 67}, 74);  // G
     // The close, under the slower tempo.
     t.program(bar(15), kPad);
@@ -128,9 +138,13 @@ void writeBrass(Track& t) {
 void writeBass(Track& t) {
     t.program(bar(9), kBass);
     // Eighth notes; a slide marks a note held into the next, which then glides.
-    struct Step { int key; bool slide; };
-    const Step line[16] = {{33, false}, {33, false}, {45, false}, {33, false}, {36, false}, {33, false}, {43, true}, {45, false},
-                           {29, false}, {29, false}, {41, false}, {29, false}, {31, false}, {43, true}, {44, true}, {45, false}};
+    struct Step {
+        int key;
+        bool slide;
+    };
+    const Step line[16] = {{33, false}, {33, false}, {45, false}, {33, false}, {36, false}, {33, false},
+                           {43, true},  {45, false}, {29, false}, {29, false}, {41, false}, {29, false},
+                           {31, false}, {43, true},  {44, true},  {45, false}};
     for (int i = 0; i < 16; ++i) {
         const double at = bar(9) + i * 0.5;
         t.note(at, line[i].slide ? 0.6 : 0.4, line[i].key, i % 2 == 0 ? 110 : 90);
@@ -140,11 +154,12 @@ void writeBass(Track& t) {
 void writeLead(Track& t) {
     t.program(bar(11), kLead);
     // Beats and keys; every note runs a little into the next, so the mono voice glides.
-    struct Step { double beats; int key; };
-    const Step melody[] = {{1.5, 76}, {0.5, 74}, {1, 72}, {1, 74},
-                           {2, 76}, {1, 79}, {1, 81},
-                           {1, 81}, {0.5, 79}, {0.5, 76}, {1, 74}, {1, 72},
-                           {1, 74}, {3, 76}};
+    struct Step {
+        double beats;
+        int key;
+    };
+    const Step melody[] = {{1.5, 76}, {0.5, 74}, {1, 72},   {1, 74}, {2, 76}, {1, 79}, {1, 81},
+                           {1, 81},   {0.5, 79}, {0.5, 76}, {1, 74}, {1, 72}, {1, 74}, {3, 76}};
     double at = bar(11);
     const std::size_t count = sizeof melody / sizeof melody[0];
     for (std::size_t i = 0; i < count; ++i) {
@@ -175,8 +190,20 @@ int main(int argc, char** argv) {
     writeBass(bass);
     writeLead(lead);
 
-    std::vector<std::uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 5,
-                                      static_cast<std::uint8_t>(kTicksPerBeat >> 8), static_cast<std::uint8_t>(kTicksPerBeat & 0xFF)};
+    std::vector<std::uint8_t> file = {'M',
+                                      'T',
+                                      'h',
+                                      'd',
+                                      0,
+                                      0,
+                                      0,
+                                      6,
+                                      0,
+                                      1,
+                                      0,
+                                      5,
+                                      static_cast<std::uint8_t>(kTicksPerBeat >> 8),
+                                      static_cast<std::uint8_t>(kTicksPerBeat & 0xFF)};
     for (Track* t : {&conductor, &pad, &brass, &bass, &lead}) {
         const auto chunk = t->chunk();
         file.insert(file.end(), chunk.begin(), chunk.end());

@@ -29,9 +29,13 @@ void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 AlsaDriver::AlsaDriver(Config config_) : config(std::move(config_)) {}
 
-AlsaDriver::~AlsaDriver() { stop(); }
+AlsaDriver::~AlsaDriver() {
+    stop();
+}
 
-bool AlsaDriver::sequencerAvailable() { return ::access(kSequencerDevice, R_OK | W_OK) == 0; }
+bool AlsaDriver::sequencerAvailable() {
+    return ::access(kSequencerDevice, R_OK | W_OK) == 0;
+}
 
 std::vector<std::string> AlsaDriver::listDevices() {
     std::vector<std::string> lines;
@@ -66,7 +70,9 @@ std::vector<std::string> AlsaDriver::listDevices() {
         snd_seq_port_info_set_port(port, -1);
         while (snd_seq_query_next_port(seq, port) >= 0) {
             const unsigned caps = snd_seq_port_info_get_capability(port);
-            if ((caps & (SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ)) != (SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ)) continue;
+            if ((caps & (SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ)) !=
+                (SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ))
+                continue;
             lines.push_back("  " + std::to_string(id) + ":" + std::to_string(snd_seq_port_info_get_port(port)) + "  " +
                             snd_seq_client_info_get_name(client) + ": " + snd_seq_port_info_get_name(port));
         }
@@ -101,9 +107,11 @@ bool AlsaDriver::openPcm(std::string& error) {
     if (!formatSet || snd_pcm_hw_params_set_channels(pcm, hw, 2) < 0 ||
         snd_pcm_hw_params_set_rate_near(pcm, hw, &wantedRate, nullptr) < 0 ||
         snd_pcm_hw_params_set_period_size_near(pcm, hw, &periodFrames, nullptr) < 0 ||
-        snd_pcm_hw_params_set_buffer_size_near(pcm, hw, &bufferFrames) < 0 || (result = snd_pcm_hw_params(pcm, hw)) < 0) {
+        snd_pcm_hw_params_set_buffer_size_near(pcm, hw, &bufferFrames) < 0 ||
+        (result = snd_pcm_hw_params(pcm, hw)) < 0) {
         error = "the ALSA device '" + config.device + "' takes no stereo float, 32- or 16-bit output at " +
-                std::to_string(config.sampleRate) + " Hz" + (result < 0 ? std::string(": ") + snd_strerror(result) : "");
+                std::to_string(config.sampleRate) + " Hz" +
+                (result < 0 ? std::string(": ") + snd_strerror(result) : "");
         snd_pcm_close(pcm);
         pcm = nullptr;
         return false;
@@ -123,8 +131,9 @@ std::string AlsaDriver::openSequencer() {
         return "no MIDI input: the ALSA sequencer would not open";
     }
     snd_seq_set_client_name(sequencer, "Quorvelan");
-    sequencerPort = snd_seq_create_simple_port(sequencer, "MIDI in", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
-                                               SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    sequencerPort =
+        snd_seq_create_simple_port(sequencer, "MIDI in", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
+                                   SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     if (config.autoConnect) {
         // New sources announce themselves here; "all" takes them as they come.
         snd_seq_connect_from(sequencer, sequencerPort, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE);
@@ -152,7 +161,8 @@ void AlsaDriver::connectSources() {
         snd_seq_port_info_set_port(port, -1);
         while (snd_seq_query_next_port(sequencer, port) >= 0) {
             const unsigned caps = snd_seq_port_info_get_capability(port);
-            if ((caps & (SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ)) != (SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ) ||
+            if ((caps & (SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ)) !=
+                    (SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ) ||
                 (caps & SND_SEQ_PORT_CAP_NO_EXPORT))
                 continue;
             const int portId = snd_seq_port_info_get_port(port);
@@ -209,9 +219,11 @@ std::string AlsaDriver::describe() const {
     if (!pcm) return "ALSA: not open";
     std::string text = "ALSA '" + config.device + "' " + std::to_string(int(rate)) + " Hz, " + std::to_string(period) +
                        " frames; " +
-                       (sequencer ? "MIDI from " + std::to_string(connectedSources.load()) + (connectedSources.load() == 1 ? " source" : " sources")
+                       (sequencer ? "MIDI from " + std::to_string(connectedSources.load()) +
+                                        (connectedSources.load() == 1 ? " source" : " sources")
                                   : std::string("no MIDI input"));
-    if (const auto dropped = droppedEvents.load()) text += ", " + std::to_string(dropped) + " messages over the queue's limit dropped";
+    if (const auto dropped = droppedEvents.load())
+        text += ", " + std::to_string(dropped) + " messages over the queue's limit dropped";
     return text;
 }
 
@@ -219,31 +231,35 @@ bool AlsaDriver::takeSequencerEvent(const snd_seq_event_t& event, MidiMessage& m
     const auto channel = [&](int status, int c) { return static_cast<std::uint8_t>(status | (c & 0x0F)); };
     auto data = [](int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 127)); };
     switch (event.type) {
-    case SND_SEQ_EVENT_NOTEON:
-        message = {0, channel(0x90, event.data.note.channel), data(event.data.note.note), data(event.data.note.velocity)};
-        return true;
-    case SND_SEQ_EVENT_NOTEOFF:
-        message = {0, channel(0x80, event.data.note.channel), data(event.data.note.note), data(event.data.note.velocity)};
-        return true;
-    case SND_SEQ_EVENT_KEYPRESS:
-        message = {0, channel(0xA0, event.data.note.channel), data(event.data.note.note), data(event.data.note.velocity)};
-        return true;
-    case SND_SEQ_EVENT_CONTROLLER:
-        message = {0, channel(0xB0, event.data.control.channel), data(int(event.data.control.param)), data(event.data.control.value)};
-        return true;
-    case SND_SEQ_EVENT_PGMCHANGE:
-        message = {0, channel(0xC0, event.data.control.channel), data(event.data.control.value), 0};
-        return true;
-    case SND_SEQ_EVENT_CHANPRESS:
-        message = {0, channel(0xD0, event.data.control.channel), data(event.data.control.value), 0};
-        return true;
-    case SND_SEQ_EVENT_PITCHBEND: {
-        const int value = std::clamp(event.data.control.value + 8192, 0, 16383);
-        message = {0, channel(0xE0, event.data.control.channel), static_cast<std::uint8_t>(value & 0x7F), static_cast<std::uint8_t>(value >> 7)};
-        return true;
-    }
-    default:
-        return false;
+        case SND_SEQ_EVENT_NOTEON:
+            message = {0, channel(0x90, event.data.note.channel), data(event.data.note.note),
+                       data(event.data.note.velocity)};
+            return true;
+        case SND_SEQ_EVENT_NOTEOFF:
+            message = {0, channel(0x80, event.data.note.channel), data(event.data.note.note),
+                       data(event.data.note.velocity)};
+            return true;
+        case SND_SEQ_EVENT_KEYPRESS:
+            message = {0, channel(0xA0, event.data.note.channel), data(event.data.note.note),
+                       data(event.data.note.velocity)};
+            return true;
+        case SND_SEQ_EVENT_CONTROLLER:
+            message = {0, channel(0xB0, event.data.control.channel), data(int(event.data.control.param)),
+                       data(event.data.control.value)};
+            return true;
+        case SND_SEQ_EVENT_PGMCHANGE:
+            message = {0, channel(0xC0, event.data.control.channel), data(event.data.control.value), 0};
+            return true;
+        case SND_SEQ_EVENT_CHANPRESS:
+            message = {0, channel(0xD0, event.data.control.channel), data(event.data.control.value), 0};
+            return true;
+        case SND_SEQ_EVENT_PITCHBEND: {
+            const int value = std::clamp(event.data.control.value + 8192, 0, 16383);
+            message = {0, channel(0xE0, event.data.control.channel), static_cast<std::uint8_t>(value & 0x7F),
+                       static_cast<std::uint8_t>(value >> 7)};
+            return true;
+        }
+        default: return false;
     }
 }
 
@@ -258,7 +274,8 @@ void AlsaDriver::midiLoop() {
             MidiMessage message;
             if (event->type == SND_SEQ_EVENT_PORT_START && config.autoConnect &&
                 std::find(config.midiPorts.begin(), config.midiPorts.end(), "all") != config.midiPorts.end()) {
-                if (event->data.addr.client != snd_seq_client_id(sequencer)) connectSource(event->data.addr.client, event->data.addr.port);
+                if (event->data.addr.client != snd_seq_client_id(sequencer))
+                    connectSource(event->data.addr.client, event->data.addr.port);
             } else if (takeSequencerEvent(*event, message) && !midiQueue.push(message)) {
                 droppedEvents.fetch_add(1, std::memory_order_relaxed);
             }
@@ -277,7 +294,8 @@ void AlsaDriver::audioLoop() {
     while (running) {
         int count = 0;
         MidiMessage message;
-        while (count < static_cast<int>(blockEvents.size()) && midiQueue.pop(message)) blockEvents[static_cast<std::size_t>(count++)] = message;
+        while (count < static_cast<int>(blockEvents.size()) && midiQueue.pop(message))
+            blockEvents[static_cast<std::size_t>(count++)] = message;
         processor->process(blockEvents.data(), count, nullptr, outputs, period);
         for (int i = 0; i < period; ++i) {
             for (int c = 0; c < 2; ++c) {

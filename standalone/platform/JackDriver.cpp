@@ -42,7 +42,9 @@ std::vector<std::string> portNames(jack_client_t* client, const char* type, unsi
 
 JackDriver::JackDriver(Config config_) : config(std::move(config_)) {}
 
-JackDriver::~JackDriver() { stop(); }
+JackDriver::~JackDriver() {
+    stop();
+}
 
 bool JackDriver::serverRunning(const std::string& serverName) {
     jack_set_error_function(quietError);
@@ -64,9 +66,11 @@ std::vector<std::string> JackDriver::listPorts(const std::string& serverName) {
     lines.push_back("JACK server at " + std::to_string(jack_get_sample_rate(probe)) + " Hz, " +
                     std::to_string(jack_get_buffer_size(probe)) + " frames");
     for (const auto& name : portNames(probe, JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput))
-        if (name.rfind(std::string(jack_get_client_name(probe)) + ":", 0) != 0) lines.push_back("  audio out to: " + name);
+        if (name.rfind(std::string(jack_get_client_name(probe)) + ":", 0) != 0)
+            lines.push_back("  audio out to: " + name);
     for (const auto& name : portNames(probe, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput))
-        if (name.rfind(std::string(jack_get_client_name(probe)) + ":", 0) != 0) lines.push_back("  MIDI source:  " + name);
+        if (name.rfind(std::string(jack_get_client_name(probe)) + ":", 0) != 0)
+            lines.push_back("  MIDI source:  " + name);
     jack_client_close(probe);
     return lines;
 }
@@ -75,15 +79,18 @@ bool JackDriver::open(std::string& error) {
     jack_status_t status{};
     client = openClient(config.serverName, status);
     if (!client) {
-        error = "cannot join the JACK server" + (config.serverName.empty() ? std::string() : " '" + config.serverName + "'") +
+        error = "cannot join the JACK server" +
+                (config.serverName.empty() ? std::string() : " '" + config.serverName + "'") +
                 (status & JackServerFailed ? ": no server is running" : "");
         return false;
     }
     static const char* const kOutNames[2] = {"out_left", "out_right"};
     static const char* const kInNames[2] = {"in_left", "in_right"};
     for (int i = 0; i < 2; ++i) {
-        outPorts[i] = jack_port_register(client, kOutNames[i], JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput | JackPortIsTerminal, 0);
-        inPorts[i] = jack_port_register(client, kInNames[i], JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput | JackPortIsTerminal, 0);
+        outPorts[i] =
+            jack_port_register(client, kOutNames[i], JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput | JackPortIsTerminal, 0);
+        inPorts[i] =
+            jack_port_register(client, kInNames[i], JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput | JackPortIsTerminal, 0);
     }
     midiPort = jack_port_register(client, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput | JackPortIsTerminal, 0);
     if (!outPorts[0] || !outPorts[1] || !inPorts[0] || !inPorts[1] || !midiPort) {
@@ -139,7 +146,9 @@ bool JackDriver::start(AudioProcessor& processor_, std::string& error) {
     return open(error);
 }
 
-void JackDriver::stop() { close(); }
+void JackDriver::stop() {
+    close();
+}
 
 void JackDriver::connectOutputs() {
     std::vector<std::string> targets = config.outputConnections;
@@ -158,10 +167,11 @@ void JackDriver::connectMidiSources() {
     const bool all = std::find(config.midiPorts.begin(), config.midiPorts.end(), "all") != config.midiPorts.end();
     for (const std::string& source : portNames(client, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput)) {
         if (source.rfind(own, 0) == 0) continue;
-        const bool wanted = all || std::any_of(config.midiPorts.begin(), config.midiPorts.end(), [&](const std::string& want) {
-            // A client name alone selects all of its MIDI outputs.
-            return source == want || source.rfind(want + ":", 0) == 0;
-        });
+        const bool wanted =
+            all || std::any_of(config.midiPorts.begin(), config.midiPorts.end(), [&](const std::string& want) {
+                // A client name alone selects all of its MIDI outputs.
+                return source == want || source.rfind(want + ":", 0) == 0;
+            });
         jack_port_t* port = jack_port_by_name(client, source.c_str());
         if (wanted && port && !jack_port_connected_to(midiPort, source.c_str()))
             jack_connect(client, source.c_str(), jack_port_name(midiPort));
@@ -245,11 +255,14 @@ std::string JackDriver::describe() const {
         jack_free(midi);
     }
     text += "; MIDI from " + std::to_string(sources) + (sources == 1 ? " source" : " sources");
-    if (const auto dropped = droppedEvents.load()) text += ", " + std::to_string(dropped) + " messages over a block's limit dropped";
+    if (const auto dropped = droppedEvents.load())
+        text += ", " + std::to_string(dropped) + " messages over a block's limit dropped";
     return text;
 }
 
-int JackDriver::processCallback(jack_nframes_t nframes, void* self) { return static_cast<JackDriver*>(self)->process(nframes); }
+int JackDriver::processCallback(jack_nframes_t nframes, void* self) {
+    return static_cast<JackDriver*>(self)->process(nframes);
+}
 
 int JackDriver::sampleRateCallback(jack_nframes_t nframes, void* self) {
     auto* driver = static_cast<JackDriver*>(self);

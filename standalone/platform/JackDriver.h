@@ -17,14 +17,14 @@
 class JackDriver : public AudioDriver {
 public:
     struct Config {
-        std::string serverName;                 // empty: the default server
+        std::string serverName;  // empty: the default server
         bool autoConnect = true;
-        std::vector<std::string> midiPorts;     // "all" or port names
+        std::vector<std::string> midiPorts;          // "all" or port names
         std::vector<std::string> outputConnections;  // preferred over the system playback ports
     };
 
     static constexpr const char* kClientName = "Quorvelan";
-    static constexpr int kMaxEvents = 1024;   // MIDI messages per block; more are dropped and counted
+    static constexpr int kMaxEvents = 1024;  // MIDI messages per block; more are dropped and counted
     static constexpr double kReconnectSeconds = 2.0;
 
     explicit JackDriver(Config config);

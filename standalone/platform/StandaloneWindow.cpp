@@ -45,12 +45,18 @@ std::string homeFolder() {
 
 StandaloneWindow::StandaloneWindow(Instrument& instrument_, InstrumentRunner& runner_, AudioDriver& driver_,
                                    const SessionSettings& settings)
-    : instrument(instrument_), runner(runner_), driver(driver_) {
+    : instrument(instrument_),
+      runner(runner_),
+      driver(driver_) {
     // The piano starts where the user left it.
-    while (piano.octave() < settings.octave && piano.press('X').kind == PianoKeyEvent::Kind::Changed) piano.release('X');
-    while (piano.octave() > settings.octave && piano.press('Z').kind == PianoKeyEvent::Kind::Changed) piano.release('Z');
-    while (piano.velocity() < settings.velocity && piano.press('V').kind == PianoKeyEvent::Kind::Changed) piano.release('V');
-    while (piano.velocity() > settings.velocity && piano.press('C').kind == PianoKeyEvent::Kind::Changed) piano.release('C');
+    while (piano.octave() < settings.octave && piano.press('X').kind == PianoKeyEvent::Kind::Changed)
+        piano.release('X');
+    while (piano.octave() > settings.octave && piano.press('Z').kind == PianoKeyEvent::Kind::Changed)
+        piano.release('Z');
+    while (piano.velocity() < settings.velocity && piano.press('V').kind == PianoKeyEvent::Kind::Changed)
+        piano.release('V');
+    while (piano.velocity() > settings.velocity && piano.press('C').kind == PianoKeyEvent::Kind::Changed)
+        piano.release('C');
 }
 
 StandaloneWindow::~StandaloneWindow() {
@@ -68,7 +74,8 @@ StandaloneWindow::~StandaloneWindow() {
 bool StandaloneWindow::open(std::string& error) {
     display = XOpenDisplay(nullptr);
     if (!display) {
-        error = "no X display (DISPLAY is " + std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "unset") + ")";
+        error =
+            "no X display (DISPLAY is " + std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "unset") + ")";
         return false;
     }
     if (!instrument.hasEditor() || !instrument.getEditorSize(panelWidth, panelHeight)) {
@@ -80,13 +87,13 @@ bool StandaloneWindow::open(std::string& error) {
     attributes.background_pixel = kBackground;
     attributes.event_mask = StructureNotifyMask | KeyPressMask | KeyReleaseMask | FocusChangeMask;
     top = XCreateWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(panelWidth),
-                        static_cast<unsigned>(panelHeight + kStripHeight), 0, CopyFromParent, InputOutput, CopyFromParent,
-                        CWBackPixel | CWEventMask, &attributes);
+                        static_cast<unsigned>(panelHeight + kStripHeight), 0, CopyFromParent, InputOutput,
+                        CopyFromParent, CWBackPixel | CWEventMask, &attributes);
     attributes.event_mask = ExposureMask | ButtonPressMask | KeyPressMask | KeyReleaseMask;
-    strip = XCreateWindow(display, top, 0, panelHeight, static_cast<unsigned>(panelWidth), kStripHeight, 0, CopyFromParent,
-                          InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
-    programList = XCreateWindow(display, top, 0, 0, static_cast<unsigned>(panelWidth), kListRows * kListRowHeight + 8, 0,
-                                CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+    strip = XCreateWindow(display, top, 0, panelHeight, static_cast<unsigned>(panelWidth), kStripHeight, 0,
+                          CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+    programList = XCreateWindow(display, top, 0, 0, static_cast<unsigned>(panelWidth), kListRows * kListRowHeight + 8,
+                                0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
     holdSize();
     XClassHint classHint{const_cast<char*>("quorvelan"), const_cast<char*>("Quorvelan")};
     XSetClassHint(display, top, &classHint);
@@ -168,7 +175,8 @@ bool StandaloneWindow::idle() {
         handle(event);
     }
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastRefresh > std::chrono::milliseconds(250) || runner.takeChanged() || instrument.getProgram() != shownProgram) {
+    if (now - lastRefresh > std::chrono::milliseconds(250) || runner.takeChanged() ||
+        instrument.getProgram() != shownProgram) {
         lastRefresh = now;
         updateTitle();
         paintStrip();
@@ -180,42 +188,37 @@ bool StandaloneWindow::idle() {
 
 void StandaloneWindow::handle(XEvent& event) {
     switch (event.type) {
-    case ClientMessage:
-        if (static_cast<Atom>(event.xclient.data.l[0]) == deleteAtom) closed = true;
-        break;
-    case DestroyNotify:
-        if (event.xdestroywindow.window == top) closed = true;
-        break;
-    case Expose:
-        if (event.xexpose.count == 0) {
-            if (event.xexpose.window == strip) paintStrip();
-            if (event.xexpose.window == programList) paintProgramList();
+        case ClientMessage:
+            if (static_cast<Atom>(event.xclient.data.l[0]) == deleteAtom) closed = true;
+            break;
+        case DestroyNotify:
+            if (event.xdestroywindow.window == top) closed = true;
+            break;
+        case Expose:
+            if (event.xexpose.count == 0) {
+                if (event.xexpose.window == strip) paintStrip();
+                if (event.xexpose.window == programList) paintProgramList();
+            }
+            break;
+        case ButtonPress:
+            if (event.xbutton.window == strip) click(event.xbutton.x, event.xbutton.y);
+            else if (event.xbutton.window == programList) {
+                const int column = event.xbutton.x * kListColumns / panelWidth;
+                const int row = (event.xbutton.y - 4) / kListRowHeight;
+                if (row >= 0 && row < kListRows) selectProgram(column * kListRows + row);
+                showProgramList(false);
+            }
+            break;
+        case KeyPress: keyPress(event.xkey); break;
+        case KeyRelease: keyRelease(event.xkey); break;
+        case FocusOut: {
+            // Keys released elsewhere never come back to us: end their notes now.
+            std::array<int, 32> ended{};
+            const int count = piano.releaseAll(ended);
+            for (int i = 0; i < std::min(count, 32); ++i) playNote(0x80, ended[static_cast<std::size_t>(i)], 0);
+            break;
         }
-        break;
-    case ButtonPress:
-        if (event.xbutton.window == strip) click(event.xbutton.x, event.xbutton.y);
-        else if (event.xbutton.window == programList) {
-            const int column = event.xbutton.x * kListColumns / panelWidth;
-            const int row = (event.xbutton.y - 4) / kListRowHeight;
-            if (row >= 0 && row < kListRows) selectProgram(column * kListRows + row);
-            showProgramList(false);
-        }
-        break;
-    case KeyPress:
-        keyPress(event.xkey);
-        break;
-    case KeyRelease:
-        keyRelease(event.xkey);
-        break;
-    case FocusOut: {
-        // Keys released elsewhere never come back to us: end their notes now.
-        std::array<int, 32> ended{};
-        const int count = piano.releaseAll(ended);
-        for (int i = 0; i < std::min(count, 32); ++i) playNote(0x80, ended[static_cast<std::size_t>(i)], 0);
-        break;
-    }
-    default:
-        break;
+        default: break;
     }
 }
 
@@ -243,7 +246,8 @@ void StandaloneWindow::keyPress(XKeyEvent& event) {
         showProgramList(false);
         return;
     }
-    const PianoKeyEvent played = piano.press(virtualKeyForKeysym(keysym), (event.state & (ControlMask | Mod1Mask)) != 0);
+    const PianoKeyEvent played =
+        piano.press(virtualKeyForKeysym(keysym), (event.state & (ControlMask | Mod1Mask)) != 0);
     if (played.kind == PianoKeyEvent::Kind::NoteOn) playNote(0x90, played.note, played.velocity);
     if (played.kind != PianoKeyEvent::Kind::Ignored) paintStrip();
 }
@@ -263,18 +267,22 @@ void StandaloneWindow::click(int x, int y) {
         if (x >= kButtonX[i] && x < kButtonX[i] + kButtonWidth[i]) hit = i;
     if (prompt != Prompt::Closed && hit != -1) prompt = Prompt::Closed;
     switch (hit) {
-    case kLoad: startPrompt(Prompt::Load); break;
-    case kSaveProgram: startPrompt(Prompt::SaveProgram); break;
-    case kSaveBank: startPrompt(Prompt::SaveBank); break;
-    case kPrevious: selectProgram((instrument.getProgram() + instrument.programCount() - 1) % instrument.programCount()); break;
-    case kNext: selectProgram((instrument.getProgram() + 1) % instrument.programCount()); break;
-    case kProgramName: showProgramList(!programListShown()); break;
-    default: break;
+        case kLoad: startPrompt(Prompt::Load); break;
+        case kSaveProgram: startPrompt(Prompt::SaveProgram); break;
+        case kSaveBank: startPrompt(Prompt::SaveBank); break;
+        case kPrevious:
+            selectProgram((instrument.getProgram() + instrument.programCount() - 1) % instrument.programCount());
+            break;
+        case kNext: selectProgram((instrument.getProgram() + 1) % instrument.programCount()); break;
+        case kProgramName: showProgramList(!programListShown()); break;
+        default: break;
     }
     paintStrip();
 }
 
-bool StandaloneWindow::programListShown() const { return listShown; }
+bool StandaloneWindow::programListShown() const {
+    return listShown;
+}
 
 void StandaloneWindow::showProgramList(bool show) {
     listShown = show;
@@ -340,7 +348,9 @@ void StandaloneWindow::paintStrip() {
     XFillRectangle(display, strip, gc, 0, 0, static_cast<unsigned>(panelWidth), kStripHeight);
     const int baseline = 17;
     if (prompt != Prompt::Closed) {
-        const char* what = prompt == Prompt::Load ? "Load file:" : prompt == Prompt::SaveBank ? "Save bank as:" : "Save program as:";
+        const char* what = prompt == Prompt::Load       ? "Load file:"
+                           : prompt == Prompt::SaveBank ? "Save bank as:"
+                                                        : "Save program as:";
         text(strip, 8, baseline, what, kAccent);
         XSetForeground(display, gc, kButton);
         XFillRectangle(display, strip, gc, 110, 4, static_cast<unsigned>(panelWidth - 120), 18);
@@ -353,7 +363,8 @@ void StandaloneWindow::paintStrip() {
         for (int i = 0; i < kButtonCount; ++i) {
             XSetForeground(display, gc, kButton);
             XFillRectangle(display, strip, gc, kButtonX[i], 4, static_cast<unsigned>(kButtonWidth[i]), 18);
-            text(strip, kButtonX[i] + 6, baseline, i == kProgramName ? std::string(programText) : kButtonLabel[i], kText);
+            text(strip, kButtonX[i] + 6, baseline, i == kProgramName ? std::string(programText) : kButtonLabel[i],
+                 kText);
         }
         text(strip, 680, baseline, message.empty() ? "click the name for the list" : message.substr(0, 30), kDim);
     }
@@ -378,7 +389,8 @@ void StandaloneWindow::paintStrip() {
     for (int i = 0; i < 5; ++i) {
         const bool held = piano.isNoteHeld(piano.baseNote() + black[i]);
         XSetForeground(display, gc, held ? kAccent : 0x101010);
-        XFillRectangle(display, strip, gc, left + blackAfter[i] * keyWidth + keyWidth * 2 / 3, kRow + 4, keyWidth * 2 / 3, 12);
+        XFillRectangle(display, strip, gc, left + blackAfter[i] * keyWidth + keyWidth * 2 / 3, kRow + 4,
+                       keyWidth * 2 / 3, 12);
     }
 }
 
@@ -392,7 +404,7 @@ void StandaloneWindow::paintProgramList() {
         instrument.getProgramNameIndexed(i, name, sizeof name);
         char line[96];
         std::snprintf(line, sizeof line, "%03d %s", i + 1, name);
-        text(programList, 8 + (i / kListRows) * (panelWidth / kListColumns), 4 + (i % kListRows + 1) * kListRowHeight - 3, line,
-             i == current ? kAccent : kText);
+        text(programList, 8 + (i / kListRows) * (panelWidth / kListColumns),
+             4 + (i % kListRows + 1) * kListRowHeight - 3, line, i == current ? kAccent : kText);
     }
 }

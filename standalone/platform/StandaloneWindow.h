@@ -19,7 +19,8 @@ class StandaloneWindow {
 public:
     static constexpr int kStripHeight = 56;
 
-    StandaloneWindow(Instrument& instrument, InstrumentRunner& runner, AudioDriver& driver, const SessionSettings& settings);
+    StandaloneWindow(Instrument& instrument, InstrumentRunner& runner, AudioDriver& driver,
+                     const SessionSettings& settings);
     ~StandaloneWindow();
 
     // Main thread. False with error set when there is no display or the panel does not open.

@@ -100,12 +100,14 @@ TEST_F(PanelArtFixture, NoTextCoversAControlOrAnotherText) {
         for (int c = 0; c < PanelLayout::rowCount(); ++c)
             EXPECT_FALSE(overlaps(texts[i].box, boxes[c])) << "covers " << PanelLayout::rows()[c].name;
         for (size_t j = i + 1; j < texts.size(); ++j)
-            EXPECT_FALSE(overlaps(texts[i].box, texts[j].box)) << "meets " << texts[j].text << " " << show(texts[j].box);
+            EXPECT_FALSE(overlaps(texts[i].box, texts[j].box))
+                << "meets " << texts[j].text << " " << show(texts[j].box);
     }
     // Controls do not overlap each other either, or a label could not sit between them.
     for (size_t a = 0; a < boxes.size(); ++a)
         for (size_t b = a + 1; b < boxes.size(); ++b)
-            EXPECT_FALSE(overlaps(boxes[a], boxes[b])) << PanelLayout::rows()[a].name << " and " << PanelLayout::rows()[b].name;
+            EXPECT_FALSE(overlaps(boxes[a], boxes[b]))
+                << PanelLayout::rows()[a].name << " and " << PanelLayout::rows()[b].name;
 }
 
 TEST_F(PanelArtFixture, LabelsStayInTheirControlsSectionAndEverythingInThePanel) {
@@ -126,7 +128,8 @@ TEST_F(PanelArtFixture, LabelsStayInTheirControlsSectionAndEverythingInThePanel)
         ASSERT_NE(section, nullptr) << "the control lies in no section frame";
         for (const PanelText& t : art->texts()) {
             if (t.parameter == row.name) {
-                EXPECT_TRUE(inside(t.box, section->frame)) << t.text << " " << show(t.box) << " leaves " << section->title;
+                EXPECT_TRUE(inside(t.box, section->frame))
+                    << t.text << " " << show(t.box) << " leaves " << section->title;
             }
         }
     }

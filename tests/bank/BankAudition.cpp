@@ -23,7 +23,9 @@ constexpr int kInputPartials = 80;
 constexpr double kInputScale = 0.38;
 const char* const kPlayModes[4] = {"Poly", "Mono", "Unison", "Chord"};
 
-std::size_t frameAt(double seconds) { return static_cast<std::size_t>(seconds * BankPhrase::kRate); }
+std::size_t frameAt(double seconds) {
+    return static_cast<std::size_t>(seconds * BankPhrase::kRate);
+}
 
 struct Take {
     StereoAudio audio;
@@ -71,11 +73,16 @@ std::vector<float> bankInputSignal(std::size_t first, std::size_t frames) {
 }
 
 std::string bankCategory(int slot) {
-    struct Range { int last; const char* name; };
+    struct Range {
+        int last;
+        const char* name;
+    };
     static const Range kRanges[] = {
-        {7, "basic"}, {27, "bass"}, {45, "lead"}, {63, "pad"}, {75, "strings, brass"},
-        {93, "keys, plucks, bells"}, {103, "chord, unison"}, {113, "effect"}, {121, "percussion"},
-        {127, "external input"},
+        {7, "basic"},           {27, "bass"},
+        {45, "lead"},           {63, "pad"},
+        {75, "strings, brass"}, {93, "keys, plucks, bells"},
+        {103, "chord, unison"}, {113, "effect"},
+        {121, "percussion"},    {127, "external input"},
     };
     for (const Range& r : kRanges) {
         if (slot <= r.last) return r.name;

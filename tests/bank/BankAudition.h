@@ -21,9 +21,9 @@ struct BankPhrase {
     static constexpr double kPhraseSeconds = 1.5;
     static constexpr int kVelocity = 100;
     static constexpr int kPeakVelocity = 127;
-    static const std::vector<int> kPolyChord;    // 48, 64, 67
-    static const std::vector<int> kSingleNote;   // 48
-    static const std::vector<int> kPeakChord;    // 48, 55, 60, 64
+    static const std::vector<int> kPolyChord;   // 48, 64, 67
+    static const std::vector<int> kSingleNote;  // 48
+    static const std::vector<int> kPeakChord;   // 48, 55, 60, 64
 };
 
 // Loudness targets: every program's loudness lies within its tolerance of kTargetLufs, and its
@@ -40,8 +40,8 @@ struct BankTargets {
 struct BankEntry {
     int slot = 0;
     std::string name;
-    std::string category;       // the bank section the slot lies in
-    bool percussive = false;    // effects, percussion, and sounds whose amplifier sustain is 0
+    std::string category;     // the bank section the slot lies in
+    bool percussive = false;  // effects, percussion, and sounds whose amplifier sustain is 0
     bool usesInput = false;
     std::string playMode;       // "Poly", "Mono", "Unison" or "Chord"
     double lufs = 0.0;          // integrated loudness of the phrase

@@ -20,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 class BankGeneratorTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -32,9 +31,8 @@ protected:
     // Runs the generator on source; returns its exit status.
     int generate(const std::string& source) {
         std::ofstream(folder / "programs.txt") << source;
-        const std::string command = std::string("\"") + QV_BANKGEN_PATH + "\" \"" +
-                                    (folder / "programs.txt").string() + "\" \"" +
-                                    (folder / "bank.fxb").string() + "\" 2>/dev/null";
+        const std::string command = std::string("\"") + QV_BANKGEN_PATH + "\" \"" + (folder / "programs.txt").string() +
+                                    "\" \"" + (folder / "bank.fxb").string() + "\" 2>/dev/null";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -81,14 +79,26 @@ TEST_F(BankGeneratorTest, ValuesAreReadAsTheEditorShowsThem) {
     TimelineHost host;
     ASSERT_TRUE(host.loaded());
     ASSERT_TRUE(loadInto(host));
-    struct Case { int slot; int index; const char* text; };
+    struct Case {
+        int slot;
+        int index;
+        const char* text;
+    };
     const Case cases[] = {
-        {0, kWave2, "Sync Pulse"}, {0, kF1Mode, "BP12"},    {0, kLFOWave, "Pos Sqr"},
-        {0, kTrigMode, "Stacc./Finger"}, {0, kVoices, "6"}, {0, kTune2, "-12"},
-        {0, kVCARel, "0.250"},     {0, kGlide, "0.050"},    {0, kVCAAtt, "0.100"},
+        {0, kWave2, "Sync Pulse"},
+        {0, kF1Mode, "BP12"},
+        {0, kLFOWave, "Pos Sqr"},
+        {0, kTrigMode, "Stacc./Finger"},
+        {0, kVoices, "6"},
+        {0, kTune2, "-12"},
+        {0, kVCARel, "0.250"},
+        {0, kGlide, "0.050"},
+        {0, kVCAAtt, "0.100"},
         {0, kMix2, "150.000"},
         // The second program starts from the defaults, not from the first one's settings.
-        {1, kWave2, "Saw"},        {1, kVoices, "12"},      {1, kMix2, "0.000"},
+        {1, kWave2, "Saw"},
+        {1, kVoices, "12"},
+        {1, kMix2, "0.000"},
         {1, kMix3, "20.000"},
     };
     for (const Case& c : cases) {
@@ -102,7 +112,10 @@ TEST_F(BankGeneratorTest, ValuesAreReadAsTheEditorShowsThem) {
 }
 
 TEST_F(BankGeneratorTest, RefusesLinesItCannotPlace) {
-    const struct { const char* name; const char* source; } cases[] = {
+    const struct {
+        const char* name;
+        const char* source;
+    } cases[] = {
         {"no such list entry", "program A\n  Voices 5\n"},
         {"entry of another list", "program A\n  Wave1 Sync Saw\n"},
         {"list index instead of its text", "program A\n  Wave1 1\n"},

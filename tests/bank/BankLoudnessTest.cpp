@@ -32,6 +32,4 @@ TEST_P(BankLoudness, EveryProgramMeetsTheLoudnessAndTruePeakTargets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, BankLoudness, ::testing::Range(0, 128, kSlotsPerTest),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "From" + std::to_string(info.param);
-                         });
+                         [](const ::testing::TestParamInfo<int>& info) { return "From" + std::to_string(info.param); });

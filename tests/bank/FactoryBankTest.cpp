@@ -18,7 +18,7 @@ namespace {
 constexpr int kPrograms = 128;
 constexpr std::size_t kMaxNameLength = 23;  // what the program blobs and hosts keep
 constexpr double kAudibleDb = -45.0;
-constexpr double kPeakLimit = 0.99;         // a little headroom below full scale
+constexpr double kPeakLimit = 0.99;  // a little headroom below full scale
 // A release may ring on, but no factory program drones: each falls below -80 dBFS within this
 // many seconds of the keys going up.
 constexpr double kMaxTailSeconds = 10.0;
@@ -77,9 +77,9 @@ TEST(FactoryBank, EveryProgramSoundsStaysBelowFullScaleAndEnds) {
     for (int slot = 0; slot < kPrograms; ++slot) {
         const ProgramTake t = audition.play(slot);
         char trace[160];
-        std::snprintf(trace, sizeof trace, "slot %d \"%s\"%s: loudest %.1f dBFS, peak %.3f, silent %.1f s after release",
-                      slot, t.name.c_str(), t.usesInput ? " (with input tone)" : "", t.loudestDb,
-                      t.peak, t.silentAfter);
+        std::snprintf(trace, sizeof trace,
+                      "slot %d \"%s\"%s: loudest %.1f dBFS, peak %.3f, silent %.1f s after release", slot,
+                      t.name.c_str(), t.usesInput ? " (with input tone)" : "", t.loudestDb, t.peak, t.silentAfter);
         SCOPED_TRACE(trace);
         EXPECT_TRUE(t.finite);
         EXPECT_GT(t.loudestDb, kAudibleDb);

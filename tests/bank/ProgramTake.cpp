@@ -22,7 +22,9 @@ constexpr double kWindow = 0.1;  // seconds per level reading of the release
 constexpr double kTrustEstimateSeconds = 6.0;
 constexpr double kGiveUpSeconds = 12.0;
 
-std::size_t frameAt(double seconds) { return static_cast<std::size_t>(seconds * kRate); }
+std::size_t frameAt(double seconds) {
+    return static_cast<std::size_t>(seconds * kRate);
+}
 
 // A steady harmonic tone at 110 Hz, about -10 dBFS peak: something like a plucked string held
 // up to a pickup, for the programs that filter and shape the audio input.
@@ -38,7 +40,9 @@ std::vector<float> inputTone(std::size_t first, std::size_t frames) {
     return s;
 }
 
-double decibels(double level) { return level > 0.0 ? 20.0 * std::log10(level) : -300.0; }
+double decibels(double level) {
+    return level > 0.0 ? 20.0 * std::log10(level) : -300.0;
+}
 
 double louderRms(const StereoAudio& a, std::size_t begin, std::size_t end) {
     return std::max(analysis::rms(a.left, begin, end), analysis::rms(a.right, begin, end));
@@ -124,8 +128,9 @@ ProgramTake ProgramAuditioner::play(int slot) {
     // Still sounding: extrapolate the decay from 0.1 s after the keys went up (past the
     // release's first blocks) with a line fitted to the level in dB.
     const double dbPerSecond = -slope(levels(a, kHeldSeconds + 0.1, kTakeSeconds, kWindow));
-    const double estimate = dbPerSecond > 0.0 ? kTakeSeconds - kHeldSeconds + (take.releaseEndDb - kSilentDb) / dbPerSecond
-                                              : std::numeric_limits<double>::infinity();
+    const double estimate = dbPerSecond > 0.0
+                                ? kTakeSeconds - kHeldSeconds + (take.releaseEndDb - kSilentDb) / dbPerSecond
+                                : std::numeric_limits<double>::infinity();
     if (estimate <= kTrustEstimateSeconds) {
         take.silentAfter = estimate;
         return take;

@@ -9,12 +9,12 @@
 
 struct ProgramTake {
     std::string name;
-    bool usesInput = false;     // MixExt above 0: played with a tone at the audio inputs
-    bool polyphonic = false;    // "Poly": played as a three-note chord, else as one note
+    bool usesInput = false;   // MixExt above 0: played with a tone at the audio inputs
+    bool polyphonic = false;  // "Poly": played as a three-note chord, else as one note
     // Louder channel's RMS over its loudest 50 ms while the keys are down, dBFS: the level a
     // listener hears, for a slow pad as for a hi-hat that is over in 40 ms.
     double loudestDb = -300.0;
-    double peak = 0.0;          // largest magnitude over the whole take, both channels
+    double peak = 0.0;  // largest magnitude over the whole take, both channels
     bool finite = true;
     double releaseEndDb = -300.0;  // level of the take's last 0.1 s, dBFS
     // Seconds from the keys' release until the output stays below -80 dBFS. Measured, or

@@ -111,9 +111,8 @@ TEST(Notifier, UpdateMayDetachOthersWithoutSkippingOrRepeating) {
         n.attach(l);
         if (std::less<Listener*>()(l, &detacher)) expected.push_back(l->id);
     }
-    std::sort(expected.begin(), expected.end(), [&](int a, int b) {
-        return std::less<Listener*>()(others[a], others[b]);
-    });
+    std::sort(expected.begin(), expected.end(),
+              [&](int a, int b) { return std::less<Listener*>()(others[a], others[b]); });
     n.notifyAll();
     // Listeners below the detacher ran once; the ones above were deleted before their turn.
     EXPECT_EQ(log.updates, expected);

@@ -68,13 +68,23 @@ struct RecordCase {
 };
 
 const RecordCase kRecordCases[] = {
-    {"input port not connected", [](Block& b) { b.record.audioInputsCount = 0; b.record.audioInputs = nullptr; }, true},
+    {"input port not connected",
+     [](Block& b) {
+         b.record.audioInputsCount = 0;
+         b.record.audioInputs = nullptr;
+     },
+     true},
     {"input count without buffers", [](Block& b) { b.record.audioInputs = nullptr; }, true},
     {"input buffer without channels", [](Block& b) { b.input.data32 = nullptr; }, true},
     {"input channels null", [](Block& b) { b.ins[0] = b.ins[1] = nullptr; }, true},
     {"mono input", [](Block& b) { b.input.channelCount = 1; }, true},
     {"input shares the output buffers", [](Block& b) { b.input.data32 = b.outs; }, true},
-    {"no output buffers", [](Block& b) { b.record.audioOutputsCount = 0; b.record.audioOutputs = nullptr; }, false},
+    {"no output buffers",
+     [](Block& b) {
+         b.record.audioOutputsCount = 0;
+         b.record.audioOutputs = nullptr;
+     },
+     false},
     {"output in 64-bit only", [](Block& b) { b.output.data32 = nullptr; }, false},
     {"one output channel", [](Block& b) { b.output.channelCount = 1; }, true},
     {"output channel pointers null", [](Block& b) { b.outs[0] = b.outs[1] = nullptr; }, false},
@@ -127,21 +137,67 @@ TEST(ClapBadInput, BrokenEventListsPlayAsTheirRepairedForm) {
     };
     const Case cases[] = {
         {"out of time order",
-         [](ClapEventList& e) { e.noteOn(300, 67, 0.8); e.noteOn(100, 60, 0.8); e.noteOn(200, 64, 0.8); },
-         [](ClapEventList& e) { e.noteOn(100, 60, 0.8); e.noteOn(200, 64, 0.8); e.noteOn(300, 67, 0.8); }},
-        {"time beyond the block", [](ClapEventList& e) { e.noteOn(0, 60, 0.8); e.noteOn(100000, 64, 0.8); },
-         [](ClapEventList& e) { e.noteOn(0, 60, 0.8); e.noteOn(kBlock - 1, 64, 0.8); }},
-        {"NaN parameter value", [](ClapEventList& e) { e.noteOn(0, 60, 0.8); e.paramValue(10, kF1Cutoff, std::nan("")); },
+         [](ClapEventList& e) {
+             e.noteOn(300, 67, 0.8);
+             e.noteOn(100, 60, 0.8);
+             e.noteOn(200, 64, 0.8);
+         },
+         [](ClapEventList& e) {
+             e.noteOn(100, 60, 0.8);
+             e.noteOn(200, 64, 0.8);
+             e.noteOn(300, 67, 0.8);
+         }},
+        {"time beyond the block",
+         [](ClapEventList& e) {
+             e.noteOn(0, 60, 0.8);
+             e.noteOn(100000, 64, 0.8);
+         },
+         [](ClapEventList& e) {
+             e.noteOn(0, 60, 0.8);
+             e.noteOn(kBlock - 1, 64, 0.8);
+         }},
+        {"NaN parameter value",
+         [](ClapEventList& e) {
+             e.noteOn(0, 60, 0.8);
+             e.paramValue(10, kF1Cutoff, std::nan(""));
+         },
          [](ClapEventList& e) { e.noteOn(0, 60, 0.8); }},
         {"infinite parameter value",
-         [](ClapEventList& e) { e.noteOn(0, 60, 0.8); e.paramValue(0, kVCAAmount, std::numeric_limits<double>::infinity()); },
-         [](ClapEventList& e) { e.noteOn(0, 60, 0.8); e.paramValue(0, kVCAAmount, 1e9); }},
-        {"unknown parameter ids", [](ClapEventList& e) { e.noteOn(0, 60, 0.8); e.paramValue(0, kDummy3, 1.0); e.paramValue(0, 4000, 1.0); },
+         [](ClapEventList& e) {
+             e.noteOn(0, 60, 0.8);
+             e.paramValue(0, kVCAAmount, std::numeric_limits<double>::infinity());
+         },
+         [](ClapEventList& e) {
+             e.noteOn(0, 60, 0.8);
+             e.paramValue(0, kVCAAmount, 1e9);
+         }},
+        {"unknown parameter ids",
+         [](ClapEventList& e) {
+             e.noteOn(0, 60, 0.8);
+             e.paramValue(0, kDummy3, 1.0);
+             e.paramValue(0, 4000, 1.0);
+         },
          [](ClapEventList& e) { e.noteOn(0, 60, 0.8); }},
-        {"notes out of range", [](ClapEventList& e) { e.noteOn(0, 60, 0.8); e.noteOn(0, 128, 0.8); e.noteOn(0, -1, 0.8); e.noteOn(0, 62, 0.8, 99); },
-         [](ClapEventList& e) { e.noteOn(0, 60, 0.8); e.noteOn(0, 62, 0.8, 0); }},
-        {"NaN and excessive velocities", [](ClapEventList& e) { e.noteOn(0, 60, std::nan("")); e.noteOn(0, 64, 7.0); },
-         [](ClapEventList& e) { e.noteOn(0, 60, 1.0 / 127.0); e.noteOn(0, 64, 1.0); }},
+        {"notes out of range",
+         [](ClapEventList& e) {
+             e.noteOn(0, 60, 0.8);
+             e.noteOn(0, 128, 0.8);
+             e.noteOn(0, -1, 0.8);
+             e.noteOn(0, 62, 0.8, 99);
+         },
+         [](ClapEventList& e) {
+             e.noteOn(0, 60, 0.8);
+             e.noteOn(0, 62, 0.8, 0);
+         }},
+        {"NaN and excessive velocities",
+         [](ClapEventList& e) {
+             e.noteOn(0, 60, std::nan(""));
+             e.noteOn(0, 64, 7.0);
+         },
+         [](ClapEventList& e) {
+             e.noteOn(0, 60, 1.0 / 127.0);
+             e.noteOn(0, 64, 1.0);
+         }},
         {"events of another space, or cut short",
          [](ClapEventList& e) {
              e.noteOn(0, 60, 0.8);
@@ -233,9 +289,11 @@ TEST(ClapBadInput, BrokenStateLeavesAPlayingInstrument) {
     };
     EXPECT_FALSE(clap.clap().loadState(broken[0]));
     for (std::size_t i = 1; i < broken.size(); ++i) clap.clap().loadState(broken[i]);
-    clap::InputStream failing{nullptr, [](const clap::InputStream*, void*, std::uint64_t) -> std::int64_t { return -1; }};
+    clap::InputStream failing{nullptr,
+                              [](const clap::InputStream*, void*, std::uint64_t) -> std::int64_t { return -1; }};
     EXPECT_FALSE(clap.clap().state()->load(clap.clap().raw(), &failing));
-    clap::OutputStream refusing{nullptr, [](const clap::OutputStream*, const void*, std::uint64_t) -> std::int64_t { return 0; }};
+    clap::OutputStream refusing{
+        nullptr, [](const clap::OutputStream*, const void*, std::uint64_t) -> std::int64_t { return 0; }};
     EXPECT_FALSE(clap.clap().state()->save(clap.clap().raw(), &refusing));
     EXPECT_FALSE(clap.clap().state()->load(clap.clap().raw(), nullptr));
     clap.noteOn(0, 60);

@@ -121,7 +121,8 @@ protected:
         XImage* image = XGetImage(display, w, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
         if (!image) return pixels;
         for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
+            for (int x = 0; x < kWidth; ++x)
+                pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
         XDestroyImage(image);
         return pixels;
     }
@@ -223,7 +224,8 @@ TEST_F(ClapEditorTest, OpensThroughTheGuiExtensionAndPaintsTheVst2Panel) {
     int differing = 0;
     for (std::size_t i = 0; i < painted.size(); ++i) {
         for (int shift = 0; shift <= 16; shift += 8) {
-            const int d = static_cast<int>((painted[i] >> shift) & 0xFF) - static_cast<int>((reference[i] >> shift) & 0xFF);
+            const int d =
+                static_cast<int>((painted[i] >> shift) & 0xFF) - static_cast<int>((reference[i] >> shift) & 0xFF);
             if (d > 3 || d < -3) {
                 ++differing;
                 break;

@@ -113,11 +113,8 @@ TEST(ClapParams, FlushSetsValuesWithoutProcessing) {
         double readBack;
     };
     const Step steps[] = {
-        {"inactive", 3.0, 3.0},
-        {"active", 6.0, 6.0},
-        {"NaN leaves the value", std::nan(""), 6.0},
-        {"above the range", 99.0, 12.0},
-        {"below the range", -5.0, 0.0},
+        {"inactive", 3.0, 3.0},          {"active", 6.0, 6.0},           {"NaN leaves the value", std::nan(""), 6.0},
+        {"above the range", 99.0, 12.0}, {"below the range", -5.0, 0.0},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.when);

@@ -27,7 +27,8 @@ TEST(ClapPlugin, DescriptorNamesAStereoSynthesizerAsTheVst2BuildDoes) {
     EXPECT_EQ(clap.factory().getPluginCount(&clap.factory()), 1u);
     EXPECT_EQ(clap.factory().getPluginDescriptor(&clap.factory(), 1), nullptr);
     EXPECT_EQ(clap.entry().getFactory("clap.preset-discovery-factory/2"), nullptr);
-    for (const char* feature : {"instrument", "synthesizer", "stereo"}) EXPECT_TRUE(clap.hasFeature(feature)) << feature;
+    for (const char* feature : {"instrument", "synthesizer", "stereo"})
+        EXPECT_TRUE(clap.hasFeature(feature)) << feature;
     EXPECT_FALSE(clap.hasFeature("audio-effect"));
     EXPECT_EQ(std::string(d.name), vst.effectName());
     EXPECT_EQ(std::string(d.vendor), vst.vendorString());
@@ -90,12 +91,13 @@ TEST(ClapPlugin, EntryInitCountsAndAnswersEveryCall) {
 
 TEST(ClapPlugin, AnswersEveryExtensionItImplementsAndNoOther) {
     ClapHost clap(QV_CLAP_PATH);
-    for (const char* id : {clap::kExtAudioPorts, clap::kExtNotePorts, clap::kExtParams, clap::kExtState,
-                           clap::kExtLatency, clap::kExtTail, clap::kExtRender, clap::kExtGui,
-                           clap::kExtTimerSupport, clap::kExtVoiceInfo}) {
+    for (const char* id :
+         {clap::kExtAudioPorts, clap::kExtNotePorts, clap::kExtParams, clap::kExtState, clap::kExtLatency,
+          clap::kExtTail, clap::kExtRender, clap::kExtGui, clap::kExtTimerSupport, clap::kExtVoiceInfo}) {
         EXPECT_NE(clap.extension(id), nullptr) << id;
     }
-    for (const char* id : {clap::kExtThreadCheck, clap::kExtLog, "clap.posix-fd-support", "clap.note-name", "", "clap.params.draft"})
+    for (const char* id :
+         {clap::kExtThreadCheck, clap::kExtLog, "clap.posix-fd-support", "clap.note-name", "", "clap.params.draft"})
         EXPECT_EQ(clap.extension(id), nullptr) << id;
     EXPECT_EQ(clap.raw()->getExtension(clap.raw(), nullptr), nullptr);
     EXPECT_FALSE(clap.render()->hasHardRealtimeRequirement(clap.raw()));
@@ -132,7 +134,8 @@ TEST(ClapPlugin, PortsAreOneStereoOutputAnOptionalStereoInputAndOneNoteInput) {
 
 float peakOf(const StereoAudio& a) {
     float peak = 0.0f;
-    for (std::size_t i = 0; i < a.left.size(); ++i) peak = std::max({peak, std::fabs(a.left[i]), std::fabs(a.right[i])});
+    for (std::size_t i = 0; i < a.left.size(); ++i)
+        peak = std::max({peak, std::fabs(a.left[i]), std::fabs(a.right[i])});
     return peak;
 }
 
@@ -160,9 +163,11 @@ TEST(ClapPlugin, ActivatesAndPlaysAtEveryRateAndBlockLength) {
         SCOPED_TRACE(std::to_string(c.rateHz) + " Hz, " + std::to_string(c.maxBlock) + (c.offline ? ", offline" : ""));
         ClapTimeline clap(c.rateHz, c.maxBlock, c.offline);
         ASSERT_TRUE(clap.loaded());
-        TimelineHost vst(static_cast<float>(c.rateHz), static_cast<int>(c.maxBlock), c.offline ? kQualityHigh : kQualityLive);
+        TimelineHost vst(static_cast<float>(c.rateHz), static_cast<int>(c.maxBlock),
+                         c.offline ? kQualityHigh : kQualityLive);
         ASSERT_TRUE(vst.loaded());
-        EXPECT_EQ(clap.clap().latency()->get(clap.clap().raw()), static_cast<std::uint32_t>(vst.aeffect()->initialDelay));
+        EXPECT_EQ(clap.clap().latency()->get(clap.clap().raw()),
+                  static_cast<std::uint32_t>(vst.aeffect()->initialDelay));
         clap.noteOn(3, 57);
         clap.noteOff(4000, 57);
         const StereoAudio audio = clap.render(6000, c.blocks);

@@ -93,7 +93,14 @@ struct RunCase {
 
 const RunCase kRunCases[] = {
     {"live, CLAP notes, first program", 0, 256, {256}, {256}, false, false, false},
-    {"live, MIDI notes, uneven blocks, program change", 9, 512, {100, 512, 37, 1}, {100, 512, 37, 1}, false, true, true},
+    {"live, MIDI notes, uneven blocks, program change",
+     9,
+     512,
+     {100, 512, 37, 1},
+     {100, 512, 37, 1},
+     false,
+     true,
+     true},
     {"offline, CLAP notes", 46, 512, {512}, {512}, true, false, true},
     {"offline, MIDI notes, uneven blocks", 3, 512, {512, 13, 300}, {512, 13, 300}, true, true, false},
     // Longer than announced: rendered in pieces of the announced length.
@@ -159,8 +166,8 @@ std::vector<std::uint8_t> vstChunk(TimelineHost& vst) {
 }
 
 void setVstChunk(TimelineHost& vst, std::vector<std::uint8_t> chunk) {
-    vst.aeffect()->dispatcher(vst.aeffect(), vst::kEffSetChunk, 0, static_cast<vst::intptr>(chunk.size()),
-                              chunk.data(), 0.0f);
+    vst.aeffect()->dispatcher(vst.aeffect(), vst::kEffSetChunk, 0, static_cast<vst::intptr>(chunk.size()), chunk.data(),
+                              0.0f);
 }
 
 template <typename Host>
@@ -245,7 +252,8 @@ TEST(ClapSound, EndedNotesComeBackAsNoteEndEvents) {
     };
     for (const Expected& x : {Expected{60, 7, 0}, Expected{64, 8, 3}, Expected{67, -1, 0}}) {
         int count = 0;
-        for (const auto& e : ended) count += e.key == x.key && e.noteId == x.noteId && e.channel == x.channel && e.portIndex == 0;
+        for (const auto& e : ended)
+            count += e.key == x.key && e.noteId == x.noteId && e.channel == x.channel && e.portIndex == 0;
         EXPECT_EQ(count, 1) << "key " << x.key;
     }
     EXPECT_EQ(ended.size(), 3u);

@@ -54,7 +54,8 @@ StereoAudio ClapTimeline::render(int frames, const std::vector<int>& blockSizes)
     out.left.assign(static_cast<std::size_t>(frames), 0.0f);
     out.right.assign(static_cast<std::size_t>(frames), 0.0f);
     // Hosts sort each block's events by time; equal times keep the order they were added in.
-    std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return a.frame < b.frame; });
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const Pending& a, const Pending& b) { return a.frame < b.frame; });
     std::size_t next = 0, block = 0;
     for (int done = 0; done < frames;) {
         const int n = std::min(blockSizes[block++ % blockSizes.size()], frames - done);

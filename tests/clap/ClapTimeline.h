@@ -35,7 +35,8 @@ public:
         std::vector<Event> out;
         for (const auto& bytes : sentEvents) {
             const auto* h = reinterpret_cast<const clap::EventHeader*>(bytes.data());
-            if (h->type == type && h->size >= sizeof(Event)) out.push_back(*reinterpret_cast<const Event*>(bytes.data()));
+            if (h->type == type && h->size >= sizeof(Event))
+                out.push_back(*reinterpret_cast<const Event*>(bytes.data()));
         }
         return out;
     }

@@ -11,7 +11,10 @@
 
 namespace {
 
-struct Sweep { float lowest = 1e9f, highest = -1e9f; std::vector<float> trace; };
+struct Sweep {
+    float lowest = 1e9f, highest = -1e9f;
+    std::vector<float> trace;
+};
 
 // Runs a unit one sample at a time over two full LFO cycles and records its delay.
 Sweep sweep(Chorus& unit, float rateHz) {
@@ -20,7 +23,7 @@ Sweep sweep(Chorus& unit, float rateHz) {
     float x = 0.0f;
     for (int i = 0; i < n; ++i) {
         unit.processBlock(&x, &x, 1);
-        if (i < 2000) continue;   // the running averages fill first
+        if (i < 2000) continue;  // the running averages fill first
         s.lowest = std::min(s.lowest, unit.lastDelay());
         s.highest = std::max(s.highest, unit.lastDelay());
         s.trace.push_back(unit.lastDelay());
@@ -29,7 +32,14 @@ Sweep sweep(Chorus& unit, float rateHz) {
 }
 
 TEST(Chorus, DelaySweepsTheRangeSetByRateAndDepth) {
-    struct Case { const char* name; int32_t rate; bool right; float depth; float lowest; float highest; };
+    struct Case {
+        const char* name;
+        int32_t rate;
+        bool right;
+        float depth;
+        float lowest;
+        float highest;
+    };
     // Hand-worked: M = (min + max) / 2, H = (max - min) / 2, sweep M -/+ H * D, with
     // min = trunc(rate * short / 44100), max = trunc(rate * long / 44100).
     const Case kCases[] = {
@@ -61,7 +71,11 @@ TEST(Chorus, UnitsSweepInOppositeDirections) {
     pair.setRate(1.0f);
     const Sweep l = sweep(pair.left, 1.0f), r = sweep(pair.right, 1.0f);
     ASSERT_EQ(l.trace.size(), r.trace.size());
-    auto mean = [](const std::vector<float>& v) { double s = 0; for (float x : v) s += x; return s / v.size(); };
+    auto mean = [](const std::vector<float>& v) {
+        double s = 0;
+        for (float x : v) s += x;
+        return s / v.size();
+    };
     const double ml = mean(l.trace), mr = mean(r.trace);
     double cov = 0, vl = 0, vr = 0;
     for (size_t i = 0; i < l.trace.size(); ++i) {
@@ -75,10 +89,14 @@ TEST(Chorus, UnitsSweepInOppositeDirections) {
 // Depth 0 holds the delay at the midpoint; an impulse must come back that late, after the dry
 // copy, and nowhere else (in particular not wrapped around a 1024-sample line).
 TEST(Chorus, EchoArrivesAtTheMidpointDelay) {
-    struct Case { const char* name; int32_t rate; int echoAt; };
+    struct Case {
+        const char* name;
+        int32_t rate;
+        int echoAt;
+    };
     const Case kCases[] = {
-        {"44.1 kHz", 44100, 165},      // right unit: (83 + 247) / 2
-        {"384 kHz", 384000, 1436},     // (722 + 2150) / 2, longer than 1024 samples
+        {"44.1 kHz", 44100, 165},   // right unit: (83 + 247) / 2
+        {"384 kHz", 384000, 1436},  // (722 + 2150) / 2, longer than 1024 samples
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -88,7 +106,7 @@ TEST(Chorus, EchoArrivesAtTheMidpointDelay) {
         std::vector<float> buf(3000, 0.0f);
         buf[0] = 1.0f;
         unit.processBlock(buf.data(), buf.data(), static_cast<int>(buf.size()));
-        EXPECT_FLOAT_EQ(buf[0], 0.73f);   // the dry path
+        EXPECT_FLOAT_EQ(buf[0], 0.73f);  // the dry path
         int peak = 1;
         for (int i = 1; i < 3000; ++i)
             if (std::fabs(buf[i]) > std::fabs(buf[peak])) peak = i;
@@ -103,7 +121,10 @@ TEST(Chorus, EchoArrivesAtTheMidpointDelay) {
 }
 
 TEST(Chorus, PreFilterBandFollowsTheHostRate) {
-    struct Case { int32_t rate; int set; };
+    struct Case {
+        int32_t rate;
+        int set;
+    };
     const Case kCases[] = {{22050, 0}, {44100, 0}, {46000, 0}, {46001, 1}, {48000, 1}, {56000, 1},
                            {56001, 2}, {88200, 2}, {93000, 2}, {93001, 3}, {192000, 3}};
     Chorus unit(68, 230, 0u);
@@ -111,7 +132,7 @@ TEST(Chorus, PreFilterBandFollowsTheHostRate) {
         unit.changeSampleRate(c.rate);
         EXPECT_EQ(unit.preFilterSet(), c.set) << c.rate;
     }
-    unit.changeSampleRate(0);   // ignored
+    unit.changeSampleRate(0);  // ignored
     EXPECT_EQ(unit.getSampleRate(), 192000);
 }
 
@@ -120,7 +141,10 @@ TEST(Chorus, PreFilterBandFollowsTheHostRate) {
 // every band but 46 to 56 kHz, whose first section gives 2c / (1 + d) = 1.100. Every set
 // blocks the Nyquist frequency, so an alternating signal keeps only the dry gain.
 TEST(Chorus, PreFilterAndGainsSettleAtTheirLevels) {
-    struct Case { int32_t rate; float dc; };
+    struct Case {
+        int32_t rate;
+        float dc;
+    };
     const Case kCases[] = {{44100, 1.37984f}, {48000, 1.44494f}, {88200, 1.38f}, {192000, 1.38f}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.rate);

@@ -52,7 +52,8 @@ TEST(DcBlocker, StepOfDcDecaysToNothingWithinASecond) {
     std::vector<float> s(96000, 0.3f);
     blocker.processBlock(s.data(), static_cast<int>(s.size()));
     double peakAfterOneSecond = 0.0;
-    for (std::size_t i = 48000; i < s.size(); ++i) peakAfterOneSecond = std::max(peakAfterOneSecond, std::fabs(double(s[i])));
+    for (std::size_t i = 48000; i < s.size(); ++i)
+        peakAfterOneSecond = std::max(peakAfterOneSecond, std::fabs(double(s[i])));
     EXPECT_LT(peakAfterOneSecond, 1e-4);
     EXPECT_GT(std::fabs(s[0]), 0.29f) << "the edge itself passes";
 }
@@ -90,7 +91,8 @@ TEST(DcBlocker, ExtremeRatesStayStableAndBadRatesAreIgnored) {
     }
     DcBlocker blocker;
     blocker.setSampleRate(96000.0);
-    for (double bad : {0.0, 0.5, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    for (double bad :
+         {0.0, 0.5, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         blocker.setSampleRate(bad);
         EXPECT_EQ(blocker.sampleRate(), 96000.0);
     }

@@ -104,17 +104,20 @@ std::vector<double> reference(bool decimate, const float* h, int taps, const std
     return y;
 }
 
-struct Config { const char* name; bool decimate; const float* taps; int length; int stages; };
+struct Config {
+    const char* name;
+    bool decimate;
+    const float* taps;
+    int length;
+    int stages;
+};
 
 std::vector<Config> setups() {
     static const std::vector<float> ih = interpolatorTaps();
     return {
-        {"decimator 23 taps", true, kDecimatorTaps, 23, 1},
-        {"interpolator 32 taps", false, ih.data(), 32, 1},
-        {"half-band decimator", true, kHalfBandTaps, 7, 1},
-        {"half-band interpolator", false, kHalfBandTaps, 7, 1},
-        {"three-stage decimator", true, kDecimatorTaps, 23, 3},
-        {"two-stage interpolator", false, ih.data(), 32, 2},
+        {"decimator 23 taps", true, kDecimatorTaps, 23, 1},     {"interpolator 32 taps", false, ih.data(), 32, 1},
+        {"half-band decimator", true, kHalfBandTaps, 7, 1},     {"half-band interpolator", false, kHalfBandTaps, 7, 1},
+        {"three-stage decimator", true, kDecimatorTaps, 23, 3}, {"two-stage interpolator", false, ih.data(), 32, 2},
     };
 }
 
@@ -170,7 +173,11 @@ TEST_F(FirResamplerTest, ScalarAndVectorKernelsAgreeExactly) {
 }
 
 TEST_F(FirResamplerTest, HalfBandIsDetectedFromTheTrimmedTable) {
-    struct Case { const char* name; std::vector<float> h; bool halfBand; };
+    struct Case {
+        const char* name;
+        std::vector<float> h;
+        bool halfBand;
+    };
     const Case kCases[] = {
         {"seven-tap half-band", {-0.03f, 0.0f, 0.28f, 0.5f, 0.28f, 0.0f, -0.03f}, true},
         {"negligible ends are dropped", {1e-12f, -0.03f, 0.0f, 0.28f, 0.5f, 0.28f, 0.0f, -0.03f, -1e-11f}, true},
@@ -201,7 +208,7 @@ TEST_F(FirResamplerTest, NonFiniteInputDoesNotOutliveItsBlock) {
             for (int i = 0; i < s.stages; ++i) r.setStage(i, s.taps, s.length);
             const int factor = 1 << s.stages;
             for (float bad : kBad) {
-                for (int count : {1, 40}) {   // shorter and longer than the history
+                for (int count : {1, 40}) {  // shorter and longer than the history
                     std::vector<float> in(static_cast<size_t>(s.decimate ? count * factor : count), bad);
                     std::vector<float> out(static_cast<size_t>(s.decimate ? count : count * factor));
                     r.processBlock(out.data(), in.data(), count);
@@ -229,7 +236,8 @@ TEST(LiveResamplerTaps, TableLengthsAreTheLiveFiltersLengths) {
     LiveResamplerTaps::interpolatorTable(h.data());
     EXPECT_EQ(h.back(), 99.0f);
     for (int k = 0; k < LiveResamplerTaps::kInterpolatorCount; ++k) {
-        EXPECT_EQ(h[static_cast<size_t>(k)], h[static_cast<size_t>(LiveResamplerTaps::kInterpolatorCount - 1 - k)]) << k;
+        EXPECT_EQ(h[static_cast<size_t>(k)], h[static_cast<size_t>(LiveResamplerTaps::kInterpolatorCount - 1 - k)])
+            << k;
         EXPECT_NE(h[static_cast<size_t>(k)], 0.0f) << k;
     }
 }

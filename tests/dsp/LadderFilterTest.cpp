@@ -41,16 +41,14 @@ struct FilterRig {
         for (LadderFilter& f : filters) set(f);
     }
     // Runs `seconds` of input through every filter; returns a's output and b's in outB.
-    std::vector<float> run(double seconds, const std::function<float(int)>& input,
-                           std::vector<float>* outB = nullptr) {
+    std::vector<float> run(double seconds, const std::function<float(int)>& input, std::vector<float>* outB = nullptr) {
         const int n = static_cast<int>(seconds * kRate) / kBlock * kBlock;
         std::vector<float> x(n), y(n);
         for (int i = 0; i < n; ++i) x[i] = y[i] = input(i);
         LadderFilter* lanes[kVoices];
         for (int j = 0; j < kVoices; ++j) lanes[j] = &filters[static_cast<size_t>(j)];
-        const int stride = path == VectorUnit::kScalar
-                               ? kVoices
-                               : VectorUnit::lanes(path) * LaneKernels::vectorsFor(path, kVoices);
+        const int stride =
+            path == VectorUnit::kScalar ? kVoices : VectorUnit::lanes(path) * LaneKernels::vectorsFor(path, kVoices);
         alignas(64) float block[kBlock * LaneKernels::kMaxLanes];
         std::vector<float> single(kBlock);
         for (int i = 0; i < n; i += kBlock) {
@@ -65,7 +63,8 @@ struct FilterRig {
                 continue;
             }
             for (int k = 0; k < kBlock; ++k)
-                for (int j = 0; j < stride; ++j) block[k * stride + j] = j < kVoices ? x[static_cast<size_t>(i + k)] : 0.0f;
+                for (int j = 0; j < stride; ++j)
+                    block[k * stride + j] = j < kVoices ? x[static_cast<size_t>(i + k)] : 0.0f;
             LadderFilter::processLanes(path, block, stride, lanes, kVoices, kBlock);
             for (int k = 0; k < kBlock; ++k) {
                 x[static_cast<size_t>(i + k)] = block[k * stride];
@@ -125,7 +124,11 @@ protected:
     VectorUnit::Level path() const { return GetParam(); }
 };
 
-struct DcCase { const char* name; bool warm; int rounding; };
+struct DcCase {
+    const char* name;
+    bool warm;
+    int rounding;
+};
 const DcCase kDcCases[] = {
     {"clean", false, FE_TONEAREST},
     {"warm", true, FE_TONEAREST},
@@ -142,7 +145,8 @@ TEST_P(LadderFilterPaths, Lp24PassesDcAtUnityGain) {
         rig.each([&](LadderFilter& f) { f.warm = c.warm; });
         std::fesetround(c.rounding);
         std::vector<float> outB;
-        const std::vector<float> out = rig.run(1.0, [](int) { return 0.1f; }, &outB);
+        const std::vector<float> out = rig.run(
+            1.0, [](int) { return 0.1f; }, &outB);
         std::fesetround(FE_TONEAREST);
         EXPECT_NEAR(mean(out, out.size() / 2), 0.1, 0.0002);
         EXPECT_NEAR(mean(outB, outB.size() / 2), 0.1, 0.0002);
@@ -153,7 +157,11 @@ TEST_P(LadderFilterPaths, Lp24PassesDcAtUnityGain) {
 // response weights, with s = j f / fc. At 640 Hz the discretisation barely shows.
 TEST_P(LadderFilterPaths, ResponsesFollowTheAnalogPrototype) {
     const double octaves = 5.0, cutoffHz = 20.0 * std::pow(2.0, octaves);
-    struct Response { const char* name; int mode; std::function<std::complex<double>(std::complex<double>)> h; };
+    struct Response {
+        const char* name;
+        int mode;
+        std::function<std::complex<double>(std::complex<double>)> h;
+    };
     const Response responses[] = {
         {"LP24", LadderFilter::kLp24, [](std::complex<double> p) { return p * p * p * p; }},
         {"BP24", LadderFilter::kBp24, [](std::complex<double> p) { return 3.0 * p * p * (1.0 - p) * (1.0 - p); }},
@@ -171,14 +179,20 @@ TEST_P(LadderFilterPaths, ResponsesFollowTheAnalogPrototype) {
                 f.setCutoffTarget(static_cast<float>(octaves));
             });
             const double hz = cutoffHz * ratio;
-            const auto out = rig.run(1.0, [&](int i) { return static_cast<float>(0.01 * std::sin(2.0 * kPi * hz * i / kRate)); });
+            const auto out =
+                rig.run(1.0, [&](int i) { return static_cast<float>(0.01 * std::sin(2.0 * kPi * hz * i / kRate)); });
             const std::complex<double> pole = 1.0 / (1.0 + std::complex<double>(0.0, ratio));
             EXPECT_NEAR(amplitudeAt(out, hz) / 0.01, std::abs(r.h(pole)), 0.03);
         }
     }
 }
 
-struct OscillationCase { const char* name; float resonance; bool warm; double frequencyHz, peak; };
+struct OscillationCase {
+    const char* name;
+    float resonance;
+    bool warm;
+    double frequencyHz, peak;
+};
 // Reference figures from an independent model of this filter, LP24 at 7 octaves.
 const OscillationCase kOscillationCases[] = {
     {"r 1.05 clean", 1.05f, false, 2530.0, 0.607},
@@ -191,9 +205,13 @@ TEST_P(LadderFilterPaths, SelfOscillatesJustBelowCutoff) {
     for (const OscillationCase& c : kOscillationCases) {
         SCOPED_TRACE(c.name);
         FilterRig rig(path());
-        rig.each([&](LadderFilter& f) { f.setResonance(c.resonance); f.warm = c.warm; });
+        rig.each([&](LadderFilter& f) {
+            f.setResonance(c.resonance);
+            f.warm = c.warm;
+        });
         std::vector<float> outB;
-        const auto out = rig.run(4.0, [](int i) { return i == 0 ? 0.1f : 0.0f; }, &outB);
+        const auto out = rig.run(
+            4.0, [](int i) { return i == 0 ? 0.1f : 0.0f; }, &outB);
         for (const std::vector<float>* s : {&out, const_cast<const std::vector<float>*>(&outB)}) {
             const Tone t = measureTone(*s);
             EXPECT_NEAR(t.frequencyHz, c.frequencyHz, 3.0);
@@ -208,7 +226,8 @@ TEST(LadderFilterLanes, LanesKeepTheirOwnSettings) {
     rig.a.setResonance(1.05f);
     rig.b.setResonance(1.1f);
     std::vector<float> outB;
-    const auto out = rig.run(4.0, [](int i) { return i == 0 ? 0.1f : 0.0f; }, &outB);
+    const auto out = rig.run(
+        4.0, [](int i) { return i == 0 ? 0.1f : 0.0f; }, &outB);
     EXPECT_NEAR(measureTone(out).frequencyHz, 2530.0, 3.0);
     EXPECT_NEAR(measureTone(outB).frequencyHz, 2506.0, 3.0);
     EXPECT_NEAR(measureTone(out).peak, 0.607, 0.01);
@@ -237,7 +256,8 @@ TEST_P(LadderFilterPaths, OffLeavesTheBufferAndAdvancesCoefficients) {
     std::vector<float> in(kBlock), outB;
     for (int i = 0; i < kBlock; ++i) in[i] = std::sin(0.3f * i) * 3.0f;
     in[5] = std::numeric_limits<float>::quiet_NaN();
-    const auto out = rig.run(static_cast<double>(kBlock) / kRate, [&](int i) { return in[i]; }, &outB);
+    const auto out = rig.run(
+        static_cast<double>(kBlock) / kRate, [&](int i) { return in[i]; }, &outB);
     for (int i = 0; i < kBlock; ++i) {
         EXPECT_EQ(std::memcmp(&out[i], &in[i], sizeof(float)), 0) << i;
         EXPECT_EQ(std::memcmp(&outB[i], &in[i], sizeof(float)), 0) << i;
@@ -267,7 +287,12 @@ TEST(TanhTable, HoldsTanhInTableUnits) {
 }
 
 TEST(LadderFilterCoefficients, CutoffIsLimitedByTheRate) {
-    struct Case { const char* name; std::int32_t rate; double octaves; double limitHz; };
+    struct Case {
+        const char* name;
+        std::int32_t rate;
+        double octaves;
+        double limitHz;
+    };
     const Case cases[] = {
         {"0.275 x 88200 Hz (w = 0.55)", 88200, 12.0, 24255.0},
         {"far above the limit", 88200, 40.0, 24255.0},
@@ -289,12 +314,16 @@ TEST(LadderFilterCoefficients, CutoffIsLimitedByTheRate) {
 // Stage gain g and resonance compensation c, worked out by hand from the cutoff polynomials
 // (w = 2 f / rate; g = pi * (0.99829576883594 w - ... ), c = 1.00041980769964 + ...).
 TEST(LadderFilterCoefficients, FollowTheCutoffPolynomials) {
-    struct Case { double octaves; std::int32_t rate; double g, c; };
+    struct Case {
+        double octaves;
+        std::int32_t rate;
+        double g, c;
+    };
     const Case cases[] = {
-        {7.0, 88200, 0.16643545, 1.00954218},   // 2560 Hz, w = 0.0580499
+        {7.0, 88200, 0.16643545, 1.00954218},     // 2560 Hz, w = 0.0580499
         {0.0, 88200, 0.00142127259, 1.00052225},  // 20 Hz
-        {12.0, 88200, 0.946833394, 0.93010671},  // at the 0.275 x rate limit, w = 0.55
-        {10.0, 96000, 0.817394549, 0.95884428},  // 20480 Hz
+        {12.0, 88200, 0.946833394, 0.93010671},   // at the 0.275 x rate limit, w = 0.55
+        {10.0, 96000, 0.817394549, 0.95884428},   // 20480 Hz
         {11.0, 384000, 0.424795236, 1.00846644},  // 40960 Hz, limited to 33 kHz
     };
     for (const Case& c : cases) {
@@ -315,7 +344,8 @@ TEST_P(LadderFilterPaths, WarmDistortsMore) {
             f.setCutoffNow(10.0f);
             f.setCutoffTarget(10.0f);
         });
-        const auto out = rig.run(0.5, [](int i) { return static_cast<float>(0.5 * std::sin(2.0 * kPi * 200.0 * i / kRate)); });
+        const auto out =
+            rig.run(0.5, [](int i) { return static_cast<float>(0.5 * std::sin(2.0 * kPi * 200.0 * i / kRate)); });
         third[warm] = amplitudeAt(out, 600.0) / amplitudeAt(out, 200.0);
     }
     EXPECT_GT(third[1], 3.0 * third[0]);
@@ -339,22 +369,30 @@ TEST_P(LadderFilterPaths, SilenceNeverTurnsDenormal) {
 // A bad block (input or settings) must not poison the filter: once the input is finite again
 // the output is finite, and the DC level comes back.
 TEST_P(LadderFilterPaths, RecoversFromNonFiniteAndHugeInput) {
-    struct Bad { const char* name; float sample; float resonance; };
+    struct Bad {
+        const char* name;
+        float sample;
+        float resonance;
+    };
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const Bad bads[] = {
-        {"NaN input", nan, 0.0f},  {"+inf input", inf, 0.0f}, {"-inf input", -inf, 0.0f},
-        {"1e30 input", 1e30f, 0.0f}, {"-1e30 input", -1e30f, 0.0f}, {"NaN resonance", 0.1f, nan},
+        {"NaN input", nan, 0.0f},     {"+inf input", inf, 0.0f},     {"-inf input", -inf, 0.0f},
+        {"1e30 input", 1e30f, 0.0f},  {"-1e30 input", -1e30f, 0.0f}, {"NaN resonance", 0.1f, nan},
         {"inf resonance", 0.1f, inf},
     };
     for (int mode = LadderFilter::kLp24; mode <= LadderFilter::kHp12; ++mode) {
         for (const Bad& bad : bads) {
             SCOPED_TRACE(std::string(bad.name) + ", mode " + std::to_string(mode));
             FilterRig rig(path());
-            rig.each([&](LadderFilter& f) { f.mode = mode; f.setResonance(bad.resonance); });
+            rig.each([&](LadderFilter& f) {
+                f.mode = mode;
+                f.setResonance(bad.resonance);
+            });
             rig.run(0.05, [&](int) { return bad.sample; });
             rig.each([&](LadderFilter& f) { f.setResonance(0.0f); });
             std::vector<float> outB;
-            const auto out = rig.run(0.5, [](int) { return 0.1f; }, &outB);
+            const auto out = rig.run(
+                0.5, [](int) { return 0.1f; }, &outB);
             for (size_t i = 0; i < out.size(); ++i) {
                 ASSERT_TRUE(std::isfinite(out[i])) << i;
                 ASSERT_TRUE(std::isfinite(outB[i])) << i;
@@ -367,9 +405,11 @@ TEST_P(LadderFilterPaths, RecoversFromNonFiniteAndHugeInput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, LadderFilterPaths,
-                         ::testing::Values(VectorUnit::kScalar, VectorUnit::kSse2, VectorUnit::kAvx2, VectorUnit::kAvx512),
+                         ::testing::Values(VectorUnit::kScalar, VectorUnit::kSse2, VectorUnit::kAvx2,
+                                           VectorUnit::kAvx512),
                          [](const ::testing::TestParamInfo<VectorUnit::Level>& p) {
-                             return p.param == VectorUnit::kScalar ? std::string("Single") : std::string(VectorUnit::name(p.param));
+                             return p.param == VectorUnit::kScalar ? std::string("Single")
+                                                                   : std::string(VectorUnit::name(p.param));
                          });
 
 // A moving-cutoff saw at resonance 0.7, a different phase and resonance in every lane.
@@ -414,10 +454,14 @@ TEST(LadderFilterLanes, EveryInstructionSetGivesTheSameSamples) {
     for (int mode : {LadderFilter::kLp24, LadderFilter::kHp12}) {
         for (int voices : {2, 5, 12}) {
             SCOPED_TRACE("mode " + std::to_string(mode) + ", " + std::to_string(voices) + " voices");
-            const std::vector<float> reference = LaneSweep::run(VectorUnit::kSse2, voices, mode, mode == LadderFilter::kHp12);
+            const std::vector<float> reference =
+                LaneSweep::run(VectorUnit::kSse2, voices, mode, mode == LadderFilter::kHp12);
             // Eight lanes have two builds: AVX2's, and one with AVX-512's registers where the
             // processor has them.
-            struct Build { VectorUnit::Level lanes, cap; const char* name; };
+            struct Build {
+                VectorUnit::Level lanes, cap;
+                const char* name;
+            };
             const Build builds[] = {{VectorUnit::kAvx2, VectorUnit::kAvx2, "avx2"},
                                     {VectorUnit::kAvx2, VectorUnit::kAvx512, "avx2 with avx512 registers"},
                                     {VectorUnit::kAvx512, VectorUnit::kAvx512, "avx512"}};
@@ -427,7 +471,8 @@ TEST(LadderFilterLanes, EveryInstructionSetGivesTheSameSamples) {
                     SCOPED_TRACE(std::string(build.name) + (gather ? " gather" : " loads"));
                     LaneKernels::useHardwareGather(gather);
                     VectorUnit::limit(build.cap);
-                    const std::vector<float> out = LaneSweep::run(build.lanes, voices, mode, mode == LadderFilter::kHp12);
+                    const std::vector<float> out =
+                        LaneSweep::run(build.lanes, voices, mode, mode == LadderFilter::kHp12);
                     VectorUnit::limit(VectorUnit::kAvx512);
                     LaneKernels::useHardwareGather(false);
                     ASSERT_EQ(out.size(), reference.size());
@@ -456,17 +501,21 @@ TEST(LadderFilterLanes, AgreesWithTheSingleVoiceKernel) {
             double worst = 0.0;
             for (int block = 0; block < 4000; ++block) {
                 const float octaves = static_cast<float>(6.0 + 3.0 * std::sin(block * 0.01));
-                for (FilterRig* rig : {&single, &lanes}) rig->each([&](LadderFilter& f) { f.setCutoffTarget(octaves); });
+                for (FilterRig* rig : {&single, &lanes})
+                    rig->each([&](LadderFilter& f) { f.setCutoffTarget(octaves); });
                 std::vector<float> in(kBlock);
                 for (int i = 0; i < kBlock; ++i) {
                     phase += 40000000u;
                     in[i] = 0.8f * static_cast<float>(static_cast<std::int32_t>(phase) / 2147483648.0);
                 }
                 std::vector<float> sb, lb;
-                const auto s = single.run(static_cast<double>(kBlock) / kRate, [&](int i) { return in[i]; }, &sb);
-                const auto l = lanes.run(static_cast<double>(kBlock) / kRate, [&](int i) { return in[i]; }, &lb);
+                const auto s = single.run(
+                    static_cast<double>(kBlock) / kRate, [&](int i) { return in[i]; }, &sb);
+                const auto l = lanes.run(
+                    static_cast<double>(kBlock) / kRate, [&](int i) { return in[i]; }, &lb);
                 for (int i = 0; i < kBlock; ++i)
-                    worst = std::max({worst, static_cast<double>(std::fabs(s[i] - l[i])), static_cast<double>(std::fabs(sb[i] - lb[i]))});
+                    worst = std::max({worst, static_cast<double>(std::fabs(s[i] - l[i])),
+                                      static_cast<double>(std::fabs(sb[i] - lb[i]))});
             }
             EXPECT_LT(worst, 1e-3);
             RecordProperty("worst" + std::to_string(mode) + (warm ? "w" : "c"), std::to_string(worst));

@@ -21,11 +21,17 @@ std::vector<float> interpolatorTaps() {
     return h;
 }
 
-double db(double x) { return 20.0 * std::log10(x); }
+double db(double x) {
+    return 20.0 * std::log10(x);
+}
 
 TEST(OfflineFilters, FollowTheLiveMagnitudeAndStopTheFoldingBand) {
     const std::vector<float> interpolator = interpolatorTaps();
-    struct Case { const char* name; const float* live; int length; };
+    struct Case {
+        const char* name;
+        const float* live;
+        int length;
+    };
     const Case cases[] = {{"decimator", kDecimatorTaps, 23}, {"interpolator", interpolator.data(), 32}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -35,8 +41,8 @@ TEST(OfflineFilters, FollowTheLiveMagnitudeAndStopTheFoldingBand) {
         double worstPass = 0.0, worstStop = -1000.0;
         for (int i = 0; i <= 1000; ++i) {
             const double f = OfflineFilters::kMatchCycles * i / 1000.0;
-            const double ratio = FirDesign::magnitude(h.data(), OfflineFilters::kTaps, f) /
-                                 FirDesign::magnitude(c.live, c.length, f);
+            const double ratio =
+                FirDesign::magnitude(h.data(), OfflineFilters::kTaps, f) / FirDesign::magnitude(c.live, c.length, f);
             worstPass = std::max(worstPass, std::fabs(db(ratio)));
         }
         for (int i = 0; i <= 5000; ++i) {
@@ -68,7 +74,10 @@ TEST(OfflineFilters, DecimatorKeepsItsResponseInTheKernels) {
     for (bool vector : {true, false}) {
         SCOPED_TRACE(vector ? "vector kernel" : "scalar kernel");
         VectorUnit::allow(vector);
-        struct Tone { double cycles; double expectedDb; };
+        struct Tone {
+            double cycles;
+            double expectedDb;
+        };
         const Tone tones[] = {
             {1000.0 / 88200.0, db(FirDesign::magnitude(kDecimatorTaps, 23, 1000.0 / 88200.0))},
             {15000.0 / 88200.0, db(FirDesign::magnitude(kDecimatorTaps, 23, 15000.0 / 88200.0))},
@@ -81,7 +90,8 @@ TEST(OfflineFilters, DecimatorKeepsItsResponseInTheKernels) {
             down.setStage(0, h.data(), static_cast<int>(h.size()));
             constexpr int kOut = 4096;
             std::vector<float> in(2 * kOut), out(kOut);
-            for (int i = 0; i < 2 * kOut; ++i) in[static_cast<std::size_t>(i)] = static_cast<float>(std::sin(2.0 * M_PI * t.cycles * i));
+            for (int i = 0; i < 2 * kOut; ++i)
+                in[static_cast<std::size_t>(i)] = static_cast<float>(std::sin(2.0 * M_PI * t.cycles * i));
             down.processBlock(out.data(), in.data(), kOut);
             // The output tone, at the host rate, folded when above its Nyquist frequency.
             const double outCycles = 2.0 * t.cycles <= 0.5 ? 2.0 * t.cycles : 1.0 - 2.0 * t.cycles;

@@ -61,14 +61,15 @@ std::vector<float> input(int block, float scale) {
     return x;
 }
 
-struct OrderCase { const char* name; std::int32_t order; const char* steps; };
+struct OrderCase {
+    const char* name;
+    std::int32_t order;
+    const char* steps;
+};
 const OrderCase kOrders[] = {
-    {"A->S->B", Routing::kASB, "ASB"},
-    {"S->A->B", Routing::kSAB, "SAB"},
-    {"A->B->S", Routing::kABS, "ABS"},
-    {"S->(A+B)", Routing::kSParallelAB, "S|"},
-    {"(A+B)->S", Routing::kParallelABS, "|S"},
-    {"below the range: first order", -2, "ASB"},
+    {"A->S->B", Routing::kASB, "ASB"},         {"S->A->B", Routing::kSAB, "SAB"},
+    {"A->B->S", Routing::kABS, "ABS"},         {"S->(A+B)", Routing::kSParallelAB, "S|"},
+    {"(A+B)->S", Routing::kParallelABS, "|S"}, {"below the range: first order", -2, "ASB"},
     {"above the range: last order", 9, "|S"},
 };
 
@@ -98,7 +99,9 @@ TEST(Routing, LanesMatchSingleVoices) {
             Stage lanes[kVoices], single[kVoices];
             lanes[0].a.setResonance(0.2f);  // the voices differ
             single[0].a.setResonance(0.2f);
-            const int stride = level == VectorUnit::kScalar ? kVoices : VectorUnit::lanes(level) * LaneKernels::vectorsFor(level, kVoices);
+            const int stride = level == VectorUnit::kScalar
+                                   ? kVoices
+                                   : VectorUnit::lanes(level) * LaneKernels::vectorsFor(level, kVoices);
             LadderFilter* filtersA[kVoices];
             LadderFilter* filtersB[kVoices];
             for (int j = 0; j < kVoices; ++j) {
@@ -113,7 +116,8 @@ TEST(Routing, LanesMatchSingleVoices) {
                 std::vector<float> x[kVoices];
                 for (int j = 0; j < kVoices; ++j) x[j] = input(block + 7 * j, 0.8f - 0.3f * j);
                 for (int k = 0; k < kBlock; ++k)
-                    for (int j = 0; j < stride; ++j) data[k * stride + j] = j < kVoices ? x[j][static_cast<size_t>(k)] : 0.0f;
+                    for (int j = 0; j < stride; ++j)
+                        data[k * stride + j] = j < kVoices ? x[j][static_cast<size_t>(k)] : 0.0f;
                 Routing::processLanes(c.order, level, data, routing, kBlock);
                 for (int j = 0; j < kVoices; ++j) {
                     Routing::process(c.order, x[j].data(), single[j].voice(), kBlock);
@@ -131,7 +135,11 @@ TEST(Routing, LanesMatchSingleVoices) {
 // every order, with every shaper curve and with either filter off.
 TEST(Routing, OneLoopEqualsSeparatePasses) {
     constexpr int kVoices = 10;
-    struct Case { int shaper; int modeA; int modeB; };
+    struct Case {
+        int shaper;
+        int modeA;
+        int modeB;
+    };
     const Case cases[] = {
         {Shaper::kOff, LadderFilter::kHp12, LadderFilter::kLp24},
         {Shaper::kTransistor, LadderFilter::kLp24, LadderFilter::kLp24},
@@ -173,10 +181,16 @@ TEST(Routing, OneLoopEqualsSeparatePasses) {
                 for (int block = 0; block < 20; ++block) {
                     for (int k = 0; k < kBlock; ++k)
                         for (int j = 0; j < stride; ++j)
-                            x[k * stride + j] = y[k * stride + j] = j < kVoices ? (1.5f - 0.2f * j) * std::sin(0.05f * (block * kBlock + k) * (j + 1)) : 0.0f;
+                            x[k * stride + j] = y[k * stride + j] =
+                                j < kVoices ? (1.5f - 0.2f * j) * std::sin(0.05f * (block * kBlock + k) * (j + 1))
+                                            : 0.0f;
                     Routing::processLanes(order, level, x, routing, kBlock);
-                    auto filterA = [&](float* d) { LadderFilter::processLanes(level, d, stride, aPass, kVoices, kBlock); };
-                    auto filterB = [&](float* d) { LadderFilter::processLanes(level, d, stride, bPass, kVoices, kBlock); };
+                    auto filterA = [&](float* d) {
+                        LadderFilter::processLanes(level, d, stride, aPass, kVoices, kBlock);
+                    };
+                    auto filterB = [&](float* d) {
+                        LadderFilter::processLanes(level, d, stride, bPass, kVoices, kBlock);
+                    };
                     auto shape = [&] { passes[0].shaper.processBlock(y, n); };
                     auto parallel = [&] {
                         std::copy(y, y + n, copy);
@@ -185,14 +199,15 @@ TEST(Routing, OneLoopEqualsSeparatePasses) {
                         for (int i = 0; i < n; ++i) y[i] += copy[i];
                     };
                     switch (order) {
-                    case Routing::kASB: filterA(y), shape(), filterB(y); break;
-                    case Routing::kSAB: shape(), filterA(y), filterB(y); break;
-                    case Routing::kABS: filterA(y), filterB(y), shape(); break;
-                    case Routing::kSParallelAB: shape(), parallel(); break;
-                    default: parallel(), shape(); break;
+                        case Routing::kASB: filterA(y), shape(), filterB(y); break;
+                        case Routing::kSAB: shape(), filterA(y), filterB(y); break;
+                        case Routing::kABS: filterA(y), filterB(y), shape(); break;
+                        case Routing::kSParallelAB: shape(), parallel(); break;
+                        default: parallel(), shape(); break;
                     }
                     for (int k = 0; k < kBlock; ++k)
-                        for (int j = 0; j < kVoices; ++j) same = same && std::memcmp(&x[k * stride + j], &y[k * stride + j], sizeof(float)) == 0;
+                        for (int j = 0; j < kVoices; ++j)
+                            same = same && std::memcmp(&x[k * stride + j], &y[k * stride + j], sizeof(float)) == 0;
                 }
                 EXPECT_TRUE(same);
                 for (int j = 0; j < kVoices; ++j) {
@@ -224,7 +239,8 @@ TEST(Routing, WarmCurveAfterTheStageIsTheAmplifiers) {
     for (VectorUnit::Level level : {VectorUnit::kScalar, VectorUnit::kSse2, VectorUnit::kAvx2, VectorUnit::kAvx512}) {
         if (VectorUnit::detected() < std::max(level, VectorUnit::kSse2)) continue;
         for (int modeB : {LadderFilter::kLp24, LadderFilter::kOff}) {
-            SCOPED_TRACE(std::string(VectorUnit::name(level)) + (modeB == LadderFilter::kOff ? ", one filter" : ", two filters"));
+            SCOPED_TRACE(std::string(VectorUnit::name(level)) +
+                         (modeB == LadderFilter::kOff ? ", one filter" : ", two filters"));
             Stage warm[kVoices], plain[kVoices];
             LadderFilter* aWarm[kVoices];
             LadderFilter* bWarm[kVoices];
@@ -241,7 +257,8 @@ TEST(Routing, WarmCurveAfterTheStageIsTheAmplifiers) {
             const RoutingLanes withCurve{aWarm, bWarm, warm[0].shaper, work, kVoices, stride, true};
             const RoutingLanes without{aPlain, bPlain, plain[0].shaper, work, kVoices, stride, false};
             for (int block = 0; block < 8; ++block) {
-                for (int i = 0; i < kBlock * stride; ++i) x[i] = y[i] = 2.5f * std::sin(0.37f * (block * kBlock * stride + i));
+                for (int i = 0; i < kBlock * stride; ++i)
+                    x[i] = y[i] = 2.5f * std::sin(0.37f * (block * kBlock * stride + i));
                 x[5] = y[5] = block == 3 ? std::nanf("") : 1e30f;
                 Routing::processLanes(Routing::kASB, level, x, withCurve, kBlock);
                 Routing::processLanes(Routing::kASB, level, y, without, kBlock);
@@ -254,7 +271,8 @@ TEST(Routing, WarmCurveAfterTheStageIsTheAmplifiers) {
                 LaneKernels::runAmp(lanes, amp);
                 for (int k = 0; k < kBlock; ++k)
                     for (int j = 0; j < kVoices; ++j)
-                        ASSERT_EQ(std::memcmp(&x[k * stride + j], &y[k * stride + j], sizeof(float)), 0) << "block " << block << ", sample " << k << ", voice " << j;
+                        ASSERT_EQ(std::memcmp(&x[k * stride + j], &y[k * stride + j], sizeof(float)), 0)
+                            << "block " << block << ", sample " << k << ", voice " << j;
             }
         }
     }

@@ -25,7 +25,8 @@ protected:
     static std::vector<float> shape(const Shaper& s, std::vector<float> in, bool vector) {
         in.push_back(12345.0f);  // sentinel: must survive
         const int n = static_cast<int>(in.size()) - 1;
-        if (vector) s.processVector(in.data(), n); else s.processScalar(in.data(), n);
+        if (vector) s.processVector(in.data(), n);
+        else s.processScalar(in.data(), n);
         EXPECT_EQ(in.back(), 12345.0f);
         in.pop_back();
         return in;
@@ -42,22 +43,29 @@ TEST_F(ShaperTest, TablesHoldTheirFunctions) {
 
 // The diode clipper's telling values (hand-checked solutions of the loop equation).
 TEST_F(ShaperTest, DiodeCurveIsTheAsymmetricClipper) {
-    struct Point { double x, d; };
-    const Point points[] = {{0.0, 0.0},     {0.5, 0.452},   {1.0, 0.604},   {2.0, 0.690},
-                            {4.0, 0.755},   {8.0, 0.813},   {-0.5, -0.459}, {-1.0, -0.625},
-                            {-2.0, -0.717}, {-8.0, -0.846}};
+    struct Point {
+        double x, d;
+    };
+    const Point points[] = {{0.0, 0.0},   {0.5, 0.452},   {1.0, 0.604},   {2.0, 0.690},   {4.0, 0.755},
+                            {8.0, 0.813}, {-0.5, -0.459}, {-1.0, -0.625}, {-2.0, -0.717}, {-8.0, -0.846}};
     for (const Point& p : points) {
         SCOPED_TRACE(p.x);
         EXPECT_NEAR(DiodeTable::curve(p.x), p.d, 0.0005);
         Shaper s;
         s.mode = Shaper::kDiode;
         s.drive = 1.0f;
-        for (bool vector : {false, true})
-            EXPECT_NEAR(shape(s, {static_cast<float>(p.x)}, vector)[0], p.d, 0.0006);
+        for (bool vector : {false, true}) EXPECT_NEAR(shape(s, {static_cast<float>(p.x)}, vector)[0], p.d, 0.0006);
     }
 }
 
-struct CurveCase { const char* name; int mode; float drive; float x; double y; double tolerance; };
+struct CurveCase {
+    const char* name;
+    int mode;
+    float drive;
+    float x;
+    double y;
+    double tolerance;
+};
 const double kTanh8 = std::tanh(8.0);
 const CurveCase kCurveCases[] = {
     {"transistor", Shaper::kTransistor, 2.0f, 0.3f, std::tanh(0.6), 1e-4},
@@ -155,8 +163,11 @@ TEST_F(ShaperTest, OutOfRangeModesAreClamped) {
 
 // The engine renders with rounding toward negative infinity; index rounding must stay nearest.
 TEST(TableLookup, RoundsHalfToEvenInEveryRoundingMode) {
-    struct Case { float x; int rounded; };
-    const Case cases[] = {{0.4f, 0}, {0.5f, 0}, {0.6f, 1}, {1.5f, 2}, {2.5f, 2}, {-0.4f, 0},
+    struct Case {
+        float x;
+        int rounded;
+    };
+    const Case cases[] = {{0.4f, 0},  {0.5f, 0},   {0.6f, 1},   {1.5f, 2},   {2.5f, 2},        {-0.4f, 0},
                           {-0.5f, 0}, {-0.6f, -1}, {-1.5f, -2}, {-2.5f, -2}, {-2047.7f, -2048}};
     for (int mode : {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
         std::fesetround(mode);

@@ -17,7 +17,11 @@ protected:
 };
 
 // Entry i of a 2048-entry prototype sits at row i % 128, tap i / 128.
-struct Entry { const char* name; int index; double value; };
+struct Entry {
+    const char* name;
+    int index;
+    double value;
+};
 
 void expectEntries(float (*at)(int, int), const Entry* entries, int n) {
     for (int e = 0; e < n; ++e) {
@@ -48,10 +52,8 @@ TEST_F(StaticTables, StepTableHoldsTheBandLimitedStep) {
 
 TEST_F(StaticTables, RampTableHoldsTheBandLimitedRampResidual) {
     const Entry kEntries[] = {
-        {"q[0]", 0, -1.1927e-07},
-        {"q[945], the minimum", 945, -0.038204},
-        {"q[1023]", 1023, 0.096858},
-        {"q[1024], the maximum", 1024, 0.096862},
+        {"q[0]", 0, -1.1927e-07},      {"q[945], the minimum", 945, -0.038204},
+        {"q[1023]", 1023, 0.096858},   {"q[1024], the maximum", 1024, 0.096862},
         {"q[2047]", 2047, 1.1918e-07},
     };
     expectEntries(&BlepRampTable::at, kEntries, 5);

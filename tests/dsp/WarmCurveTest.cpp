@@ -17,7 +17,12 @@ TEST(WarmCurve, ReadsTanhInsideTheTableAndHoldsItsEdgesOutside) {
     buildShaperTables();
     const float first = TransistorTable::values[0];
     const float last = TransistorTable::values[TransistorTable::kSize - 2];
-    const struct { const char* name; float x; float expected; float tolerance; } cases[] = {
+    const struct {
+        const char* name;
+        float x;
+        float expected;
+        float tolerance;
+    } cases[] = {
         {"zero", 0.0f, 0.0f, 0.0f},
         {"one", 1.0f, std::tanh(1.0f), 1e-5f},
         {"between entries", -0.3712f, std::tanh(-0.3712f), 2e-5f},
@@ -36,8 +41,8 @@ TEST(WarmCurve, ReadsTanhInsideTheTableAndHoldsItsEdgesOutside) {
 
 TEST(WarmCurve, FourLanesReadWhatOneSampleReads) {
     buildShaperTables();
-    float in[] = {0.0f, -0.0f, 1e-9f, 0.5f, -0.5f, 0.00390625f, 3.3f, -7.77f, 15.99f, 16.0f, -16.0f, 16.01f,
-                  1e6f, -1e6f, kInf, -kInf, std::nanf(""), 0.123456f, -0.98765f, 2.0f};
+    float in[] = {0.0f,   -0.0f,  1e-9f, 0.5f,  -0.5f, 0.00390625f, 3.3f,          -7.77f,    15.99f,    16.0f,
+                  -16.0f, 16.01f, 1e6f,  -1e6f, kInf,  -kInf,       std::nanf(""), 0.123456f, -0.98765f, 2.0f};
     constexpr int n = sizeof(in) / sizeof(in[0]);
     for (int k = 0; k + 4 <= n; k += 4) {
         alignas(16) float four[4];

@@ -16,7 +16,10 @@
 #include "gui/StateView.h"
 
 TEST(ControlFactory, SplitsMenuTextAtEverySemicolon) {
-    struct Case { const char* text; std::vector<std::string> entries; };
+    struct Case {
+        const char* text;
+        std::vector<std::string> entries;
+    };
     const Case cases[] = {
         {"", {}},
         {"Poly", {"Poly"}},
@@ -80,8 +83,8 @@ TEST_F(FactoryFixture, MissingPiecesGiveNoControlOrAWholeBitmap) {
     }
     // Filmstrips with no registered frame count show the whole picture instead of dividing by 0.
     factory.addDescriptor(kPW1, 100, 100, ControlKind::Knob, parameters.binding(kPW1), "slider");
-    ControlDescriptor& list = factory.addDescriptor(kWave1, 200, 100, ControlKind::List,
-                                                    parameters.binding(kWave1), "warm");
+    ControlDescriptor& list =
+        factory.addDescriptor(kWave1, 200, 100, ControlKind::List, parameters.binding(kWave1), "warm");
     list.width = list.height = 1;
     list.menuText = "Clean;Warm";
     factory.buildControls(*controls, *overlay);

@@ -37,8 +37,8 @@ inline void openShippedArchive() {
     static const std::vector<char> data = read("archive-data.bin");
     ASSERT_FALSE(directory.empty());
     ASSERT_FALSE(data.empty());
-    ResourceArchive::openArchive(directory.data(), directory.size(),
-                                 reinterpret_cast<const uint8_t*>(data.data()), data.size());
+    ResourceArchive::openArchive(directory.data(), directory.size(), reinterpret_cast<const uint8_t*>(data.data()),
+                                 data.size());
 }
 
 struct Automation {
@@ -50,8 +50,7 @@ inline std::vector<Automation>& automations() {
     static std::vector<Automation> calls;
     return calls;
 }
-inline vst::intptr VSTCALL recordingHost(vst::AEffect*, int32_t opcode, int32_t index, vst::intptr,
-                                         void*, float opt) {
+inline vst::intptr VSTCALL recordingHost(vst::AEffect*, int32_t opcode, int32_t index, vst::intptr, void*, float opt) {
     if (opcode == vst::kHostAutomate) automations().push_back({index, opt});
     return 0;
 }

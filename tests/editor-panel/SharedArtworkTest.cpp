@@ -25,8 +25,7 @@ using panel_test::openShippedArchive;
 struct Instance {
     SynthParameterSet parameters{nullptr};
     FakeHostWindow* window = new FakeHostWindow();  // owned by the panel
-    std::unique_ptr<SynthPanel> panel =
-        std::make_unique<SynthPanel>(nullptr, parameters, window);
+    std::unique_ptr<SynthPanel> panel = std::make_unique<SynthPanel>(nullptr, parameters, window);
 
     const Bitmap* image(int index) const {
         const ControlDescriptor* d = nullptr;
@@ -50,8 +49,7 @@ TEST_F(SharedArtworkFixture, TwoPanelsHoldOneDecodeThatTheLastOneReleases) {
     const int64_t decodedForOne = SharedArtwork::decodeCount() - before;
     // Each distinct picture the controls name, the background and the hint font: once.
     std::set<std::string> names;
-    for (const auto& entry : first->panel->getFactory().getDescriptors())
-        names.insert(entry.second.bitmapName);
+    for (const auto& entry : first->panel->getFactory().getDescriptors()) names.insert(entry.second.bitmapName);
     EXPECT_EQ(decodedForOne, static_cast<int64_t>(names.size()) + 2);
     EXPECT_EQ(SharedArtwork::liveCount(), decodedForOne);
 
@@ -125,8 +123,7 @@ TEST_F(SharedArtworkFixture, SharedPicturesAreReadOnlyAndACopyCanBeDrawnOn) {
     ASSERT_TRUE(shared);
     EXPECT_EQ(shared.get(), SharedArtwork::bitmap("background").get());
     EXPECT_EQ(shared->getPixels(), nullptr) << "no drawing target";
-    const std::vector<uint8_t> original(shared->pixels.get(),
-                                        shared->pixels.get() + shared->stride * shared->height);
+    const std::vector<uint8_t> original(shared->pixels.get(), shared->pixels.get() + shared->stride * shared->height);
     fillRect(*shared, Rect(0, 0, 10, 10), Colour(1, 2, 3));
     EXPECT_EQ(std::memcmp(original.data(), shared->pixels.get(), original.size()), 0);
 

@@ -29,12 +29,14 @@ using panel_test::PanelFixture;
 namespace {
 // Shown by a filmstrip and set by step; every other real parameter is a knob or a fader.
 const std::set<std::string> kSteppedControls = {
-    "Wave1",  "Wave2",   "Wave3",  "VCAWarm", "Chorus",  "Voices", "PlayMode",
-    "TrigMode", "ResetMode", "F1Mode", "F1Warm", "DistMode", "Routing", "F2Mode",
-    "F2Warm", "LFOWave", "Chord1", "Chord2",  "Chord3",  "Chord4", "Chord5",
+    "Wave1",    "Wave2",     "Wave3",  "VCAWarm", "Chorus",   "Voices",  "PlayMode",
+    "TrigMode", "ResetMode", "F1Mode", "F1Warm",  "DistMode", "Routing", "F2Mode",
+    "F2Warm",   "LFOWave",   "Chord1", "Chord2",  "Chord3",   "Chord4",  "Chord5",
 };
 
-bool overlaps(const Rect& a, const Rect& b) { return !a.intersection(b).isEmpty(); }
+bool overlaps(const Rect& a, const Rect& b) {
+    return !a.intersection(b).isEmpty();
+}
 }  // namespace
 
 TEST_F(PanelFixture, EveryParameterButTheDummiesHasOneControlOnTheRightPort) {
@@ -49,8 +51,7 @@ TEST_F(PanelFixture, EveryParameterButTheDummiesHasOneControlOnTheRightPort) {
         EXPECT_EQ(b.textPort().listenerCount(), dummy || stepped ? 0 : 1);
         EXPECT_EQ(b.stepPort().listenerCount(), stepped ? 1 : 0);
         EXPECT_EQ(control(i) != nullptr, !dummy);
-        EXPECT_EQ(menuButton(i) != nullptr, stepped && name.find("Warm") == std::string::npos &&
-                                                name != "Chorus");
+        EXPECT_EQ(menuButton(i) != nullptr, stepped && name.find("Warm") == std::string::npos && name != "Chorus");
     }
     // Nothing else: 83 controls and the 17 list selectors' menu buttons; one readout per knob
     // and fader.
@@ -78,18 +79,23 @@ TEST_F(PanelFixture, EachControlIsBuiltAsTheKindItsRowPlaces) {
 }
 
 TEST_F(PanelFixture, ControlsSitWhereTheArtworkExpectsThem) {
-    struct Case { int index; Rect bounds; };
-    const Case cases[] = {
-        {kF1Cutoff, Rect(22, 376, 40, 40)},   // knob centred on (42, 396)
-        {kCHDepth, Rect(800, 216, 40, 40)},
-        {kMix1, Rect(569, 127, 11, 135)},     // fader: 30-pixel handle plus 105 of travel
-        {kModRel, Rect(761, 328, 11, 135)},
-        {kVCAWarm, Rect(732, 140, 44, 16)},   // switch: one of two frames
-        {kRouting, Rect(132, 449, 71, 29)},   // list selectors: one frame of the strip
-        {kWave1, Rect(44, 133, 40, 22)},
-        {kTrigMode, Rect(441, 237, 44, 16)},
-        {kChord5, Rect(508, 255, 16, 16)},
+    struct Case {
+        int index;
+        Rect bounds;
     };
+    const Case
+        cases[] =
+            {
+                {kF1Cutoff, Rect(22, 376, 40, 40)},  // knob centred on (42, 396)
+                {kCHDepth, Rect(800, 216, 40, 40)},
+                {kMix1, Rect(569, 127, 11, 135)},  // fader: 30-pixel handle plus 105 of travel
+                {kModRel, Rect(761, 328, 11, 135)},
+                {kVCAWarm, Rect(732, 140, 44, 16)},  // switch: one of two frames
+                {kRouting, Rect(132, 449, 71, 29)},  // list selectors: one frame of the strip
+                {kWave1, Rect(44, 133, 40, 22)},
+                {kTrigMode, Rect(441, 237, 44, 16)},
+                {kChord5, Rect(508, 255, 16, 16)},
+            };
     for (const Case& c : cases) {
         SCOPED_TRACE(parameters.parameter(c.index).getName());
         ASSERT_NE(control(c.index), nullptr);
@@ -111,7 +117,13 @@ TEST_F(PanelFixture, ControlsSitWhereTheArtworkExpectsThem) {
 }
 
 TEST_F(PanelFixture, DraggingAKnobOrFaderWritesTheParameterAndTellsTheHostOnce) {
-    struct Case { const char* name; int index; int32_t x, y, toY; float expected; const char* text; };
+    struct Case {
+        const char* name;
+        int index;
+        int32_t x, y, toY;
+        float expected;
+        const char* text;
+    };
     const Case cases[] = {
         // 12 pixels up at 1/120 per pixel: 0.7 -> 0.8 of 0..12 octaves.
         {"knob", kF1Cutoff, 42, 396, 384, 0.8f, "9.600"},
@@ -232,7 +244,11 @@ TEST_F(PanelFixture, HoveringAKnobOrFaderShowsItsDisplayTextAboveIt) {
     std::unique_ptr<BitmapFont> font(ResourceArchive::instance()->loadFont("arial11"));
     ASSERT_TRUE(font);
     const int32_t m = font->textWidth("99.9");
-    struct Case { int index; int32_t x, y, readoutX, readoutY; const char* text; };
+    struct Case {
+        int index;
+        int32_t x, y, readoutX, readoutY;
+        const char* text;
+    };
     const Case cases[] = {
         // 15 right of the centre less half a sample text; 13-pixel line plus 15 above it.
         {kF1Cutoff, 42, 396, 42 - m / 2 + 15, 396 - 28, "8.400"},
@@ -259,8 +275,7 @@ TEST_F(PanelFixture, DestroyingThePanelLeavesNoListenerOnTheParameters) {
     panel.reset();
     for (int i = 0; i < kSynthParamCount; ++i) {
         ParameterBinding& b = *parameters.binding(i);
-        EXPECT_EQ(b.valuePort().listenerCount() + b.stepPort().listenerCount() +
-                      b.textPort().listenerCount(), 0);
+        EXPECT_EQ(b.valuePort().listenerCount() + b.stepPort().listenerCount() + b.textPort().listenerCount(), 0);
     }
     // The parameters keep working without an editor.
     parameters.parameter(kF1Cutoff).setFromHost(0.1f);
@@ -311,11 +326,10 @@ TEST_F(PanelFixture, ControlsPaintTheirArtworkFrameForTheirValue) {
         int32_t frame;  // frames are height / registered count tall
     };
     const Case cases[] = {
-        {kF1Cutoff, 1.0f, 0, "knob", 128},  {kTune1, 0.0f, 0, "knob", 0},
-        {kLFORate, 0.5f, 0, "knob", 64},    {kTrigMode, -1, 4, "trigmode", 4},
-        {kRouting, -1, 3, "routing", 3},    {kVCAWarm, -1, 0, "warm", 0},
-        {kChorus, -1, 1, "chorusswitch", 1}, {kChord2, -1, 7, "chord", 7},
-        {kWave2, -1, 5, "oscwaves", 5},     {kMix1, 1.0f, 0, "slider", 0},
+        {kF1Cutoff, 1.0f, 0, "knob", 128},   {kTune1, 0.0f, 0, "knob", 0},    {kLFORate, 0.5f, 0, "knob", 64},
+        {kTrigMode, -1, 4, "trigmode", 4},   {kRouting, -1, 3, "routing", 3}, {kVCAWarm, -1, 0, "warm", 0},
+        {kChorus, -1, 1, "chorusswitch", 1}, {kChord2, -1, 7, "chord", 7},    {kWave2, -1, 5, "oscwaves", 5},
+        {kMix1, 1.0f, 0, "slider", 0},
     };
     std::unique_ptr<Bitmap> background(ResourceArchive::instance()->loadBitmap("background"));
     ASSERT_TRUE(background);

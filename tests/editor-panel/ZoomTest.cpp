@@ -31,7 +31,7 @@ using panel_test::PanelFixture;
 
 struct TempDir {
     fs::path path = fs::temp_directory_path() / ("quorvelan-zoom-" + std::to_string(::getpid()) + "-" +
-                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
     TempDir() { fs::create_directories(path); }
     ~TempDir() {
         std::error_code ignored;
@@ -43,7 +43,9 @@ std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-void writeAll(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+void writeAll(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
 
 TEST(ZoomLevels, FactorsGoToTheNearestLevelAndNonsenseToOneHundred) {
     struct Case {
@@ -133,7 +135,8 @@ Bitmap* strip(int32_t w, int32_t h, int32_t frames, uint32_t (*pixel)(int32_t x,
 
 TEST(ArtResamplerTest, FramesStayApartFlatAreasStayFlatAndTransparentColourDoesNotBleed) {
     // Frame 0 opaque red, frame 1 opaque blue: no frame borrows from its neighbour.
-    std::unique_ptr<Bitmap> two(strip(8, 8, 2, [](int32_t, int32_t, int32_t f) { return f == 0 ? 0xFFFF0000u : 0xFF0000FFu; }));
+    std::unique_ptr<Bitmap> two(
+        strip(8, 8, 2, [](int32_t, int32_t, int32_t f) { return f == 0 ? 0xFFFF0000u : 0xFF0000FFu; }));
     for (int32_t size : {6, 12, 20}) {
         std::unique_ptr<Bitmap> out(ArtResampler::resample(*two, 2, size, size));
         ASSERT_TRUE(out);
@@ -149,7 +152,8 @@ TEST(ArtResamplerTest, FramesStayApartFlatAreasStayFlatAndTransparentColourDoesN
             }
     }
     // Left half opaque white, right half fully transparent "green": the edge must not turn green.
-    std::unique_ptr<Bitmap> edge(strip(8, 4, 1, [](int32_t x, int32_t, int32_t) { return x < 4 ? 0xFFFFFFFFu : 0x0000FF00u; }));
+    std::unique_ptr<Bitmap> edge(
+        strip(8, 4, 1, [](int32_t x, int32_t, int32_t) { return x < 4 ? 0xFFFFFFFFu : 0x0000FF00u; }));
     std::unique_ptr<Bitmap> out(ArtResampler::resample(*edge, 1, 12, 6));
     ASSERT_TRUE(out);
     for (int32_t x = 0; x < 12; ++x) {

@@ -13,11 +13,11 @@ TEST(DesktopScaleText, XftDpiThenGdkScaleElseNothing) {
         const char* gdk;
         double scale;
     };
-    for (const Case& c : {Case{"Xft.dpi:\t192\n", nullptr, 2.0}, Case{"Xcursor.size: 24\nXft.dpi: 144\n", "3", 1.5},
-                          Case{"Xft.antialias:\t1\nXft.dpi:\t120.5\n", nullptr, 120.5 / 96},
-                          Case{"Xft.dpi:\tbig\n", "2", 2.0}, Case{"Xft.dpi:\t0\n", nullptr, 0.0},
-                          Case{"Xft.dpix:\t192\n", nullptr, 0.0}, Case{nullptr, "2", 2.0}, Case{nullptr, "0", 0.0},
-                          Case{nullptr, "many", 0.0}, Case{nullptr, nullptr, 0.0}, Case{"", "", 0.0}}) {
+    for (const Case& c :
+         {Case{"Xft.dpi:\t192\n", nullptr, 2.0}, Case{"Xcursor.size: 24\nXft.dpi: 144\n", "3", 1.5},
+          Case{"Xft.antialias:\t1\nXft.dpi:\t120.5\n", nullptr, 120.5 / 96}, Case{"Xft.dpi:\tbig\n", "2", 2.0},
+          Case{"Xft.dpi:\t0\n", nullptr, 0.0}, Case{"Xft.dpix:\t192\n", nullptr, 0.0}, Case{nullptr, "2", 2.0},
+          Case{nullptr, "0", 0.0}, Case{nullptr, "many", 0.0}, Case{nullptr, nullptr, 0.0}, Case{"", "", 0.0}}) {
         EXPECT_DOUBLE_EQ(PlatformWindowX11::scaleFrom(c.resources, c.gdk), c.scale)
             << (c.resources ? c.resources : "(none)") << " / " << (c.gdk ? c.gdk : "(none)");
     }
@@ -38,7 +38,8 @@ protected:
         unsigned long items = 0, after = 0;
         unsigned char* data = nullptr;
         if (XGetWindowProperty(display, root, XA_RESOURCE_MANAGER, 0, 1 << 20, False, XA_STRING, &type, &format, &items,
-                               &after, &data) == Success && data) {
+                               &after, &data) == Success &&
+            data) {
             saved.assign(reinterpret_cast<char*>(data), items);
             hadResources = true;
             XFree(data);
@@ -80,7 +81,8 @@ TEST_F(DesktopScale, AHostWithoutAScaleGetsTheDesktops) {
     };
     for (const Case& c : {Case{"Xft.dpi:\t144\n", nullptr, 1302, 761}, Case{"Xft.dpi:\t192\n", "3", 1736, 1014},
                           Case{nullptr, "2", 1736, 1014}, Case{nullptr, nullptr, 868, 507}}) {
-        SCOPED_TRACE(std::string(c.resources ? c.resources : "no Xft.dpi") + ", GDK_SCALE " + (c.gdk ? c.gdk : "unset"));
+        SCOPED_TRACE(std::string(c.resources ? c.resources : "no Xft.dpi") + ", GDK_SCALE " +
+                     (c.gdk ? c.gdk : "unset"));
         if (c.resources) setResources(c.resources);
         else XDeleteProperty(display, root, XA_RESOURCE_MANAGER);
         XSync(display, False);

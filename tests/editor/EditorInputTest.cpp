@@ -13,15 +13,17 @@ struct Point {
 
 // Panel geometry: knobs are 40 x 40 around their centre, faders 11 x 135 with a 30-pixel handle
 // and 105 pixels of travel, list selectors and switches 44 x 16 from their corner.
-constexpr Point kCutoff{42, 396};  // F1Cutoff knob
-constexpr Point kGlide{442, 150};  // Glide knob
+constexpr Point kCutoff{42, 396};                                          // F1Cutoff knob
+constexpr Point kGlide{442, 150};                                          // Glide knob
 constexpr int kMixX = 574, kMixTop = 127, kMixTravel = 105, kHandle = 30;  // Mix1 fader
 const Rect kPlayMode(395, 237, 44, 16);
 constexpr int kPlayModeEntries = 4;
-const Rect kWarm(19, 353, 44, 16);  // F1Warm switch
+const Rect kWarm(19, 353, 44, 16);      // F1Warm switch
 constexpr Point kBackground{820, 480};  // panel without controls
 
-Rect knobRect(Point p) { return Rect(p.x - 20, p.y - 20, 40, 40); }
+Rect knobRect(Point p) {
+    return Rect(p.x - 20, p.y - 20, 40, 40);
+}
 const Rect kMixRect(kMixX - 5, kMixTop, 11, 135);
 
 // A control that holds a continuous value: where it is, and where a press grabs it.
@@ -86,8 +88,8 @@ TEST_F(EditorInput, DragStopsAtTheReleaseAndLaterMovesChangeNothing) {
         const float released = value(index);
         EXPECT_NE(released, before) << "the drag did not move the control";
         const size_t mark = automation.size();
-        glideTo(p.x, p.y + dy, p.x, 500);              // down and away over the panel
-        glideTo(p.x, 500, kGlide.x, kGlide.y);        // over another control
+        glideTo(p.x, p.y + dy, p.x, 500);       // down and away over the panel
+        glideTo(p.x, 500, kGlide.x, kGlide.y);  // over another control
         glideTo(kGlide.x, kGlide.y, kBackground.x, kBackground.y);
         glideTo(kBackground.x, kBackground.y, p.x, 5);  // and up again
         EXPECT_EQ(value(index), released);
@@ -104,8 +106,9 @@ TEST_F(EditorInput, PressOnOneControlAndReleaseOverAnotherEndsTheDrag) {
         const char* name;
         Point at;
     };
-    for (const Target& t : {Target{"Glide knob", kGlide}, Target{"PlayMode selector", {kPlayMode.x + 20, kPlayMode.y + 8}},
-                            Target{"Mix1 fader", {kMixX, kMixTop + 60}}}) {
+    for (const Target& t :
+         {Target{"Glide knob", kGlide}, Target{"PlayMode selector", {kPlayMode.x + 20, kPlayMode.y + 8}},
+          Target{"Mix1 fader", {kMixX, kMixTop + 60}}}) {
         SCOPED_TRACE(t.name);
         moveTo(kCutoff.x, kCutoff.y);
         button(Button1, true);
@@ -155,7 +158,7 @@ TEST_F(EditorInput, DragLeavingTheWindowAndReleasedOutsideEndsThere) {
         const float outside = value(index);
         button(Button1, false);
         const size_t mark = automation.size();
-        glideTo(p.x, 620, 1000, 300);                        // about outside
+        glideTo(p.x, 620, 1000, 300);                      // about outside
         glideTo(1000, 300, kBackground.x, kBackground.y);  // back in over the panel
         glideTo(kBackground.x, kBackground.y, p.x, 5);
         EXPECT_EQ(value(index), outside);
@@ -274,7 +277,8 @@ TEST_F(EditorInput, ListSelectorMenuTakesAChoiceByMouseOrKeysAndClosesOnEscapeOr
         const char* name;
         bool chooses;
     };
-    for (const Case& c : {Case{"mouse", true}, Case{"keys", true}, Case{"Escape", false}, Case{"click outside", false}}) {
+    for (const Case& c :
+         {Case{"mouse", true}, Case{"keys", true}, Case{"Escape", false}, Case{"click outside", false}}) {
         SCOPED_TRACE(c.name);
         XWindowAttributes pane{};
         ASSERT_TRUE(openMenu(kPlayMode, pane)) << "no menu on a click";

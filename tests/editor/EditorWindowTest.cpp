@@ -63,7 +63,9 @@ TEST_F(EditorWindow, OpensAPaintedChildOfTheHostWindowAndClosesIt) {
     XDestroyWindow(display, parent);
 }
 
-int recordingHandler(Display*, XErrorEvent*) { return 0; }
+int recordingHandler(Display*, XErrorEvent*) {
+    return 0;
+}
 
 TEST_F(EditorWindow, BogusParentsFailCleanlyAndLeaveTheErrorHandlerAlone) {
     vst::AEffect* e = createInstance();

@@ -32,7 +32,8 @@ std::vector<uint32_t> readPng(const std::string& path) {
 std::string shot(const std::string& program, const std::string& file) {
     const std::string path = (std::filesystem::temp_directory_path() / file).string();
     std::filesystem::remove(path);
-    const std::string command = std::string("\"") + QV_PANELSHOT_PATH + "\" --program \"" + program + "\" \"" + path + "\"";
+    const std::string command =
+        std::string("\"") + QV_PANELSHOT_PATH + "\" --program \"" + program + "\" \"" + path + "\"";
     return std::system(command.c_str()) == 0 ? path : std::string();
 }
 
@@ -67,7 +68,8 @@ TEST_F(PanelShot, ShowsTheSamePixelsAsTheEditorForTheSameProgram) {
     for (size_t i = 0; i < picture.size(); ++i) {
         bool near = true;
         for (int shift = 0; shift < 24; shift += 8) {
-            const int a = static_cast<int>((picture[i] >> shift) & 0xFF), b = static_cast<int>((editor[i] >> shift) & 0xFF);
+            const int a = static_cast<int>((picture[i] >> shift) & 0xFF),
+                      b = static_cast<int>((editor[i] >> shift) & 0xFF);
             near = near && std::abs(a - b) <= 1;
         }
         if (near) continue;

@@ -73,7 +73,9 @@ protected:
     Window parent = 0;
 };
 
-uint32_t pixelAt(const std::vector<uint32_t>& pixels, int x, int y) { return pixels[static_cast<size_t>(y) * 868 + x]; }
+uint32_t pixelAt(const std::vector<uint32_t>& pixels, int x, int y) {
+    return pixels[static_cast<size_t>(y) * 868 + x];
+}
 
 TEST_F(X11Binding, TilesReachTheWindowWithTheirExactColours) {
     auto* layer = new Layer();
@@ -87,7 +89,7 @@ TEST_F(X11Binding, TilesReachTheWindowWithTheirExactColours) {
     ASSERT_EQ(pixels.size(), 868u * 507u);
     EXPECT_EQ(pixelAt(pixels, 0, 0), 0x204060u);
     EXPECT_EQ(pixelAt(pixels, 867, 506), 0x204060u);
-    EXPECT_EQ(pixelAt(pixels, 100, 100), 0xFF0000u);   // tile edge at 128 lies inside this one
+    EXPECT_EQ(pixelAt(pixels, 100, 100), 0xFF0000u);  // tile edge at 128 lies inside this one
     EXPECT_EQ(pixelAt(pixels, 299, 249), 0xFF0000u);
     EXPECT_EQ(pixelAt(pixels, 300, 250), 0x204060u);
     EXPECT_EQ(pixelAt(pixels, 640, 400), 0x0000FFu);
@@ -130,10 +132,9 @@ TEST_F(X11Binding, XInputBecomesTheViewTreesEvents) {
     }
     XFlush(display);
     pump(60);
-    const std::vector<std::string> expected = {
-        "leftDown 10,20 flags 9", "move 15,25 flags 33", "leftUp 16,26 flags 0", "rightDown 5,6 flags 20",
-        "rightUp 5,6 flags 0",    "wheel 120 mods 2",    "wheel -120 mods 0",    "keyDown 34 mods 0",
-        "keyDown 65 mods 1"};
+    const std::vector<std::string> expected = {"leftDown 10,20 flags 9", "move 15,25 flags 33", "leftUp 16,26 flags 0",
+                                               "rightDown 5,6 flags 20", "rightUp 5,6 flags 0", "wheel 120 mods 2",
+                                               "wheel -120 mods 0",      "keyDown 34 mods 0",   "keyDown 65 mods 1"};
     EXPECT_EQ(log, expected);
 }
 
@@ -143,11 +144,15 @@ struct KeyCase {
 };
 TEST(KeyMapX11, KeysymsBecomeTheVirtualKeysTheControlsExpect) {
     const KeyCase cases[] = {
-        {XK_Left, 0x25},   {XK_Up, 0x26},       {XK_Right, 0x27},  {XK_Down, 0x28},   {XK_Tab, 0x09},
-        {XK_ISO_Left_Tab, 0x09}, {XK_Shift_L, 0x10}, {XK_Shift_R, 0x10}, {XK_Home, 0x24}, {XK_End, 0x23},
-        {XK_Prior, 0x21},  {XK_Next, 0x22},     {XK_Return, 0x0D}, {XK_KP_Enter, 0x0D}, {XK_Escape, 0x1B},
-        {XK_0, 0x30},      {XK_9, 0x39},        {XK_a, 0x41},      {XK_z, 0x5A},      {XK_Q, 0x51},
-        {XK_space, 0x20},  {XK_KP_7, 0x67},     {XK_F5, 0x74},     {XK_eacute, 0},    {XK_VoidSymbol, 0},
+        {XK_Left, 0x25},    {XK_Up, 0x26},       {XK_Right, 0x27},
+        {XK_Down, 0x28},    {XK_Tab, 0x09},      {XK_ISO_Left_Tab, 0x09},
+        {XK_Shift_L, 0x10}, {XK_Shift_R, 0x10},  {XK_Home, 0x24},
+        {XK_End, 0x23},     {XK_Prior, 0x21},    {XK_Next, 0x22},
+        {XK_Return, 0x0D},  {XK_KP_Enter, 0x0D}, {XK_Escape, 0x1B},
+        {XK_0, 0x30},       {XK_9, 0x39},        {XK_a, 0x41},
+        {XK_z, 0x5A},       {XK_Q, 0x51},        {XK_space, 0x20},
+        {XK_KP_7, 0x67},    {XK_F5, 0x74},       {XK_eacute, 0},
+        {XK_VoidSymbol, 0},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(XKeysymToString(c.keysym) ? XKeysymToString(c.keysym) : "?");
@@ -225,15 +230,18 @@ TEST_F(X11Binding, PopupMenusReportTheClickedItemAndNothingWhenDismissed) {
     binding->setIdleCallback([](void* count) { ++*static_cast<int*>(count); }, &ticks);
     pump(30);
     const MenuCase cases[] = {
-        {"a click on the third item chooses it", [](Display* d, Window m, int row) { click(d, m, 30, row * 2 + row / 2); }, 3},
+        {"a click on the third item chooses it",
+         [](Display* d, Window m, int row) { click(d, m, 30, row * 2 + row / 2); }, 3},
         {"a click on the first item chooses it", [](Display* d, Window m, int row) { click(d, m, 30, row / 2); }, 1},
         {"Escape dismisses", [](Display* d, Window m, int) { press(d, m, XK_Escape); }, 0},
         {"a click outside dismisses", [](Display* d, Window m, int) { click(d, m, -40, -40, false); }, 0},
-        {"arrows and Return choose", [](Display* d, Window m, int) {
+        {"arrows and Return choose",
+         [](Display* d, Window m, int) {
              press(d, m, XK_Down);
              press(d, m, XK_Down);
              press(d, m, XK_Return);
-         }, 2},
+         },
+         2},
     };
     std::unique_ptr<NativeMenu> menu(NativeMenu::create());
     menu->appendItem(1, "Saw", nullptr);

@@ -52,9 +52,9 @@ protected:
     }
     // effClose, and forget the instance.
     void closeInstance(vst::AEffect* e) {
-        instances.erase(std::remove_if(instances.begin(), instances.end(),
-                                       [e](const auto& i) { return i->rawEffect() == e; }),
-                        instances.end());
+        instances.erase(
+            std::remove_if(instances.begin(), instances.end(), [e](const auto& i) { return i->rawEffect() == e; }),
+            instances.end());
     }
 
     // A mapped top-level host window with a black background, so anything unpainted reads black.

@@ -111,8 +111,8 @@ protected:
         effect = plugin->rawEffect();
         ASSERT_NE(effect, nullptr);
         if (hostScale() > 0.0f)
-            dispatch(effect, vst::kEffVendorSpecific, vst::kVendorContentScaleIndex, vst::kVendorContentScaleValue, nullptr,
-                     hostScale());
+            dispatch(effect, vst::kEffVendorSpecific, vst::kVendorContentScaleIndex, vst::kVendorContentScaleValue,
+                     nullptr, hostScale());
         vst::ERect* rect = nullptr;
         ASSERT_EQ(dispatch(effect, vst::kEffEditGetRect, 0, 0, &rect), 1);
         ASSERT_NE(rect, nullptr);
@@ -120,7 +120,8 @@ protected:
         kHeight = rect->bottom - rect->top;
         const int screen = DefaultScreen(display);
         if (kWidth + 32 > DisplayWidth(display, screen) || kHeight + 32 > DisplayHeight(display, screen))
-            GTEST_SKIP() << "the screen is smaller than the editor at this zoom; run xvfb-run with -screen 0 2800x1700x24";
+            GTEST_SKIP()
+                << "the screen is smaller than the editor at this zoom; run xvfb-run with -screen 0 2800x1700x24";
         parkPointer();
         hostWindow = makeHostWindow();
         gui = std::thread([this] { guiLoop(); });
@@ -251,8 +252,8 @@ protected:
     }
     // Far outside the host window.
     void parkPointer() {
-        XTestFakeMotionEvent(display, DefaultScreen(display), std::max(1200, kWidth + 200), std::max(1000, kHeight + 200),
-                             CurrentTime);
+        XTestFakeMotionEvent(display, DefaultScreen(display), std::max(1200, kWidth + 200),
+                             std::max(1000, kHeight + 200), CurrentTime);
         XSync(display, False);
     }
 
@@ -295,7 +296,7 @@ protected:
     // Pixels inside `area` (clipped to the window) that differ between a and b, skipping those
     // inside `except` (a control whose own picture may rightly have changed).
     int differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const Rect& area,
-                         const Rect& except = Rect()) {
+                  const Rect& except = Rect()) {
         const Rect r = area.intersection(Rect(0, 0, kWidth, kHeight));
         int n = 0;
         for (int y = r.y; y < r.y + r.height; ++y)
@@ -315,11 +316,14 @@ protected:
                 x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
             }
         if (x1 < 0) return "(nothing)";
-        return "x " + std::to_string(x0) + ".." + std::to_string(x1) + ", y " + std::to_string(y0) + ".." + std::to_string(y1);
+        return "x " + std::to_string(x0) + ".." + std::to_string(x1) + ", y " + std::to_string(y0) + ".." +
+               std::to_string(y1);
     }
     Rect whole() const { return Rect(0, 0, kWidth, kHeight); }
     // Where a control's hover readout can appear: the control and a margin around it.
-    static Rect around(const Rect& control) { return Rect(control.x - 60, control.y - 40, control.width + 160, control.height + 80); }
+    static Rect around(const Rect& control) {
+        return Rect(control.x - 60, control.y - 40, control.width + 160, control.height + 80);
+    }
 
     // The end of every case: the pointer goes away, the host sets every parameter back, and the
     // panel must then read back exactly as it did before the case: no readout, menu or pressed
@@ -360,7 +364,8 @@ protected:
         std::vector<Window> menus;
         for (Window w : childrenOf(DefaultRootWindow(display))) {
             XWindowAttributes a;
-            if (XGetWindowAttributes(display, w, &a) && a.override_redirect && a.map_state == IsViewable) menus.push_back(w);
+            if (XGetWindowAttributes(display, w, &a) && a.override_redirect && a.map_state == IsViewable)
+                menus.push_back(w);
         }
         return menus;
     }
@@ -385,7 +390,8 @@ protected:
 
     Window makeHostWindow() {
         const int screen = DefaultScreen(display);
-        Window w = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(std::max(900, kWidth + 32)),
+        Window w = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0,
+                                       static_cast<unsigned>(std::max(900, kWidth + 32)),
                                        static_cast<unsigned>(std::max(540, kHeight + 33)), 0,
                                        BlackPixel(display, screen), BlackPixel(display, screen));
         XMapWindow(display, w);

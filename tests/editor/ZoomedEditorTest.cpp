@@ -123,7 +123,8 @@ TEST_P(ZoomedEditor, ListSelectorMenuGrowsWithThePanel) {
     // Opens the PlayMode menu at the editor's present level, reads it back and closes it by key.
     auto measure = [this](int level, const char* name) {
         Measured m;
-        const Rect selector(Zoom::scale(395, level), Zoom::scale(237, level), Zoom::scale(44, level), Zoom::scale(16, level));
+        const Rect selector(Zoom::scale(395, level), Zoom::scale(237, level), Zoom::scale(44, level),
+                            Zoom::scale(16, level));
         moveTo(selector.x + selector.width / 2, selector.y + selector.height / 2);
         menuOpen = true;
         button(Button1, true);
@@ -152,7 +153,9 @@ TEST_P(ZoomedEditor, ListSelectorMenuGrowsWithThePanel) {
                         }
                 if (first >= 0) m.inkHeight = std::max(m.inkHeight, last - first + 1);
             }
-            if (m.inkHeight == 0) ADD_FAILURE() << "no text in the menu at " << level << " % (" << pane.width << " x " << pane.height << ")";
+            if (m.inkHeight == 0)
+                ADD_FAILURE() << "no text in the menu at " << level << " % (" << pane.width << " x " << pane.height
+                              << ")";
             XDestroyImage(image);
         }
         tap(XK_Escape);
@@ -172,10 +175,12 @@ TEST_P(ZoomedEditor, ListSelectorMenuGrowsWithThePanel) {
     ASSERT_GT(plain.itemHeight, 0);
     ASSERT_GT(plain.inkHeight, 0);
     const double ratio = level / 100.0;
-    EXPECT_NEAR(zoomed.itemHeight, plain.itemHeight * ratio, 2.0) << "item heights " << zoomed.itemHeight << " and " << plain.itemHeight;
+    EXPECT_NEAR(zoomed.itemHeight, plain.itemHeight * ratio, 2.0)
+        << "item heights " << zoomed.itemHeight << " and " << plain.itemHeight;
     EXPECT_NEAR(zoomed.inkHeight, plain.inkHeight * ratio, 1.0 + plain.inkHeight * ratio * 0.15)
         << "text heights " << zoomed.inkHeight << " and " << plain.inkHeight;
-    EXPECT_NEAR(zoomed.width, plain.width * ratio, plain.width * ratio * 0.15) << "widths " << zoomed.width << " and " << plain.width;
+    EXPECT_NEAR(zoomed.width, plain.width * ratio, plain.width * ratio * 0.15)
+        << "widths " << zoomed.width << " and " << plain.width;
 }
 
 // Knobs take 120 pixels of pointer travel for their range at every level: the same hand movement
@@ -277,7 +282,8 @@ TEST_P(ZoomedEditor, MidiProgramChangeShowsItsNameWithinATick) {
     });
     waitIdle(120);  // two timer ticks at most
     EXPECT_EQ(program(), 20);
-    EXPECT_EQ(crop(shot(), nameArea()), shown20) << "the strip does not show program 20; see " << save(shot(), "midi program");
+    EXPECT_EQ(crop(shot(), nameArea()), shown20)
+        << "the strip does not show program 20; see " << save(shot(), "midi program");
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ZoomedEditor, ::testing::Values(150, 200),

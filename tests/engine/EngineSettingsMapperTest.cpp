@@ -25,21 +25,36 @@ struct MapperFixture {
     EngineSettings engine;
 };
 
-float voicesOf(const EngineSettings& e) { return static_cast<float>(e.voiceCount); }
-float playModeOf(const EngineSettings& e) { return static_cast<float>(e.playMode); }
+float voicesOf(const EngineSettings& e) {
+    return static_cast<float>(e.voiceCount);
+}
+float playModeOf(const EngineSettings& e) {
+    return static_cast<float>(e.playMode);
+}
 template <int slot>
-float chordOffsetOf(const EngineSettings& e) { return static_cast<float>(e.chordOffsets[slot]); }
-float chorusOnOf(const EngineSettings& e) { return e.chorusOn ? 1.0f : 0.0f; }
-float chorusRateOf(const EngineSettings& e) { return e.chorusRate; }
-float chorusDepthOf(const EngineSettings& e) { return e.chorusDepth; }
+float chordOffsetOf(const EngineSettings& e) {
+    return static_cast<float>(e.chordOffsets[slot]);
+}
+float chorusOnOf(const EngineSettings& e) {
+    return e.chorusOn ? 1.0f : 0.0f;
+}
+float chorusRateOf(const EngineSettings& e) {
+    return e.chorusRate;
+}
+float chorusDepthOf(const EngineSettings& e) {
+    return e.chorusDepth;
+}
 
 }  // namespace
 
 TEST(EngineSettingsMapper, ParametersReachTheEngineSettingsInTheirUnits) {
     constexpr float off = static_cast<float>(MonoRenderer::kChordSlotOff);
     struct Case {
-        const char* name; int param; float normalized;
-        float (*field)(const EngineSettings&); float expected;
+        const char* name;
+        int param;
+        float normalized;
+        float (*field)(const EngineSettings&);
+        float expected;
     };
     const Case cases[] = {
         {"Voices \"1\"", kVoices, 0.0f, voicesOf, 1.0f},
@@ -63,13 +78,17 @@ TEST(EngineSettingsMapper, ParametersReachTheEngineSettingsInTheirUnits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MapperFixture f;
-        EXPECT_NEAR(c.field(f.set(c.param, c.normalized)), c.expected,
-                    1e-4f * std::fabs(c.expected) + 1e-6f);
+        EXPECT_NEAR(c.field(f.set(c.param, c.normalized)), c.expected, 1e-4f * std::fabs(c.expected) + 1e-6f);
     }
 }
 
 TEST(EngineSettingsMapper, TriggerModeIsLegatoAndGlide) {
-    struct Case { const char* name; int trigMode; bool legato; MonoRenderer::GlideMode glide; };
+    struct Case {
+        const char* name;
+        int trigMode;
+        bool legato;
+        MonoRenderer::GlideMode glide;
+    };
     const Case cases[] = {
         {"Stacc./Glide", 0, false, MonoRenderer::kGlideAlways},
         {"Leg./Glide", 1, true, MonoRenderer::kGlideAlways},

@@ -35,7 +35,11 @@ TEST(Envelope, AttackReachesFullLevelOnTheFourthTick) {
 }
 
 TEST(Envelope, ReleaseEndsBelowTheThresholdAndStaysAtZero) {
-    const struct { const char* name; float start; int ticksToOff; } cases[] = {
+    const struct {
+        const char* name;
+        float start;
+        int ticksToOff;
+    } cases[] = {
         // 1 x 0.69572^n < 0.0001 first at n = 26 (ln 10^4 / -ln 0.69572 = 25.39).
         {"from full level", 1.0f, 26},
         {"from below the threshold", 0.00009f, 1},
@@ -87,8 +91,10 @@ TEST(Envelope, GateOnStopAndReset) {
 }
 
 TEST(FloorToInt, RoundsDownInEveryRoundingMode) {
-    const struct { float in; int out; } cases[] = {
-        {2.7f, 2}, {2.0f, 2}, {0.0f, 0}, {-0.5f, -1}, {-1.0f, -1}, {-1.2f, -2}, {-2047.99f, -2048}};
+    const struct {
+        float in;
+        int out;
+    } cases[] = {{2.7f, 2}, {2.0f, 2}, {0.0f, 0}, {-0.5f, -1}, {-1.0f, -1}, {-1.2f, -2}, {-2047.99f, -2048}};
     const int saved = std::fegetround();
     for (int mode : {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
         std::fesetround(mode);

@@ -9,8 +9,7 @@
 
 class EventList final : public EngineEventSource {
 public:
-    void push(std::int32_t frameOffset, EngineEventKind kind, std::int32_t data1,
-              std::int32_t data2) {
+    void push(std::int32_t frameOffset, EngineEventKind kind, std::int32_t data1, std::int32_t data2) {
         events.push_back(EngineEvent{frameOffset, kind, data1, data2});
     }
     bool nextTime(std::int32_t& frameOffset) const override {

@@ -10,7 +10,10 @@
 class FakeVoice : public AbstractVoice {
 public:
     void setRate(int r) override { rate = r; }
-    void kill() override { state = VoiceState::Free; ++kills; }
+    void kill() override {
+        state = VoiceState::Free;
+        ++kills;
+    }
     void noteOn(int n, int v) override {
         note = n;
         velocity = v;

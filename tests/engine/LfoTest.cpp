@@ -13,7 +13,11 @@ namespace {
 // At a rate of 128 Hz a tick lasts exactly 0.25 s, so 1 Hz steps a quarter cycle per tick:
 // the ticks land on u = 0.25, 0.5, 0.75, 0.
 TEST(Lfo, WavesAtTheQuarterPoints) {
-    const struct { const char* name; int wave; float at[4]; } cases[] = {
+    const struct {
+        const char* name;
+        int wave;
+        float at[4];
+    } cases[] = {
         {"sine", Lfo::kSine, {1.0f, 0.0f, -1.0f, 0.0f}},
         {"triangle", Lfo::kTriangle, {-1.0f, 0.0f, 1.0f, 0.0f}},
         {"square", Lfo::kSquare, {1.0f, 1.0f, -1.0f, 1.0f}},
@@ -39,7 +43,10 @@ TEST(Lfo, WavesAtTheQuarterPoints) {
 
 // The vibrato range, 0.05 to 50 Hz, at two doubled rates: a triangle's period in ticks.
 TEST(Lfo, RateSetsThePeriod) {
-    const struct { int rate; float hz; } cases[] = {{88200, 0.05f}, {88200, 5.0f}, {88200, 50.0f}, {96000, 5.0f}};
+    const struct {
+        int rate;
+        float hz;
+    } cases[] = {{88200, 0.05f}, {88200, 5.0f}, {88200, 50.0f}, {96000, 5.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hz);
         RandomSource random;

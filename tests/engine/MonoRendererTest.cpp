@@ -59,8 +59,12 @@ TEST(MonoRenderer, LastPressedKeyStillDownWins) {
 TEST(MonoRenderer, TriggerModesChooseLegatoAndGlide) {
     // A note after silence, then a second key while the first is held.
     struct Case {
-        const char* name; bool legato; int glideMode;
-        bool firstGlides; bool secondGlides; bool secondRetriggers;
+        const char* name;
+        bool legato;
+        int glideMode;
+        bool firstGlides;
+        bool secondGlides;
+        bool secondRetriggers;
     };
     const Case cases[] = {
         {"Stacc./Glide", false, MonoRenderer::kGlideAlways, true, true, true},

@@ -12,7 +12,10 @@ namespace {
 
 // The sum of two uniform values in [-level, level): range +-2 level, variance 2 level^2 / 3.
 TEST(NoiseSource, LevelFollowsTheRate) {
-    const struct { int rate; double level; } cases[] = {{88200, 1.4}, {44100, 0.7}, {192000, 0.7 * 192000 / 44100}};
+    const struct {
+        int rate;
+        double level;
+    } cases[] = {{88200, 1.4}, {44100, 0.7}, {192000, 0.7 * 192000 / 44100}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rate);
         RandomSource random;

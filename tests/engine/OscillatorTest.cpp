@@ -40,9 +40,13 @@ std::vector<float> tailFrom(const std::vector<float>& s, size_t skip) {
 }
 
 TEST_F(OscillatorTest, PitchFollowsTheIncrementExactly) {
-    const struct { const char* name; int wave; } waves[] = {
-        {"saw", Oscillator::kSaw}, {"pulse", Oscillator::kPulse},
-        {"triangle", Oscillator::kTriangle}, {"sine", Oscillator::kSine}};
+    const struct {
+        const char* name;
+        int wave;
+    } waves[] = {{"saw", Oscillator::kSaw},
+                 {"pulse", Oscillator::kPulse},
+                 {"triangle", Oscillator::kTriangle},
+                 {"sine", Oscillator::kSine}};
     for (const auto& w : waves) {
         SCOPED_TRACE(w.name);
         Oscillator osc(kRate, nullptr, random);
@@ -61,7 +65,11 @@ TEST_F(OscillatorTest, EachWaveformHasItsHarmonics) {
     auto square = [](int k) { return k % 2 ? 2.0 / (kPi * k) : 0.0; };
     auto triangle = [](int k) { return k % 2 ? 4.0 / (kPi * kPi * k * k) : 0.0; };
     auto sine = [](int k) { return k == 1 ? 0.5 : 0.0; };
-    const struct { const char* name; int wave; double (*amplitude)(int); } cases[] = {
+    const struct {
+        const char* name;
+        int wave;
+        double (*amplitude)(int);
+    } cases[] = {
         {"saw: every harmonic, 1/k", Oscillator::kSaw, saw},
         {"pulse 0.5: odd harmonics only", Oscillator::kPulse, square},
         {"triangle: odd harmonics, 1/k^2", Oscillator::kTriangle, triangle},
@@ -92,7 +100,11 @@ TEST_F(OscillatorTest, EachWaveformHasItsHarmonics) {
 TEST_F(OscillatorTest, HighWavesAliasStayFarBelowTheFundamental) {
     const int n = 16384, bin = 778;
     const double binHz = static_cast<double>(kRate) / n;
-    const struct { const char* name; int wave; double maxOtherDb, maxWorstDb; } cases[] = {
+    const struct {
+        const char* name;
+        int wave;
+        double maxOtherDb, maxWorstDb;
+    } cases[] = {
         {"saw", Oscillator::kSaw, -50.0, -60.0},            // measured -56.6 and -68.6 dB
         {"pulse 0.5", Oscillator::kPulse, -53.0, -62.0},    // measured -59.5 and -68.6 dB
         {"triangle", Oscillator::kTriangle, -75.0, -85.0},  // measured -80.8 and -92.1 dB
@@ -102,8 +114,8 @@ TEST_F(OscillatorTest, HighWavesAliasStayFarBelowTheFundamental) {
         Oscillator osc(kRate, nullptr, random);
         osc.setWave(c.wave);
         osc.setFrequency(static_cast<float>(bin * binHz));
-        const auto split = measure::splitHarmonics(
-            measure::powerSpectrum(tailFrom(renderOsc(osc, n + 64), 64)), bin, binHz, 20000.0);
+        const auto split =
+            measure::splitHarmonics(measure::powerSpectrum(tailFrom(renderOsc(osc, n + 64), 64)), bin, binHz, 20000.0);
         EXPECT_LT(split.otherDb, c.maxOtherDb);
         EXPECT_LT(split.worstOtherDb, c.maxWorstDb);
         RecordProperty(std::string(c.name) + " aliasBelow20kHzDb", std::to_string(split.otherDb));
@@ -159,7 +171,13 @@ TEST_F(OscillatorTest, PulseWidthChangeMovesTheEdgeLinearlyAcrossTheBlock) {
 TEST_F(OscillatorTest, HardSyncLocksTheSlaveToTheMastersPeriod) {
     const int n = 8192, bin = 50;
     const double binHz = static_cast<double>(kRate) / n;
-    const struct { const char* name; int wave; double ratio; float width; double maxOtherDb; } cases[] = {
+    const struct {
+        const char* name;
+        int wave;
+        double ratio;
+        float width;
+        double maxOtherDb;
+    } cases[] = {
         {"sync saw", Oscillator::kSyncSaw, 1.37, 0.5f, -60.0},
         {"sync saw, slave at 9.3 kHz", Oscillator::kSyncSaw, 17.3, 0.5f, -50.0},
         {"sync pulse", Oscillator::kSyncPulse, 1.37, 0.4f, -60.0},
@@ -241,7 +259,8 @@ TEST_F(OscillatorTest, UnheardBlocksLeaveTheSameStateAsFullOnes) {
             full.render(a.data(), 32);
             skipping.render(b.data(), 32, heard);
             if (!heard) continue;
-            for (int i = 0; i < 32; ++i) ASSERT_EQ(a[static_cast<size_t>(i)], b[static_cast<size_t>(i)]) << block << ' ' << i;
+            for (int i = 0; i < 32; ++i)
+                ASSERT_EQ(a[static_cast<size_t>(i)], b[static_cast<size_t>(i)]) << block << ' ' << i;
         }
         EXPECT_EQ(full.currentPhase(), skipping.currentPhase());
     }
@@ -249,7 +268,11 @@ TEST_F(OscillatorTest, UnheardBlocksLeaveTheSameStateAsFullOnes) {
 
 // Frequencies beyond what 32 bits of phase can step, or nonsense, give bounded output.
 TEST_F(OscillatorTest, OutOfRangeFrequenciesStayBounded) {
-    const struct { const char* name; float hz; std::uint32_t increment; } cases[] = {
+    const struct {
+        const char* name;
+        float hz;
+        std::uint32_t increment;
+    } cases[] = {
         {"at the rate", 88200.0f, 0xFFFFFFFFu},
         {"far above the rate", 1e12f, 0xFFFFFFFFu},
         {"negative", -5.0f, 0u},

@@ -15,9 +15,7 @@ constexpr int C = 60, D = 62, E = 64, F = 65, G = 67;
 
 // A renderer over twelve fakes whose events are applied at once.
 struct PolyFixture {
-    explicit PolyFixture(int voiceCount) : renderer(44100, 2, bank.pointers, 12) {
-        renderer.setVoiceCount(voiceCount);
-    }
+    explicit PolyFixture(int voiceCount) : renderer(44100, 2, bank.pointers, 12) { renderer.setVoiceCount(voiceCount); }
     void send(EngineEventKind kind, int data1, int data2 = 0) {
         queue.push(0, kind, data1, data2);
         float l[64], r[64];
@@ -98,7 +96,7 @@ TEST(PolyRenderer, SustainPedalHoldsReleasedKeysUntilItGoesUp) {
     PolyFixture p(12);
     p.press(C);  // held through the pedal
     p.pedal(true);
-    p.press(D), p.release(D);  // let go under the pedal
+    p.press(D), p.release(D);              // let go under the pedal
     p.press(E), p.release(E), p.press(E);  // let go, then pressed again
     EXPECT_EQ(p.v(p.voiceOf(D)).state, VoiceState::GateOn);
     EXPECT_EQ(p.v(p.voiceOf(D)).noteOffs, 0);
@@ -130,7 +128,12 @@ TEST(PolyRenderer, AllNotesOffReleasesHeldVoicesAndResetsTheirControllers) {
 }
 
 TEST(PolyRenderer, ControllersAreScaledAndReachAllTwelveVoices) {
-    struct Case { const char* name; EngineEventKind kind; int value; float expected; };
+    struct Case {
+        const char* name;
+        EngineEventKind kind;
+        int value;
+        float expected;
+    };
     const Case cases[] = {
         {"bend full up reaches exactly 1", EngineEventKind::PitchBend, 8191, 1.0f},
         {"bend full down", EngineEventKind::PitchBend, -8192, -1.0f},
@@ -145,9 +148,9 @@ TEST(PolyRenderer, ControllersAreScaledAndReachAllTwelveVoices) {
         PolyFixture p(2);  // only two active, all twelve told
         p.send(c.kind, c.value);
         for (int i = 0; i < 12; ++i) {
-            const float got = c.kind == EngineEventKind::PitchBend ? p.v(i).bend
-                            : c.kind == EngineEventKind::ModWheel  ? p.v(i).wheel
-                                                        : p.v(i).pressure;
+            const float got = c.kind == EngineEventKind::PitchBend  ? p.v(i).bend
+                              : c.kind == EngineEventKind::ModWheel ? p.v(i).wheel
+                                                                    : p.v(i).pressure;
             EXPECT_EQ(got, c.expected);
         }
     }

@@ -37,7 +37,9 @@ inline double acPower(const std::vector<float>& s) {
     return sum / static_cast<double>(s.size());
 }
 
-inline double dB(double ratio) { return 20.0 * std::log10(ratio); }
+inline double dB(double ratio) {
+    return 20.0 * std::log10(ratio);
+}
 
 // Frequency from the rising zero crossings (linearly interpolated), fitted by least squares
 // over all of them so the interpolation error of single crossings averages out.
@@ -70,7 +72,10 @@ inline std::vector<double> powerSpectrum(const std::vector<float>& s) {
         size_t bit = n >> 1;
         for (; j & bit; bit >>= 1) j ^= bit;
         j ^= bit;
-        if (i < j) { std::swap(re[i], re[j]); std::swap(im[i], im[j]); }
+        if (i < j) {
+            std::swap(re[i], re[j]);
+            std::swap(im[i], im[j]);
+        }
     }
     for (size_t len = 2; len <= n; len <<= 1) {
         const double a = -2.0 * kPi / static_cast<double>(len);
@@ -79,8 +84,10 @@ inline std::vector<double> powerSpectrum(const std::vector<float>& s) {
                 const double wr = std::cos(a * k), wi = std::sin(a * k);
                 const size_t u = i + k, v = u + len / 2;
                 const double xr = re[v] * wr - im[v] * wi, xi = re[v] * wi + im[v] * wr;
-                re[v] = re[u] - xr; im[v] = im[u] - xi;
-                re[u] += xr; im[u] += xi;
+                re[v] = re[u] - xr;
+                im[v] = im[u] - xi;
+                re[u] += xr;
+                im[u] += xi;
             }
     }
     std::vector<double> p(n / 2 + 1);
@@ -91,9 +98,9 @@ inline std::vector<double> powerSpectrum(const std::vector<float>& s) {
 // Splits a spectrum below maxHz into the harmonics of the fundamental at bin f0Bin (each
 // +-5 bins wide) and everything else, leaving out DC. Levels relative to the fundamental.
 struct HarmonicSplit {
-    double otherDb;        // all non-harmonic power
-    double worstOtherDb;   // the largest non-harmonic bin
-    double otherToTotalDb; // all non-harmonic power against all power below maxHz (no DC)
+    double otherDb;         // all non-harmonic power
+    double worstOtherDb;    // the largest non-harmonic bin
+    double otherToTotalDb;  // all non-harmonic power against all power below maxHz (no DC)
 };
 inline HarmonicSplit splitHarmonics(const std::vector<double>& p, double f0Bin, double binHz, double maxHz) {
     const int halfWidth = 5;
@@ -109,13 +116,15 @@ inline HarmonicSplit splitHarmonics(const std::vector<double>& p, double f0Bin, 
     const long f0 = std::lround(f0Bin);
     for (long b = f0 - halfWidth; b <= f0 + halfWidth; ++b) fundamental += p[static_cast<size_t>(b)];
     for (size_t b = 0; b < top; ++b)
-        if (!harmonic[b]) { other += p[b]; worst = std::max(worst, p[b]); }
+        if (!harmonic[b]) {
+            other += p[b];
+            worst = std::max(worst, p[b]);
+        }
     // The window spreads a pure component over about 4 bins; the peak bin of the fundamental
     // holds the share below, so single bins compare with it.
     double peak = 0.0;
     for (long b = f0 - halfWidth; b <= f0 + halfWidth; ++b) peak = std::max(peak, p[static_cast<size_t>(b)]);
-    return {10.0 * std::log10(std::max(other, 1e-300) / fundamental),
-            10.0 * std::log10(std::max(worst, 1e-300) / peak),
+    return {10.0 * std::log10(std::max(other, 1e-300) / fundamental), 10.0 * std::log10(std::max(worst, 1e-300) / peak),
             10.0 * std::log10(std::max(other, 1e-300) / total)};
 }
 

@@ -69,9 +69,7 @@ struct EngineFixture {
 
 // The engine behind the plug-in's parameters, as the plug-in builds it.
 struct MappedEngineFixture {
-    MappedEngineFixture() : mapper(params), engine(mapper, queue) {
-        engine.setSampleRate(44100.0f);
-    }
+    MappedEngineFixture() : mapper(params), engine(mapper, queue) { engine.setSampleRate(44100.0f); }
     // Host write followed by the engine's per-block pick-up.
     void set(int index, float normalized) {
         params.parameter(index).setFromHost(normalized);
@@ -88,41 +86,41 @@ struct MappedEngineFixture {
 
 TEST(SynthEngine, ParametersReachTheVoiceSettingsInTheirUnits) {
     struct Case {
-        const char* name; int param; float normalized;
-        float (*field)(const VoiceParams&); float expected;
+        const char* name;
+        int param;
+        float normalized;
+        float (*field)(const VoiceParams&);
+        float expected;
     };
     const Case cases[] = {
-        {"PW1 50 % of 0..50 is a duty factor of 0.5", kPW1, 0.5f,
-         [](const VoiceParams& v) { return v.pulseWidth[0]; }, 0.5f},
+        {"PW1 50 % of 0..50 is a duty factor of 0.5", kPW1, 0.5f, [](const VoiceParams& v) { return v.pulseWidth[0]; },
+         0.5f},
         {"Mix3 200 is level 2", kMix3, 1.0f, [](const VoiceParams& v) { return v.mixOsc[2]; }, 2.0f},
-        {"Tune2 top is +24 semitones", kTune2, 1.0f,
-         [](const VoiceParams& v) { return static_cast<float>(v.tune[1]); }, 24.0f},
+        {"Tune2 top is +24 semitones", kTune2, 1.0f, [](const VoiceParams& v) { return static_cast<float>(v.tune[1]); },
+         24.0f},
         {"Fine1 bottom is -50 cents", kFine1, 0.0f, [](const VoiceParams& v) { return v.fine[0]; }, -50.0f},
         {"F2Reso 110 is 1.1", kF2Reso, 1.0f, [](const VoiceParams& v) { return v.resonance[1]; }, 1.1f},
         {"F1Vel -10 halves to -5", kF1Vel, 0.0f, [](const VoiceParams& v) { return v.velAmount[0]; }, -5.0f},
-        {"DistDrive 1.5 is 10^1.5", kDistDrive, 1.0f,
-         [](const VoiceParams& v) { return v.shaperDrive; }, 31.622777f},
-        {"VCAAtt middle is 10 ms (log -1)", kVCAAtt, 0.5f,
-         [](const VoiceParams& v) { return v.ampEnvTimes.attack; }, -1.0f},
-        {"ModRel top is 10 s (log 1)", kModRel, 1.0f,
-         [](const VoiceParams& v) { return v.modEnvTimes.release; }, 1.0f},
-        {"VCFSus is the level itself", kVCFSus, 0.25f,
-         [](const VoiceParams& v) { return v.filterEnvTimes.sustain; }, 0.25f},
+        {"DistDrive 1.5 is 10^1.5", kDistDrive, 1.0f, [](const VoiceParams& v) { return v.shaperDrive; }, 31.622777f},
+        {"VCAAtt middle is 10 ms (log -1)", kVCAAtt, 0.5f, [](const VoiceParams& v) { return v.ampEnvTimes.attack; },
+         -1.0f},
+        {"ModRel top is 10 s (log 1)", kModRel, 1.0f, [](const VoiceParams& v) { return v.modEnvTimes.release; }, 1.0f},
+        {"VCFSus is the level itself", kVCFSus, 0.25f, [](const VoiceParams& v) { return v.filterEnvTimes.sustain; },
+         0.25f},
         {"Glide 0.25 is 10 ms", kGlide, 0.25f, [](const VoiceParams& v) { return v.glideTime; }, 0.01f},
         {"VibRate 0 is log factor -2", kVibRate, 0.0f, [](const VoiceParams& v) { return v.vibRate; }, -2.0f},
         {"Analog 2 is 6", kAnalog, 1.0f, [](const VoiceParams& v) { return v.analog; }, 6.0f},
         {"VCAAmount 200 is 1", kVCAAmount, 1.0f, [](const VoiceParams& v) { return v.ampAmount; }, 1.0f},
-        {"F1Warm on", kF1Warm, 1.0f,
-         [](const VoiceParams& v) { return static_cast<float>(v.filterWarm[0]); }, 1.0f},
+        {"F1Warm on", kF1Warm, 1.0f, [](const VoiceParams& v) { return static_cast<float>(v.filterWarm[0]); }, 1.0f},
         {"VCAWarm off", kVCAWarm, 0.0f, [](const VoiceParams& v) { return static_cast<float>(v.ampWarm); }, 0.0f},
-        {"ResetMode Reset", kResetMode, 1.0f,
-         [](const VoiceParams& v) { return static_cast<float>(v.hardReset); }, 1.0f},
+        {"ResetMode Reset", kResetMode, 1.0f, [](const VoiceParams& v) { return static_cast<float>(v.hardReset); },
+         1.0f},
         {"Routing last", kRouting, 1.0f, [](const VoiceParams& v) { return static_cast<float>(v.routing); }, 4.0f},
         {"ModPitch3 bottom", kModPitch3, 0.0f, [](const VoiceParams& v) { return v.modPitch3; }, -2.0f},
         // The rest of the table, each away from its default so a crossed wire shows.
         {"PWM2 20 of 50", kPWM2, 0.4f, [](const VoiceParams& v) { return v.pwmDepth[1]; }, 0.4f},
-        {"Wave3 step 4 is Sync Saw", kWave3, 0.8f,
-         [](const VoiceParams& v) { return static_cast<float>(v.wave[2]); }, 4.0f},
+        {"Wave3 step 4 is Sync Saw", kWave3, 0.8f, [](const VoiceParams& v) { return static_cast<float>(v.wave[2]); },
+         4.0f},
         {"Fine3 +25 cents", kFine3, 0.75f, [](const VoiceParams& v) { return v.fine[2]; }, 25.0f},
         {"MixRMod 50 is 0.5", kMixRMod, 0.25f, [](const VoiceParams& v) { return v.mixRing; }, 0.5f},
         {"MixNoise 150 is 1.5", kMixNoise, 0.75f, [](const VoiceParams& v) { return v.mixNoise; }, 1.5f},
@@ -139,8 +137,7 @@ TEST(SynthEngine, ParametersReachTheVoiceSettingsInTheirUnits) {
          [](const VoiceParams& v) { return static_cast<float>(v.filterMode[0]); }, 2.0f},
         {"F2Mode step 4 is HP12", kF2Mode, 0.8f,
          [](const VoiceParams& v) { return static_cast<float>(v.filterMode[1]); }, 4.0f},
-        {"F2Warm on", kF2Warm, 1.0f,
-         [](const VoiceParams& v) { return static_cast<float>(v.filterWarm[1]); }, 1.0f},
+        {"F2Warm on", kF2Warm, 1.0f, [](const VoiceParams& v) { return static_cast<float>(v.filterWarm[1]); }, 1.0f},
         {"DistMode step 3 is Clip", kDistMode, 0.6f,
          [](const VoiceParams& v) { return static_cast<float>(v.shaperMode); }, 3.0f},
         {"VCADec top is 10 s", kVCADec, 1.0f, [](const VoiceParams& v) { return v.ampEnvTimes.decay; }, 1.0f},
@@ -154,8 +151,8 @@ TEST(SynthEngine, ParametersReachTheVoiceSettingsInTheirUnits) {
         {"ModSus 0.6", kModSus, 0.6f, [](const VoiceParams& v) { return v.modEnvTimes.sustain; }, 0.6f},
         {"VibDepth 0.3", kVibDepth, 0.3f, [](const VoiceParams& v) { return v.vibDepth; }, 0.3f},
         {"VibWheel 0.8", kVibWheel, 0.8f, [](const VoiceParams& v) { return v.vibWheel; }, 0.8f},
-        {"LFOWave step 5 is Noise", kLFOWave, 1.0f,
-         [](const VoiceParams& v) { return static_cast<float>(v.lfoWave); }, 5.0f},
+        {"LFOWave step 5 is Noise", kLFOWave, 1.0f, [](const VoiceParams& v) { return static_cast<float>(v.lfoWave); },
+         5.0f},
         {"LFORate top is log factor 1", kLFORate, 1.0f, [](const VoiceParams& v) { return v.lfoRate; }, 1.0f},
         {"LFOPitch2 0.2", kLFOPitch2, 0.2f, [](const VoiceParams& v) { return v.lfoPitch2; }, 0.2f},
         {"LFOPitch3 0.3", kLFOPitch3, 0.3f, [](const VoiceParams& v) { return v.lfoPitch3; }, 0.3f},
@@ -210,7 +207,12 @@ TEST(SynthEngine, PlayModeChoosesRendererAndVoices) {
 
 TEST(SynthEngine, TriggerModeSetsLegatoAndGlide) {
     // Mono, key 60 then 72 held: a glide shows as the pitch still between the two notes.
-    struct Case { const char* name; bool legato; MonoRenderer::GlideMode glide; bool glides; };
+    struct Case {
+        const char* name;
+        bool legato;
+        MonoRenderer::GlideMode glide;
+        bool glides;
+    };
     const Case cases[] = {
         {"Stacc./Glide", false, MonoRenderer::kGlideAlways, true},
         {"Leg./Finger", true, MonoRenderer::kGlideFingered, true},
@@ -236,7 +238,12 @@ TEST(SynthEngine, TriggerModeSetsLegatoAndGlide) {
 }
 
 TEST(SynthEngine, SampleRateReachesVoicesAndIgnoresNonsense) {
-    struct Case { const char* name; float rate; int expectedHost; int expectedDoubled; };
+    struct Case {
+        const char* name;
+        float rate;
+        int expectedHost;
+        int expectedDoubled;
+    };
     const Case cases[] = {
         {"48 kHz", 48000.0f, 48000, 96000},
         {"fraction truncated", 44100.7f, 44100, 88200},
@@ -294,7 +301,8 @@ TEST(SynthEngine, SamplesDoNotDependOnTheCallersRoundingMode) {
             for (int key : {48, 55, 64}) queue.push(0, EngineEventKind::Note, key, 100);
             constexpr int kFrames = 4096;
             std::vector<float> in(kFrames), l(kFrames), r(kFrames);
-            for (int i = 0; i < kFrames; ++i) in[static_cast<std::size_t>(i)] = 0.3f * std::sin(0.05f * static_cast<float>(i));
+            for (int i = 0; i < kFrames; ++i)
+                in[static_cast<std::size_t>(i)] = 0.3f * std::sin(0.05f * static_cast<float>(i));
             const float* ins[2] = {in.data(), in.data()};
             float* outs[2] = {l.data(), r.data()};
             ASSERT_EQ(std::fesetround(mode), 0);

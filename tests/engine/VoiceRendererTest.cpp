@@ -23,7 +23,11 @@ int firstSounding(const std::vector<float>& s) {
 // A note at host frame F sounds from the first control block (32 doubled-rate samples) that
 // starts after sample 2F, for any host block size; blocks above 8176 frames take two passes.
 TEST(VoiceRenderer, NoteStartsAtFirstControlBlockAfterItsFrame) {
-    struct Case { const char* name; int frame; int expectedSample; };
+    struct Case {
+        const char* name;
+        int frame;
+        int expectedSample;
+    };
     const Case cases[] = {
         {"frame 0", 0, 32},
         {"frame 20 (sample 40)", 20, 64},
@@ -45,8 +49,7 @@ TEST(VoiceRenderer, NoteStartsAtFirstControlBlockAfterItsFrame) {
                 // The host passes each event in the block that contains its frame.
                 if (c.frame >= start && c.frame < start + n)
                     queue.push(c.frame - start, EngineEventKind::Note, 60, 100);
-                renderer.renderVoices(queue, left.data() + 2 * start, right.data() + 2 * start,
-                                      nullptr, n);
+                renderer.renderVoices(queue, left.data() + 2 * start, right.data() + 2 * start, nullptr, n);
             }
             EXPECT_EQ(firstSounding(left), c.expectedSample);
             EXPECT_TRUE(queue.empty());
@@ -91,8 +94,7 @@ TEST(VoiceRenderer, OutputIsIndependentOfHostBlockSize) {
             for (int i = 0; i < 6; ++i)
                 if (noteFrames[i] >= start && noteFrames[i] < start + n)
                     queue.push(noteFrames[i] - start, EngineEventKind::Note, 50 + i, 100);
-            renderer.renderVoices(queue, left.data() + 2 * start, right.data() + 2 * start,
-                                  nullptr, n);
+            renderer.renderVoices(queue, left.data() + 2 * start, right.data() + 2 * start, nullptr, n);
         }
         return left;
     };
@@ -125,7 +127,12 @@ TEST(VoiceRenderer, VoicesReadTheExternalInputAtTheirControlBlock) {
 }
 
 TEST(VoiceRenderer, EqualPowerPanClampedToTheSides) {
-    struct Case { const char* name; float pan; float left; float right; };
+    struct Case {
+        const char* name;
+        float pan;
+        float left;
+        float right;
+    };
     const Case cases[] = {
         {"centre", 0.0f, std::sqrt(0.5f), std::sqrt(0.5f)},
         {"hard left", -1.0f, 1.0f, 0.0f},
@@ -157,7 +164,7 @@ TEST(VoiceRenderer, FreeVoicesTickAndSoundingVoicesRender) {
     queue.push(0, EngineEventKind::Note, 67, 100);
     std::vector<float> l(128), r(128);
     renderer.renderVoices(queue, l.data(), r.data(), nullptr, 64);  // four control blocks
-    EXPECT_EQ(pass.advances, 4);  // the shared state once per control block
+    EXPECT_EQ(pass.advances, 4);                                    // the shared state once per control block
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(bank.voices[i].renders, 3) << i;
         EXPECT_EQ(bank.voices[i].idleTicks, 1) << i;

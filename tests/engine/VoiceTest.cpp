@@ -96,11 +96,15 @@ double semitonesAboveA4(const Voice& v, int j, int rate) {
 }
 
 TEST(Voice, SharedStateTurnsTimesIntoCoefficientsAtTheVoiceRate) {
-    const struct { int rate; float time; float coefficient; } cases[] = {
-        {88200, -3.0f, 0.30428f},      // 1 - exp(-1 / 2.75625)
-        {88200, 0.0f, 3.62753e-4f},    // 1 - exp(-1 / 2756.25)
-        {88200, 1.0f, 3.628067e-5f},   // 1 - exp(-1 / 27562.5)
-        {96000, -3.0f, 0.283469f},     // 1 - exp(-1 / 3)
+    const struct {
+        int rate;
+        float time;
+        float coefficient;
+    } cases[] = {
+        {88200, -3.0f, 0.30428f},     // 1 - exp(-1 / 2.75625)
+        {88200, 0.0f, 3.62753e-4f},   // 1 - exp(-1 / 2756.25)
+        {88200, 1.0f, 3.628067e-5f},  // 1 - exp(-1 / 27562.5)
+        {96000, -3.0f, 0.283469f},    // 1 - exp(-1 / 3)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rate);
@@ -202,7 +206,15 @@ TEST(Voice, ResetModeRestartsPhasesAndEnvelopes) {
 
 // Note, tune, fine and bend reach the oscillator: the sine's measured frequency.
 TEST(Voice, PitchFromNoteTuneFineAndBend) {
-    const struct { const char* name; int rate; int note; int tune; float fine; float bend; double hz; } cases[] = {
+    const struct {
+        const char* name;
+        int rate;
+        int note;
+        int tune;
+        float fine;
+        float bend;
+        double hz;
+    } cases[] = {
         {"A4", 88200, 69, 0, 0.0f, 0.0f, 440.0},
         {"an octave below, tuned up 12 and 50 cents", 88200, 57, 12, 50.0f, 0.0f, 440.0 * std::pow(2.0, 0.5 / 12)},
         {"full bend up is two semitones", 88200, 69, 0, 0.0f, 1.0f, 440.0 * std::pow(2.0, 2.0 / 12)},
@@ -219,7 +231,8 @@ TEST(Voice, PitchFromNoteTuneFineAndBend) {
         rig.voice().noteOn(c.note, 64);
         rig.run(100);  // the bend settles within 10 ms time constants
         rig.run(c.rate / kBlock);
-        EXPECT_NEAR(measure::zeroCrossingHz(rig.last(static_cast<size_t>(c.rate) / kBlock * kBlock), c.rate) / c.hz, 1.0, 1e-5);
+        EXPECT_NEAR(measure::zeroCrossingHz(rig.last(static_cast<size_t>(c.rate) / kBlock * kBlock), c.rate) / c.hz,
+                    1.0, 1e-5);
     }
 }
 
@@ -230,23 +243,49 @@ TEST(Voice, ModulationRoutes) {
         const char* name;
         void (*set)(VoiceParams&);
         int note, velocity;
-        double oscSemitones[3];  // above the note
-        double cutoffOctaves[2]; // above the base cutoffs
+        double oscSemitones[3];   // above the note
+        double cutoffOctaves[2];  // above the base cutoffs
     };
     const Route routes[] = {
         {"nothing", [](VoiceParams&) {}, 60, 64, {0, 0, 0}, {0, 0}},
         {"mod envelope to oscillator 2 pitch", [](VoiceParams& p) { p.modPitch2 = 0.5f; }, 60, 64, {0, 6, 0}, {0, 0}},
-        {"mod envelope to oscillator 3 pitch", [](VoiceParams& p) { p.modPitch3 = -1.0f; }, 60, 64, {0, 0, -12}, {0, 0}},
+        {"mod envelope to oscillator 3 pitch",
+         [](VoiceParams& p) { p.modPitch3 = -1.0f; },
+         60,
+         64,
+         {0, 0, -12},
+         {0, 0}},
         {"LFO to oscillator 2, squared depth", [](VoiceParams& p) { p.lfoPitch2 = 0.5f; }, 60, 64, {0, 3, 0}, {0, 0}},
         {"LFO to oscillator 3", [](VoiceParams& p) { p.lfoPitch3 = 1.0f; }, 60, 64, {0, 0, 12}, {0, 0}},
         {"filter envelope, scaled by velocity",
-         [](VoiceParams& p) { p.envAmount[0] = 2.0f; p.velAmount[0] = 1.0f; p.envAmount[1] = -1.0f; },
-         60, 127, {0, 0, 0}, {2.0 + 127.0 / 64 - 1, -1.0}},
-        {"key tracking from note 60", [](VoiceParams& p) { p.keyTrack[0] = 1.0f; p.keyTrack[1] = 0.5f; },
-         72, 64, {0, 0, 0}, {1.0, 0.5}},
+         [](VoiceParams& p) {
+             p.envAmount[0] = 2.0f;
+             p.velAmount[0] = 1.0f;
+             p.envAmount[1] = -1.0f;
+         },
+         60,
+         127,
+         {0, 0, 0},
+         {2.0 + 127.0 / 64 - 1, -1.0}},
+        {"key tracking from note 60",
+         [](VoiceParams& p) {
+             p.keyTrack[0] = 1.0f;
+             p.keyTrack[1] = 0.5f;
+         },
+         72,
+         64,
+         {0, 0, 0},
+         {1.0, 0.5}},
         {"mod envelope to filter 2, LFO to both filters",
-         [](VoiceParams& p) { p.modFilter2 = 3.0f; p.lfoFilter1 = 0.5f; p.lfoFilter2 = -1.0f; },
-         60, 64, {0, 0, 0}, {0.5, 2.0}},
+         [](VoiceParams& p) {
+             p.modFilter2 = 3.0f;
+             p.lfoFilter1 = 0.5f;
+             p.lfoFilter2 = -1.0f;
+         },
+         60,
+         64,
+         {0, 0, 0},
+         {0.5, 2.0}},
     };
     for (const Route& r : routes) {
         SCOPED_TRACE(r.name);
@@ -260,7 +299,8 @@ TEST(Voice, ModulationRoutes) {
         for (int j = 0; j < 3; ++j)
             EXPECT_NEAR(semitonesAboveA4(rig.voice(), j, 88200) - r.note, r.oscSemitones[j], 1e-4) << j;
         for (int f = 0; f < 2; ++f) {
-            const float expected = LadderFilter::coefficientsFor(rig.params.cutoff[f] + r.cutoffOctaves[f], 88200).cutoffCoef;
+            const float expected =
+                LadderFilter::coefficientsFor(rig.params.cutoff[f] + r.cutoffOctaves[f], 88200).cutoffCoef;
             EXPECT_NEAR(rig.voice().filter(f).cutoffCoefTarget, expected, expected * 1e-4f) << f;
         }
     }
@@ -269,7 +309,11 @@ TEST(Voice, ModulationRoutes) {
 // Vibrato swing in semitones each way over one 5 Hz triangle cycle: depth and wheel depth
 // enter squared, the mod envelope's share signed and squared, the sum never below 0.
 TEST(Voice, VibratoAmount) {
-    const struct { const char* name; float depth, modVibrato, wheel, wheelDepth; double swing; } cases[] = {
+    const struct {
+        const char* name;
+        float depth, modVibrato, wheel, wheelDepth;
+        double swing;
+    } cases[] = {
         {"depth 1: two semitones", 1.0f, 0.0f, 0.0f, 0.0f, 2.0},
         {"depth 0.5 enters squared", 0.5f, 0.0f, 0.0f, 0.0f, 0.5},
         {"mod wheel half way at full wheel depth", 0.0f, 0.0f, 0.5f, 1.0f, 1.0},
@@ -300,7 +344,14 @@ TEST(Voice, VibratoAmount) {
 
 // A sine of amplitude 0.5 through the amplifier: clean clamps a gain above 1, warm reads tanh.
 TEST(Voice, AmplifierCleanAndWarm) {
-    const struct { const char* name; bool warm; float amount; int velocity; float ampVelocity; double peak; } cases[] = {
+    const struct {
+        const char* name;
+        bool warm;
+        float amount;
+        int velocity;
+        float ampVelocity;
+        double peak;
+    } cases[] = {
         {"clean, gain 0.8", false, 0.8f, 64, 0.0f, 0.4},
         {"clean, gain 1.98 plays at 1", false, 1.0f, 127, 1.0f, 0.5},
         {"clean, velocity 0 at full sensitivity is silent", false, 1.0f, 0, 1.0f, 0.0},
@@ -335,7 +386,10 @@ TEST(Voice, RingModulationGivesDcAndTheDoubleFrequency) {
 
 // Noise level = max(0, MixNoise + ModNoise x mod envelope): a negative sum is silence.
 TEST(Voice, NoiseLevelNeverGoesNegative) {
-    const struct { float mix, mod; bool silent; } cases[] = {{0.0f, -1.0f, true}, {0.5f, -1.0f, true}, {0.5f, -0.25f, false}};
+    const struct {
+        float mix, mod;
+        bool silent;
+    } cases[] = {{0.0f, -1.0f, true}, {0.5f, -1.0f, true}, {0.5f, -0.25f, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mix);
         Rig rig;
@@ -379,8 +433,10 @@ TEST(Voice, NoteThroughTheFilter) {
         rig.run(400);
         s[filtered] = rig.last(8820);
     }
-    EXPECT_NEAR(measure::dB(measure::amplitudeAt(s[1], 110.0, 88200) / measure::amplitudeAt(s[0], 110.0, 88200)), 0.0, 1.0);
-    EXPECT_LT(measure::dB(measure::amplitudeAt(s[1], 3300.0, 88200) / measure::amplitudeAt(s[0], 3300.0, 88200)), -25.0);
+    EXPECT_NEAR(measure::dB(measure::amplitudeAt(s[1], 110.0, 88200) / measure::amplitudeAt(s[0], 110.0, 88200)), 0.0,
+                1.0);
+    EXPECT_LT(measure::dB(measure::amplitudeAt(s[1], 3300.0, 88200) / measure::amplitudeAt(s[0], 3300.0, 88200)),
+              -25.0);
 }
 
 // The voice bank (filters in lanes, single precision, shared filter noise) against the same
@@ -424,10 +480,12 @@ TEST(Voice, BankAndSingleRenderingAgree) {
             for (int v = 0; v < kVoices; ++v) {
                 const auto& a = bank.out[static_cast<size_t>(v)];
                 const auto& b = single.out[static_cast<size_t>(v)];
-                for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, static_cast<double>(std::fabs(a[i] - b[i])));
+                for (size_t i = 0; i < a.size(); ++i)
+                    worst = std::max(worst, static_cast<double>(std::fabs(a[i] - b[i])));
             }
             EXPECT_LT(worst, 2e-3);
-            RecordProperty(std::string("bankWorst") + VectorUnit::name(level) + std::to_string(routing), std::to_string(worst));
+            RecordProperty(std::string("bankWorst") + VectorUnit::name(level) + std::to_string(routing),
+                           std::to_string(worst));
             if (first.empty()) first = bank.out;
             else EXPECT_TRUE(bank.out == first) << "differs from the first instruction set";
         }
@@ -476,7 +534,8 @@ TEST(Voice, RoundingModeChangesOnlyLastBits) {
         out[m] = rig.out[1];
     }
     double worst = 0.0;
-    for (size_t i = 0; i < out[0].size(); ++i) worst = std::max(worst, static_cast<double>(std::fabs(out[0][i] - out[1][i])));
+    for (size_t i = 0; i < out[0].size(); ++i)
+        worst = std::max(worst, static_cast<double>(std::fabs(out[0][i] - out[1][i])));
     EXPECT_LT(worst, 1e-4);  // measured 1.1e-5
     EXPECT_GT(peak(out[0]), 0.1);
     RecordProperty("roundingModeWorst", std::to_string(worst));

@@ -30,7 +30,8 @@ std::string nameAt(TestPlugin& plugin, int index) {
 }
 
 void putInt(Bytes& b, size_t at, std::int32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<size_t>(i)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
 }
 
 // A bank whose program i has Mix1 = i / 127, is named "Bank i" and whose current program is 9.
@@ -53,7 +54,9 @@ float mixOf(TestPlugin& plugin, int i) {
 }
 
 constexpr size_t kEntry = 1188;
-constexpr size_t entryAt(int i) { return 20 + kEntry * static_cast<size_t>(i); }
+constexpr size_t entryAt(int i) {
+    return 20 + kEntry * static_cast<size_t>(i);
+}
 
 // The audio thread of a host sending MIDI program changes, program after program (each stride
 // further), until done is set.
@@ -141,7 +144,7 @@ TEST(ProgramNames, HostSeesAtMost23Characters) {
     plugin.setProgramName(thirty);
     char text[256];
     plugin.getProgramName(text);
-    EXPECT_STREQ(text, thirty);  // the live name keeps 30 characters...
+    EXPECT_STREQ(text, thirty);                             // the live name keeps 30 characters...
     EXPECT_EQ(nameAt(plugin, 0), std::string(thirty, 24));  // ...the table 24
     // ...and the dispatcher hands the host no more than its 24-byte buffer holds.
     char host24[32];
@@ -164,10 +167,14 @@ TEST(BankChunk, CorruptInputNeverCrashesOrSpillsIntoOtherSlots) {
     struct Case {
         const char* name;
         Bytes data;
-        int loaded;    // entries 0..loaded-1 come from the bank, the rest stay "Init n"
-        int current;   // program selected afterwards
+        int loaded;   // entries 0..loaded-1 come from the bank, the rest stay "Init n"
+        int current;  // program selected afterwards
     };
-    auto with = [&](auto change) { Bytes b = good; change(b); return b; };
+    auto with = [&](auto change) {
+        Bytes b = good;
+        change(b);
+        return b;
+    };
     const Case cases[] = {
         {"whole bank", good, 128, 9},
         {"cut inside entry 3", Bytes(good.begin(), good.begin() + static_cast<long>(entryAt(3) + 500)), 3, 9},
@@ -223,7 +230,10 @@ TEST(ProgramChunk, TruncatedOrHostileBlobsLoadOnlyWhatTheyHold) {
         const bool loaded = n >= 8 + 32 + 8 + 12 * 21 + 12;
         ASSERT_EQ(plugin.getParameter(kMix2), loaded ? 1.0f : 0.0f) << n;
     }
-    struct Case { const char* name; std::int32_t type, length; };
+    struct Case {
+        const char* name;
+        std::int32_t type, length;
+    };
     const Case hostile[] = {
         {"unknown record with negative length", 7, -16},
         {"name record with negative length", 1, -8},

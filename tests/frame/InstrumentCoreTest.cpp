@@ -50,10 +50,8 @@ TEST(InstrumentCore, ParameterChangesSplitTheBlockAndNotesKeepTheirFrames) {
     core.setParameter(kMix1, 0.0f);
     Buffers b;
     const std::vector<InstrumentEvent> events = {
-        InstrumentEvent::noteOn(10, 60, 100),
-        InstrumentEvent::parameterChange(20, kMix1, 0.5f),
-        InstrumentEvent::noteOff(30, 60),
-        InstrumentEvent::noteOn(200, 64, 90),  // beyond the block: its last frame
+        InstrumentEvent::noteOn(10, 60, 100), InstrumentEvent::parameterChange(20, kMix1, 0.5f),
+        InstrumentEvent::noteOff(30, 60), InstrumentEvent::noteOn(200, 64, 90),  // beyond the block: its last frame
     };
     ProcessBlock block = blockOf(b, 64, events);
     core.process(block);
@@ -134,7 +132,8 @@ TEST(InstrumentCore, ReleasedNotesAreReportedOnceWithTheirIdentity) {
     EXPECT_EQ(run({}), 0);
     // All notes off releases what is held; a note on with velocity 0 is a release.
     EXPECT_EQ(run({InstrumentEvent::noteOn(0, 40, 100), InstrumentEvent::noteOn(0, 41, 0),
-                   InstrumentEvent::midi(5, InstrumentEventType::Controller, 123, 0)}), 1);
+                   InstrumentEvent::midi(5, InstrumentEventType::Controller, 123, 0)}),
+              1);
 }
 
 // Every parameter: the text of a value is what the VST 2 display shows once the value is set,

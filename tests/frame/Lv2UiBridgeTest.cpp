@@ -22,8 +22,8 @@ struct PortWrite {
 
 class Lv2UiBridgeTest : public ::testing::Test {
 protected:
-    static void record(void* controller, std::uint32_t port, std::uint32_t size,
-                       std::uint32_t format, const void* buffer) {
+    static void record(void* controller, std::uint32_t port, std::uint32_t size, std::uint32_t format,
+                       const void* buffer) {
         static_cast<std::vector<PortWrite>*>(controller)
             ->push_back({port, size, format, *static_cast<const float*>(buffer)});
     }
@@ -55,10 +55,10 @@ TEST_F(Lv2UiBridgeTest, EditorChangesLeaveAsRealValuesOnTheParametersPort) {
         float port;
     };
     const Case cases[] = {
-        {kF1Cutoff, 0.5f, 6.0f},                               // continuous 0..12
-        {kGlide, 0.0f, -3.0f},                                 // continuous -3..1, lower end
-        {kGlide, 1.0f, 1.0f},                                  // upper end
-        {kTune1, 0.5f, 0.0f},                                  // stepped -24..24: whole numbers
+        {kF1Cutoff, 0.5f, 6.0f},  // continuous 0..12
+        {kGlide, 0.0f, -3.0f},    // continuous -3..1, lower end
+        {kGlide, 1.0f, 1.0f},     // upper end
+        {kTune1, 0.5f, 0.0f},     // stepped -24..24: whole numbers
         {kTune1, 31.2f / 48.0f, 7.0f},
         // Between two steps the parameter keeps the lower one until 0.6 of the way: so does
         // the port, or the plug-in would play a step the panel does not show.
@@ -77,8 +77,7 @@ TEST_F(Lv2UiBridgeTest, EditorChangesLeaveAsRealValuesOnTheParametersPort) {
         EXPECT_NEAR(writes[0].value, c.port, 1e-5f);
     }
     writes.clear();
-    for (int parameter : {static_cast<int>(kDummy1), static_cast<int>(kDummy9), -1,
-                          static_cast<int>(kSynthParamCount)})
+    for (int parameter : {static_cast<int>(kDummy1), static_cast<int>(kDummy9), -1, static_cast<int>(kSynthParamCount)})
         bridge.parameterEdited(parameter, 0.5f);
     EXPECT_TRUE(writes.empty()) << "a placeholder or an index outside the table has no port";
 }
@@ -90,12 +89,11 @@ TEST_F(Lv2UiBridgeTest, PortValuesBecomeParameterValuesWithoutWritingBack) {
         float normalized;
     };
     const Case cases[] = {
-        {kF1Cutoff, 3.0f, 0.25f},      {kF1Cutoff, 40.0f, 1.0f},  // outside the range: clamped
-        {kGlide, -1.0f, 0.5f},         {kGlide, -9.0f, 0.0f},    {kTune1, 7.0f, 31.0f / 48.0f},
+        {kF1Cutoff, 3.0f, 0.25f},       {kF1Cutoff, 40.0f, 1.0f},  // outside the range: clamped
+        {kGlide, -1.0f, 0.5f},          {kGlide, -9.0f, 0.0f},          {kTune1, 7.0f, 31.0f / 48.0f},
         {kTune1, 7.4f, 31.0f / 48.0f},  // a stepped port takes the step the parameter keeps
-        {kTune1, 7.55f, 31.0f / 48.0f},
-        {kTune1, 7.65f, 32.0f / 48.0f},
-        {kTune1, -30.0f, 0.0f},        {kF1Mode, 2.0f, 0.4f},
+        {kTune1, 7.55f, 31.0f / 48.0f}, {kTune1, 7.65f, 32.0f / 48.0f}, {kTune1, -30.0f, 0.0f},
+        {kF1Mode, 2.0f, 0.4f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(plugin.set.parameter(c.parameter).getName() + " " + std::to_string(c.port));
@@ -117,8 +115,7 @@ TEST_F(Lv2UiBridgeTest, EventsThatAreNotAControlValueChangeNothing) {
     EXPECT_EQ(normalized(kF1Cutoff), before);
     // The fixed ports and ports past the last control are no parameter's.
     for (std::uint32_t port : {0u, 5u, bridge.portMap().portCount(), 100000u}) send(port, 0.5f);
-    for (int i = 0; i < plugin.set.count(); ++i)
-        EXPECT_FALSE(changedByHost(i)) << plugin.set.parameter(i).getName();
+    for (int i = 0; i < plugin.set.count(); ++i) EXPECT_FALSE(changedByHost(i)) << plugin.set.parameter(i).getName();
 }
 
 // A host sends the editor's writes back as port events, sometimes while the pointer still
@@ -163,8 +160,7 @@ TEST(Lv2UiBridgeValues, PortValuesAndNormalizedValuesRoundTripForTheWholeTable) 
         if (Lv2PortMap::isPlaceholder(p.getName())) continue;
         SCOPED_TRACE(p.getName());
         if (p.isStepped()) {
-            for (int v = static_cast<int>(p.getMinimum()); v <= static_cast<int>(p.getMaximum());
-                 ++v) {
+            for (int v = static_cast<int>(p.getMinimum()); v <= static_cast<int>(p.getMaximum()); ++v) {
                 const float x = Lv2UiBridge::normalizedValue(p, static_cast<float>(v));
                 EXPECT_EQ(Lv2UiBridge::portValue(p, p.quantize(x)), static_cast<float>(v));
             }

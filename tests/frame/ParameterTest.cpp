@@ -36,8 +36,8 @@ TEST(ParameterNames, HashAndTagOfKnownNames) {
     // One-at-a-time hash of "Wave1" worked by hand: 0x98B3B27C.
     EXPECT_EQ(ParameterSet::hashName("Wave1"), 0x98B3B27Cu);
     const std::uint32_t tag = ParameterSet::tagName("Wave1");
-    const char bytes[4] = {static_cast<char>(tag), static_cast<char>(tag >> 8),
-                           static_cast<char>(tag >> 16), static_cast<char>(tag >> 24)};
+    const char bytes[4] = {static_cast<char>(tag), static_cast<char>(tag >> 8), static_cast<char>(tag >> 16),
+                           static_cast<char>(tag >> 24)};
     EXPECT_EQ(std::string(bytes, 4), "Wae1");
     EXPECT_EQ(ParameterSet::tagName("PW1"), ParameterSet::tagName("PWW1"));  // middle repeated
     EXPECT_EQ(ParameterSet::tagName("VCAVel"), ParameterSet::tagName("VCARel"));
@@ -45,14 +45,15 @@ TEST(ParameterNames, HashAndTagOfKnownNames) {
 }
 
 TEST_F(SmallSet, SteppedValuesMoveToTheNextStepAtSixTenths) {
-    struct Case { const char* name; float in; float stored; };
+    struct Case {
+        const char* name;
+        float in;
+        float stored;
+    };
     const Case cases[] = {
-        {"0.5 is step 2.5: stays on 2", 0.5f, 0.4f},
-        {"0.52 is step 2.6: moves to 3", 0.52f, 0.6f},
-        {"0.51 is step 2.55: stays on 2", 0.51f, 0.4f},
-        {"top", 1.0f, 1.0f},
-        {"above the range clamps", 7.0f, 1.0f},
-        {"below the range clamps", -3.0f, 0.0f},
+        {"0.5 is step 2.5: stays on 2", 0.5f, 0.4f},    {"0.52 is step 2.6: moves to 3", 0.52f, 0.6f},
+        {"0.51 is step 2.55: stays on 2", 0.51f, 0.4f}, {"top", 1.0f, 1.0f},
+        {"above the range clamps", 7.0f, 1.0f},         {"below the range clamps", -3.0f, 0.0f},
         {"NaN counts as 0", std::nanf(""), 0.0f},
     };
     Parameter& p = set.parameter(0);

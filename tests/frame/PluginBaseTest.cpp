@@ -36,7 +36,11 @@ std::vector<QueuedEvent> queued(TestPlugin& plugin, std::vector<vst::VstMidiEven
 TEST(PluginBaseMidi, MessagesBecomeQueuedEvents) {
     RecordingHost host;
     TestPlugin plugin;
-    struct Case { const char* name; vst::VstMidiEvent in; std::vector<QueuedEvent> out; };
+    struct Case {
+        const char* name;
+        vst::VstMidiEvent in;
+        std::vector<QueuedEvent> out;
+    };
     const Case cases[] = {
         {"note on, channel 5", midi(3, 0x94, 60, 100), {{3, 0, 60, 100}}},
         {"note on velocity 0 is a note off", midi(0, 0x9F, 61, 0), {{0, 0, 61, 0}}},
@@ -46,9 +50,9 @@ TEST(PluginBaseMidi, MessagesBecomeQueuedEvents) {
         {"mod wheel", midi(2, 0xB0, 1, 77), {{2, 4, 77, 0}}},
         {"sustain is a plain controller", midi(2, 0xB0, 64, 127), {{2, 5, 64, 127}}},
         {"all notes off resets bend and wheel",
-         midi(17, 0xB3, 123, 0), {{17, 0, -1, 127}, {17, 1, 0, 0}, {17, 4, 0, 0}}},
-        {"mono mode on acts like all notes off",
-         midi(5, 0xB0, 126, 1), {{5, 0, -1, 127}, {5, 1, 0, 0}, {5, 4, 0, 0}}},
+         midi(17, 0xB3, 123, 0),
+         {{17, 0, -1, 127}, {17, 1, 0, 0}, {17, 4, 0, 0}}},
+        {"mono mode on acts like all notes off", midi(5, 0xB0, 126, 1), {{5, 0, -1, 127}, {5, 1, 0, 0}, {5, 4, 0, 0}}},
         {"bend centre", midi(0, 0xE0, 0x00, 0x40), {{0, 1, 0, 0}}},
         {"bend top", midi(0, 0xE0, 0x7F, 0x7F), {{0, 1, 8191, 0}}},
         {"bend bottom", midi(0, 0xE0, 0x00, 0x00), {{0, 1, -8192, 0}}},
@@ -101,8 +105,8 @@ TEST(PluginBaseRender, AccumulatingProcessAddsAndRendersLongBlocksInPieces) {
     EXPECT_EQ(plugin.getScratchCapacity(), 1024);
     plugin.process(nullptr, out, 1025);
     EXPECT_EQ(plugin.getScratchCapacity(), 1024);
-    EXPECT_FLOAT_EQ(left[0], 1.5f);     // added twice
-    EXPECT_FLOAT_EQ(left[1024], 1.25f); // added once
+    EXPECT_FLOAT_EQ(left[0], 1.5f);      // added twice
+    EXPECT_FLOAT_EQ(left[1024], 1.25f);  // added once
     EXPECT_FLOAT_EQ(right[0], 0.0f);
 }
 
@@ -132,7 +136,7 @@ TEST(PluginBaseAutomation, EditorWriteReachesTheHostOnceUnquantized) {
     plugin.set.binding(kWave2)->valuePort().setValue(0.52f);
     EXPECT_EQ(host.count(vst::kHostAutomate), before + 1);
     EXPECT_EQ(host.calls.back().index, kWave2);
-    EXPECT_FLOAT_EQ(host.calls.back().opt, 0.52f);  // the host sees the control's value
+    EXPECT_FLOAT_EQ(host.calls.back().opt, 0.52f);          // the host sees the control's value
     EXPECT_NEAR(plugin.getParameter(kWave2), 0.6f, 1e-6f);  // the plug-in keeps the step
     plugin.set.binding(kTune1)->stepPort().setIndex(30);
     EXPECT_EQ(host.count(vst::kHostAutomate), before + 2);

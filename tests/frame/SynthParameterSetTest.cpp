@@ -23,15 +23,37 @@ std::string formatted(const SynthParameterSet& set, int index, float x) {
 TEST(SynthParameterSet, FreshSetShowsTheDefaults) {
     SynthParameterSet set(nullptr);
     ASSERT_EQ(set.count(), 92);
-    struct Case { int index; const char* text; };
+    struct Case {
+        int index;
+        const char* text;
+    };
     const Case cases[] = {
-        {kWave1, "Saw"},      {kTune1, "0"},        {kFine2, "5.000"},   {kFine3, "-3.700"},
-        {kPW1, "50.000"},     {kGlide, "0.010"},    {kAnalog, "0.666"},  {kVCAWarm, "Warm"},
-        {kVCAAtt, "0.001"},   {kVCADec, "0.016"},   {kChorus, "Off"},    {kCHDepth, "1.000"},
-        {kF1Mode, "LP24"},    {kF1Warm, "Clean"},   {kF1Cutoff, "8.400"}, {kDistMode, "Off"},
-        {kDistDrive, "3.663"}, {kRouting, "A->S->B"}, {kF2Mode, "Off"},   {kLFOWave, "Sine"},
-        {kVoices, "12"},      {kPlayMode, "Poly"},  {kTrigMode, "Stacc./Glide"},
-        {kResetMode, "Smart"}, {kChord1, "0"},      {kDummy9, "0.000"},
+        {kWave1, "Saw"},
+        {kTune1, "0"},
+        {kFine2, "5.000"},
+        {kFine3, "-3.700"},
+        {kPW1, "50.000"},
+        {kGlide, "0.010"},
+        {kAnalog, "0.666"},
+        {kVCAWarm, "Warm"},
+        {kVCAAtt, "0.001"},
+        {kVCADec, "0.016"},
+        {kChorus, "Off"},
+        {kCHDepth, "1.000"},
+        {kF1Mode, "LP24"},
+        {kF1Warm, "Clean"},
+        {kF1Cutoff, "8.400"},
+        {kDistMode, "Off"},
+        {kDistDrive, "3.663"},
+        {kRouting, "A->S->B"},
+        {kF2Mode, "Off"},
+        {kLFOWave, "Sine"},
+        {kVoices, "12"},
+        {kPlayMode, "Poly"},
+        {kTrigMode, "Stacc./Glide"},
+        {kResetMode, "Smart"},
+        {kChord1, "0"},
+        {kDummy9, "0.000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(set.parameter(c.index).getName());
@@ -41,16 +63,31 @@ TEST(SynthParameterSet, FreshSetShowsTheDefaults) {
 
 TEST(SynthParameterSet, DisplayAtTheEndsOfTheRanges) {
     SynthParameterSet set(nullptr);
-    struct Case { int index; float x; const char* text; };
+    struct Case {
+        int index;
+        float x;
+        const char* text;
+    };
     const Case cases[] = {
-        {kWave1, 1.0f, "Sine"},        {kWave2, 1.0f, "Sync Pulse"}, {kVCAAtt, 1.0f, "10.000"},
-        {kVCAAtt, 0.5f, "0.100"},      {kTune1, 0.0f, "-24"},        {kTune1, 1.0f, "24"},
-        {kDistDrive, 1.0f, "11.000"},  {kDistDrive, 0.0f, "0.000"},  {kGlide, 1.0f, "10.000"},
-        {kGlide, 0.0f, "0.001"},       {kVCASus, 0.5f, "0.500"},     {kRouting, 1.0f, "(A+B)->S"},
-        {kChord5, 1.0f, "36"},         {kChorus, 1.0f, "On"},        {kVoices, 0.0f, "1"},
+        {kWave1, 1.0f, "Sine"},
+        {kWave2, 1.0f, "Sync Pulse"},
+        {kVCAAtt, 1.0f, "10.000"},
+        {kVCAAtt, 0.5f, "0.100"},
+        {kTune1, 0.0f, "-24"},
+        {kTune1, 1.0f, "24"},
+        {kDistDrive, 1.0f, "11.000"},
+        {kDistDrive, 0.0f, "0.000"},
+        {kGlide, 1.0f, "10.000"},
+        {kGlide, 0.0f, "0.001"},
+        {kVCASus, 0.5f, "0.500"},
+        {kRouting, 1.0f, "(A+B)->S"},
+        {kChord5, 1.0f, "36"},
+        {kChorus, 1.0f, "On"},
+        {kVoices, 0.0f, "1"},
         {kTrigMode, 0.6f, "Leg./Finger"},
         // Values beyond the range (not reachable from the host) stay inside the lists.
-        {kWave1, 2.0f, "Sine"},        {kLFOWave, -1.0f, "Sine"},
+        {kWave1, 2.0f, "Sine"},
+        {kLFOWave, -1.0f, "Sine"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(set.parameter(c.index).getName());
@@ -83,10 +120,20 @@ TEST(SynthParameterSet, VoiceAndRoutingStepsShowWhatTheyMean) {
     using Meaning = std::int32_t (*)(std::int32_t);
     const Meaning voices = &SynthParameterSet::voiceCount;
     const Meaning order = [](std::int32_t step) -> std::int32_t { return Routing::clamped(step); };
-    struct Case { int index; int step; Meaning means; std::int32_t expected; const char* text; };
+    struct Case {
+        int index;
+        int step;
+        Meaning means;
+        std::int32_t expected;
+        const char* text;
+    };
     const Case cases[] = {
-        {kVoices, 0, voices, 1, "1"},   {kVoices, 1, voices, 2, "2"},   {kVoices, 2, voices, 6, "6"},
-        {kVoices, 3, voices, 12, "12"}, {kVoices, -1, voices, 1, "1"},  {kVoices, 4, voices, 12, "12"},
+        {kVoices, 0, voices, 1, "1"},
+        {kVoices, 1, voices, 2, "2"},
+        {kVoices, 2, voices, 6, "6"},
+        {kVoices, 3, voices, 12, "12"},
+        {kVoices, -1, voices, 1, "1"},
+        {kVoices, 4, voices, 12, "12"},
         {kRouting, 0, order, Routing::kASB, "A->S->B"},
         {kRouting, 1, order, Routing::kSAB, "S->A->B"},
         {kRouting, 2, order, Routing::kABS, "A->B->S"},
@@ -104,7 +151,13 @@ TEST(SynthParameterSet, VoiceAndRoutingStepsShowWhatTheyMean) {
 
 TEST(SynthParameterSet, TriggerStepsAreLegatoAndGlideAsTheyShow) {
     SynthParameterSet set(nullptr);
-    struct Case { int step; const char* text; const char* menu; bool legato; GlideWhen glide; };
+    struct Case {
+        int step;
+        const char* text;
+        const char* menu;
+        bool legato;
+        GlideWhen glide;
+    };
     const Case cases[] = {
         {0, "Stacc./Glide", "Staccato / Always glide", false, GlideWhen::EveryNote},
         {1, "Leg./Glide", "Legato / Always glide", true, GlideWhen::EveryNote},
@@ -128,8 +181,13 @@ TEST(SynthParameterSet, TriggerStepsAreLegatoAndGlideAsTheyShow) {
 // display shows the seconds.
 TEST(SynthParameterSet, EnvelopeTimesSpanAMillisecondToTenSeconds) {
     SynthParameterSet set(nullptr);
-    struct Case { float x; float log10Seconds; const char* text; };
-    const Case cases[] = {{0.0f, -3.0f, "0.001"}, {0.25f, -2.0f, "0.010"}, {0.75f, 0.0f, "1.000"}, {1.0f, 1.0f, "10.000"}};
+    struct Case {
+        float x;
+        float log10Seconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0f, -3.0f, "0.001"}, {0.25f, -2.0f, "0.010"}, {0.75f, 0.0f, "1.000"}, {1.0f, 1.0f, "10.000"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
         EXPECT_FLOAT_EQ(SynthParameterSet::envelopeLog10Seconds(c.x), c.log10Seconds);

@@ -26,8 +26,8 @@ public:
         for (const HostCall& c : calls) n += c.opcode == opcode;
         return n;
     }
-    static vst::intptr VSTCALL callback(vst::AEffect*, std::int32_t opcode, std::int32_t index,
-                                        vst::intptr, void*, float opt) {
+    static vst::intptr VSTCALL callback(vst::AEffect*, std::int32_t opcode, std::int32_t index, vst::intptr, void*,
+                                        float opt) {
         if (current) current->calls.push_back({opcode, index, opt});
         return opcode == vst::kHostVersion ? 2400 : 0;
     }
@@ -37,8 +37,7 @@ public:
 
 class TestPlugin : public InstrumentEffect {
 public:
-    TestPlugin()
-        : InstrumentEffect(&RecordingHost::callback, 128, kSynthParamCount), set(adopt(*this)) {}
+    TestPlugin() : InstrumentEffect(&RecordingHost::callback, 128, kSynthParamCount), set(adopt(*this)) {}
 
     // Called by the core for every rendered part.
     virtual void renderBlock(float**, float** outputs, std::int32_t frames) {

@@ -52,7 +52,12 @@ public:
 }  // namespace
 
 TEST_F(FontFixture, MeasuresWithKerningTabsAndTheLastImageWidth) {
-    struct Case { const char* name; std::string text; int32_t width; int32_t height; };
+    struct Case {
+        const char* name;
+        std::string text;
+        int32_t width;
+        int32_t height;
+    };
     const Case cases[] = {
         {"empty", "", 0, 0},
         {"one character counts its image, not its advance", "A", 3, 3},
@@ -149,7 +154,11 @@ TEST_F(FontFixture, ReadoutDrawsTranslucentBoxThenText) {
 }
 
 TEST(ValueReadout, TransparencyRoundsInDoublePrecision) {
-    struct Case { const char* name; float t; int alpha; };
+    struct Case {
+        const char* name;
+        float t;
+        int alpha;
+    };
     const Case cases[] = {
         // The float nearest 0.1 is a hair above it: (1 - t) * 255 = 229.4999996 in double; in
         // single precision it would be 229.5 exactly and round to 230.
@@ -180,8 +189,13 @@ TEST(BitmapFont, RejectsTablesThatWouldReadOutsideTheStrip) {
         t[4] = static_cast<uint8_t>(second);
         return t;
     };
-    struct Case { const char* name; int32_t stripWidth, lineHeight; std::vector<uint8_t> widths;
-                  size_t stripSize, kerningSize; bool loads; };
+    struct Case {
+        const char* name;
+        int32_t stripWidth, lineHeight;
+        std::vector<uint8_t> widths;
+        size_t stripSize, kerningSize;
+        bool loads;
+    };
     const Case cases[] = {
         {"widths fill the strip", 10, 2, widths(4, 6), 20, 65536, true},
         {"widths past the strip", 10, 2, widths(5, 6), 20, 65536, false},
@@ -195,8 +209,8 @@ TEST(BitmapFont, RejectsTablesThatWouldReadOutsideTheStrip) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<BitmapFont> font(BitmapFont::fromArchiveData(
-            c.stripWidth, c.lineHeight, strip.data(), c.stripSize, c.widths.data(), c.widths.size(),
-            advances.data(), advances.size(), kerning.data(), c.kerningSize));
+            c.stripWidth, c.lineHeight, strip.data(), c.stripSize, c.widths.data(), c.widths.size(), advances.data(),
+            advances.size(), kerning.data(), c.kerningSize));
         EXPECT_EQ(font != nullptr, c.loads);
         if (font) {
             EXPECT_EQ(font->glyphX[2], 10);

@@ -44,7 +44,10 @@ std::unique_ptr<Bitmap> canvas(int32_t w, int32_t h, uint8_t v, uint8_t alpha) {
 }  // namespace
 
 TEST(Blend, RoundsTowardsMinusInfinity) {
-    struct Case { const char* name; int d, s, a, expected; };
+    struct Case {
+        const char* name;
+        int d, s, a, expected;
+    };
     const Case cases[] = {
         {"white over black, full weight stops one short", 0, 255, 255, 254},
         {"white over black, half weight", 0, 255, 128, 127},
@@ -103,7 +106,11 @@ TEST(DrawBitmap, EachDepthWritesItsOwnWay) {
     b8.pixels[0] = 3;
     std::memcpy(b8.palette.get() + 3 * 4, "\x32\x64\xC8\x00", 4);
 
-    struct Case { const char* name; const Bitmap& bitmap; uint8_t blue, green, red, alpha; };
+    struct Case {
+        const char* name;
+        const Bitmap& bitmap;
+        uint8_t blue, green, red, alpha;
+    };
     const Case cases[] = {
         // Target (0, 0, 0, alpha 77): 32-bit blends by the source alpha and keeps alpha 77.
         {"32-bit blends by straight alpha", b32, 25, 50, 100, 77},
@@ -185,12 +192,23 @@ TEST(DrawLine, HorizontalLineViewPlotsFullWeightOnItsRow) {
 }
 
 TEST(DrawLine, SplitsInkAcrossTheMinorAxis) {
-    struct Plot { int32_t x, y; uint8_t blue; };
-    struct Case { const char* name; float x0, y0, x1, y1; std::vector<Plot> plots; };
+    struct Plot {
+        int32_t x, y;
+        uint8_t blue;
+    };
+    struct Case {
+        const char* name;
+        float x0, y0, x1, y1;
+        std::vector<Plot> plots;
+    };
     const Case cases[] = {
         // Steep, drawn bottom to top: swapped to run downwards; x = 2 + 0.5 * (y - 1).
         // Rows 1..3: x 2.0, 2.5, 3.0 -> weights (255, 0), (127, 127), (255, 0).
-        {"steep line with half steps", 3, 3, 2, 1,
+        {"steep line with half steps",
+         3,
+         3,
+         2,
+         1,
          {{2, 1, 254}, {3, 1, 0}, {2, 2, 126}, {3, 2, 126}, {3, 3, 254}, {4, 3, 0}}},
         // Diagonal counts as shallow: x 1..4 with y = x exactly.
         {"45 degrees", 1, 1, 4, 4, {{1, 1, 254}, {2, 2, 254}, {4, 4, 254}, {2, 1, 0}, {1, 2, 0}}},
@@ -200,7 +218,11 @@ TEST(DrawLine, SplitsInkAcrossTheMinorAxis) {
         {"fractional row", 1, 2.25f, 3, 2.25f, {{2, 2, 190}, {2, 3, 62}}},
         // Starting left of the window: x = -0.5 + 0.5 * (y - 0) on rows 0..2. Row 1 sits at
         // x = 0 exactly: all ink on column 0 (weight 255), none on column 1.
-        {"left of zero still splits 0..255", -0.5f, 0, 0.5f, 2,
+        {"left of zero still splits 0..255",
+         -0.5f,
+         0,
+         0.5f,
+         2,
          {{0, 0, 126}, {0, 1, 254}, {1, 1, 0}, {0, 2, 126}, {1, 2, 126}}},
     };
     for (const Case& c : cases) {
@@ -242,7 +264,11 @@ TEST(SimpleViews, PaintAtTheirWindowPositionAcrossTiles) {
         EXPECT_EQ(background->getRefCount(), 1);
         host.paintAll();
 
-        struct Case { const char* name; int32_t x, y; Colour c; };
+        struct Case {
+            const char* name;
+            int32_t x, y;
+            Colour c;
+        };
         const Case cases[] = {
             {"background", 0, 0, Colour(10, 20, 30)},
             {"background, last pixel", 867, 506, Colour(10, 20, 30)},

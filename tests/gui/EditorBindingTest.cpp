@@ -216,8 +216,7 @@ const ButtonCase kButtonCases[] = {
      {"capture", "leftDown 5,6 flags 25", "leftUp 7,8 flags 8", "release"}},
     {"moves report the held button and Alt",
      {{Input::Move, 1, 2, 0}, {Input::LeftDown, 1, 2, 0}, {Input::Move, -3, 600, kAlt}, {Input::LeftUp, 0, 0, 0}},
-     {"move 1,2 flags 0", "capture", "leftDown 1,2 flags 1", "move -3,600 flags 33", "leftUp 0,0 flags 0",
-      "release"}},
+     {"move 1,2 flags 0", "capture", "leftDown 1,2 flags 1", "move -3,600 flags 33", "leftUp 0,0 flags 0", "release"}},
     {"a right press ends a held left press first",
      {{Input::LeftDown, 1, 1, 0}, {Input::RightDown, 2, 2, kControl}, {Input::Move, 3, 3, 0}},
      {"capture", "leftDown 1,1 flags 1", "leftUp 2,2 flags 16", "release", "capture", "rightDown 2,2 flags 20",
@@ -228,7 +227,9 @@ const ButtonCase kButtonCases[] = {
       "rightUp 3,3 flags 0", "release", "move 4,4 flags 1"}},
     {"another window takes the mouse mid-press (a menu, the host): the release is delivered then, "
      "the capture is left to its new owner, and later moves carry no button",
-     {{Input::LeftDown, 1, 1, 0}, {Input::CaptureLost, 5, 5, kShift}, {Input::Move, 6, 6, 0},
+     {{Input::LeftDown, 1, 1, 0},
+      {Input::CaptureLost, 5, 5, kShift},
+      {Input::Move, 6, 6, 0},
       {Input::CaptureLost, 7, 7, 0}},
      {"capture", "leftDown 1,1 flags 1", "leftUp 5,5 flags 8", "move 6,6 flags 0"}},
 };
@@ -262,7 +263,7 @@ TEST_F(EditorBindingTest, KeysAndWheelCarryModifiersAndReportWhetherTheyWereUsed
     EXPECT_TRUE(binding.handleWheel(-120, kShift));
     EXPECT_TRUE(binding.handleWheel(30, 0xFF));  // a fine wheel; stray bits dropped
     EXPECT_TRUE(binding.handleKeyDown(KeyEvent::kPageDown, 0));
-    const std::vector<std::string> expected = {"keyDown 37 mods 1", "keyUp 65 mods 6", "wheel 120/120 mods 0",
+    const std::vector<std::string> expected = {"keyDown 37 mods 1",     "keyUp 65 mods 6",     "wheel 120/120 mods 0",
                                                "wheel -120/120 mods 1", "wheel 30/120 mods 7", "keyDown 34 mods 0"};
     EXPECT_EQ(log, expected);
 }

@@ -40,6 +40,6 @@ inline BitmapFont* makeFixtureFont() {
         return out;
     };
     const std::vector<uint8_t> w = le(widths), a = le(advances);
-    return BitmapFont::fromArchiveData(stripWidth, lineHeight, strip.data(), strip.size(), w.data(),
-                                       w.size(), a.data(), a.size(), kerning.data(), kerning.size());
+    return BitmapFont::fromArchiveData(stripWidth, lineHeight, strip.data(), strip.size(), w.data(), w.size(), a.data(),
+                                       a.size(), kerning.data(), kerning.size());
 }

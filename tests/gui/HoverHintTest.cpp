@@ -121,7 +121,8 @@ TEST(HoverHint, DragEndsAtTheReleaseAlsoWhenTheFocusWentAwayDuringIt) {
     };
     const Case cases[] = {
         {"window lost the keyboard", [](HintRig& r) { r.frame.focusLost(); }},
-        {"Tab moved the focus on", [](HintRig& r) {
+        {"Tab moved the focus on",
+         [](HintRig& r) {
              KeyEvent tab;
              tab.keyCode = KeyEvent::kTab;
              r.frame.keyDown(tab);

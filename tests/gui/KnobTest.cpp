@@ -32,7 +32,10 @@ struct KnobRig {
 }  // namespace
 
 TEST(Knob, DrawsTheFrameNearestTheValue) {
-    struct Case { float value; int32_t frame; };
+    struct Case {
+        float value;
+        int32_t frame;
+    };
     // 128 * 0.5 is exactly 64; halves round away from zero (0.5/128 lands on frame 1).
     const Case cases[] = {{0.0f, 0}, {0.5f, 64}, {1.0f, 128}, {0.25f, 32}, {0.5f / 128.0f, 1}, {0.49f / 128.0f, 0}};
     for (const Case& c : cases) {
@@ -56,7 +59,13 @@ TEST(Knob, StaysBlankUntilTheSourceFirstNotifies) {
 }
 
 TEST(Knob, VerticalDragSetsTheValue) {
-    struct Case { const char* name; float start; int32_t dx, dy; uint8_t flags; float expected; };
+    struct Case {
+        const char* name;
+        float start;
+        int32_t dx, dy;
+        uint8_t flags;
+        float expected;
+    };
     const Case cases[] = {
         {"60 pixels up from 0.25", 0.25f, 0, -60, 0, 0.75f},
         {"Shift: ten times finer", 0.25f, 0, -60, MouseEvent::kShift, 0.30f},
@@ -82,7 +91,7 @@ TEST(Knob, VerticalDragSetsTheValue) {
 
 TEST(Knob, DragStartsOnlyInsideAndEndsOnRelease) {
     KnobRig rig(0.5f);
-    rig.knob->mouseMove(mouse(110, 10));  // no press yet
+    rig.knob->mouseMove(mouse(110, 10));                   // no press yet
     rig.knob->leftDown(mouse(10, 10, MouseEvent::kLeft));  // outside
     rig.knob->mouseMove(mouse(10, 0, MouseEvent::kLeft));
     EXPECT_TRUE(rig.source.writes.empty());
@@ -96,7 +105,12 @@ TEST(Knob, DragStartsOnlyInsideAndEndsOnRelease) {
 }
 
 TEST(Knob, WheelStepsPerWholeNotch) {
-    struct Case { const char* name; float start; std::vector<int32_t> deltas; float expected; };
+    struct Case {
+        const char* name;
+        float start;
+        std::vector<int32_t> deltas;
+        float expected;
+    };
     const Case cases[] = {
         {"one notch up", 0.5f, {120}, 0.52f},
         {"one notch down", 0.5f, {-120}, 0.48f},
@@ -125,7 +139,13 @@ TEST(Knob, WheelStepsPerWholeNotch) {
 }
 
 TEST(Knob, KeysStepAndJump) {
-    struct Case { const char* name; float start; int32_t key; float expected; bool handled; };
+    struct Case {
+        const char* name;
+        float start;
+        int32_t key;
+        float expected;
+        bool handled;
+    };
     const Case cases[] = {
         {"Page Up clamps", 0.95f, KeyEvent::kPageUp, 1.0f, true},
         {"Page Up is a twelfth", 0.25f, KeyEvent::kPageUp, 0.25f + 1.0f / 12, true},
@@ -164,7 +184,7 @@ TEST(Knob, InTheTreeTakesFocusStopsTheClickAndRedrawsOnChange) {
     source.change(0.5f);  // same value: no repaint
     EXPECT_EQ(host.invalidated.size(), 1u);
     host.paintAll();
-    EXPECT_EQ(host.pixel(120, 70), Colour(0, 1, 64));           // frame 64: green 1, blue 64
+    EXPECT_EQ(host.pixel(120, 70), Colour(0, 1, 64));  // frame 64: green 1, blue 64
 
     frame.leftDown(mouse(120, 70, MouseEvent::kLeft));
     EXPECT_TRUE(log.empty());  // the background below never saw the press

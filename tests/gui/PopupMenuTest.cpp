@@ -24,7 +24,9 @@ struct RecordingCallback : MenuCallback {
     std::vector<int32_t>& ids;
 };
 
-HeadlessMenu& headless(PopupMenu& menu) { return *static_cast<HeadlessMenu*>(menu.nativeMenu()); }
+HeadlessMenu& headless(PopupMenu& menu) {
+    return *static_cast<HeadlessMenu*>(menu.nativeMenu());
+}
 
 // A radio menu numbered 1 .. n in display order, as the editor builds them.
 PopupMenu* radioMenu(std::vector<MenuItem*>& items, int n) {
@@ -80,7 +82,11 @@ TEST(PopupMenu, RadioGroupKeepsExactlyTheChosenItemChecked) {
     for (MenuItem* item : items) EXPECT_FALSE(item->isChecked());  // a new menu shows no marks
     EXPECT_EQ(items[0]->getGroup().size(), 3u);
 
-    struct Step { const char* name; int32_t choice; int32_t checkedId; };
+    struct Step {
+        const char* name;
+        int32_t choice;
+        int32_t checkedId;
+    };
     const Step steps[] = {
         {"third", 3, 3}, {"third again stays", 3, 3}, {"first", 1, 1}, {"dismissed keeps marks", 0, 1}};
     for (const Step& s : steps) {
@@ -156,7 +162,13 @@ TEST(MenuButton, ChosenIdSetsTheIndexAndMarksTheItem) {
 }
 
 TEST(MenuButton, OpensOnlyForItsButtonAndInsideItsArea) {
-    struct Case { const char* name; int32_t selector; int which; int32_t x; int opens; };
+    struct Case {
+        const char* name;
+        int32_t selector;
+        int which;
+        int32_t x;
+        int opens;
+    };
     // which: 1 left, 2 middle, 3 right press.
     const Case cases[] = {
         {"left on left", MenuButton::kLeftButton, 1, 110, 1},

@@ -12,9 +12,11 @@
 class ProbeView : public View {
 public:
     // takesFocus: a click inside takes the focus, like a control.
-    ProbeView(std::vector<std::string>& log_, const char* name_, const Rect& r, Colour colour_,
-              bool takesFocus = false)
-        : View(r, takesFocus), log(log_), name(name_), colour(colour_) {}
+    ProbeView(std::vector<std::string>& log_, const char* name_, const Rect& r, Colour colour_, bool takesFocus = false)
+        : View(r, takesFocus),
+          log(log_),
+          name(name_),
+          colour(colour_) {}
 
     void draw(Surface& surface) override { fillRect(surface, bounds, colour); }
     void leftDown(const MouseEvent& e) override {

@@ -34,8 +34,8 @@ struct ArchiveFixture : testing::Test {
         return offset;
     }
     static std::string ref(const char* name, size_t offset, size_t size) {
-        return "<binary_reference name=\"" + std::string(name) + "\" offset=\"" +
-               std::to_string(offset) + "\" size=\"" + std::to_string(size) + "\"/>\r\n";
+        return "<binary_reference name=\"" + std::string(name) + "\" offset=\"" + std::to_string(offset) +
+               "\" size=\"" + std::to_string(size) + "\"/>\r\n";
     }
     static std::vector<uint8_t> deflated(const std::vector<uint8_t>& bytes) {
         uLongf size = compressBound(static_cast<uLong>(bytes.size()));
@@ -51,10 +51,9 @@ struct ArchiveFixture : testing::Test {
         std::vector<uint8_t> stream = deflated(bytes);
         if (damage) damage(stream);
         const size_t offset = put(stream);
-        return "<binary_reference name=\"" + std::string(name) + "_z\" offset=\"" +
-               std::to_string(offset) + "\" size=\"" + std::to_string(stream.size()) +
-               "\" raw_size=\"" + std::to_string(rawSize < 0 ? static_cast<int64_t>(bytes.size()) : rawSize) +
-               "\"/>\r\n";
+        return "<binary_reference name=\"" + std::string(name) + "_z\" offset=\"" + std::to_string(offset) +
+               "\" size=\"" + std::to_string(stream.size()) + "\" raw_size=\"" +
+               std::to_string(rawSize < 0 ? static_cast<int64_t>(bytes.size()) : rawSize) + "\"/>\r\n";
     }
 
     ArchiveFixture() {
@@ -73,12 +72,16 @@ struct ArchiveFixture : testing::Test {
         const size_t fontPixels = put({100, 200});
         const std::vector<uint8_t> dotBytes{10, 20, 30, 40, 50, 60};
         std::string deflatedRecords =
-            "<bitmap name=\"zdot\" bitdepth=\"24\" width=\"2\" height=\"1\">" + zref("pixel_data", dotBytes) + "</bitmap>\r\n" +
-            "<font name=\"zf\" bitmap_width=\"2\" bitmap_height=\"1\">" + zref("glyph_widths_table", widths) +
-                zref("advances_table", std::vector<uint8_t>(1024, 3)) + zref("kerning_table", std::vector<uint8_t>(65536, 0)) +
-                zref("pixel_data", {100, 200}) + "</font>\r\n";
+            "<bitmap name=\"zdot\" bitdepth=\"24\" width=\"2\" height=\"1\">" + zref("pixel_data", dotBytes) +
+            "</bitmap>\r\n" + "<font name=\"zf\" bitmap_width=\"2\" bitmap_height=\"1\">" +
+            zref("glyph_widths_table", widths) + zref("advances_table", std::vector<uint8_t>(1024, 3)) +
+            zref("kerning_table", std::vector<uint8_t>(65536, 0)) + zref("pixel_data", {100, 200}) + "</font>\r\n";
         // Damaged deflated tables: each record must decode to null.
-        struct Damaged { const char* name; int64_t rawSize; void (*damage)(std::vector<uint8_t>&); };
+        struct Damaged {
+            const char* name;
+            int64_t rawSize;
+            void (*damage)(std::vector<uint8_t>&);
+        };
         const Damaged damaged[] = {
             {"ztruncated", -1, [](std::vector<uint8_t>& z) { z.resize(z.size() - 3); }},
             {"zchecksum", -1, [](std::vector<uint8_t>& z) { z.back() ^= 0x01; }},
@@ -91,48 +94,53 @@ struct ArchiveFixture : testing::Test {
             {"zrawabsurd", int64_t(1) << 60, nullptr},
         };
         for (const Damaged& d : damaged) {
-            deflatedRecords += "<bitmap name=\"" + std::string(d.name) + "\" bitdepth=\"24\" width=\"2\" height=\"1\">" +
+            deflatedRecords += "<bitmap name=\"" + std::string(d.name) +
+                               "\" bitdepth=\"24\" width=\"2\" height=\"1\">" +
                                zref("pixel_data", dotBytes, d.rawSize, d.damage) + "</bitmap>\r\n";
         }
         const std::vector<uint8_t> dotStream = deflated(dotBytes);
         const size_t dotZ = put(dotStream);
-        deflatedRecords +=
-            "<bitmap name=\"znorawsize\" bitdepth=\"24\" width=\"2\" height=\"1\">" +
-                ref("pixel_data_z", dotZ, dotStream.size()) + "</bitmap>\r\n" +
-            "<bitmap name=\"zpastend\" bitdepth=\"24\" width=\"2\" height=\"1\">" +
-                "<binary_reference name=\"pixel_data_z\" offset=\"" + std::to_string(dotZ) +
-                "\" size=\"100000000\" raw_size=\"6\"/></bitmap>\r\n" +
-            // A font whose kerning table alone is damaged.
-            "<font name=\"zbadkerning\" bitmap_width=\"2\" bitmap_height=\"1\">" + zref("glyph_widths_table", widths) +
-                zref("advances_table", std::vector<uint8_t>(1024, 3)) +
-                zref("kerning_table", std::vector<uint8_t>(65536, 0), -1, [](std::vector<uint8_t>& z) { z.resize(z.size() / 2); }) +
-                zref("pixel_data", {100, 200}) + "</font>\r\n";
+        deflatedRecords += "<bitmap name=\"znorawsize\" bitdepth=\"24\" width=\"2\" height=\"1\">" +
+                           ref("pixel_data_z", dotZ, dotStream.size()) + "</bitmap>\r\n" +
+                           "<bitmap name=\"zpastend\" bitdepth=\"24\" width=\"2\" height=\"1\">" +
+                           "<binary_reference name=\"pixel_data_z\" offset=\"" + std::to_string(dotZ) +
+                           "\" size=\"100000000\" raw_size=\"6\"/></bitmap>\r\n" +
+                           // A font whose kerning table alone is damaged.
+                           "<font name=\"zbadkerning\" bitmap_width=\"2\" bitmap_height=\"1\">" +
+                           zref("glyph_widths_table", widths) + zref("advances_table", std::vector<uint8_t>(1024, 3)) +
+                           zref("kerning_table", std::vector<uint8_t>(65536, 0), -1,
+                                [](std::vector<uint8_t>& z) { z.resize(z.size() / 2); }) +
+                           zref("pixel_data", {100, 200}) + "</font>\r\n";
 
-        directory = "<?xml version=\"1.0\" standalone=\"no\"?>\r\n<resource>\r\n" +
+        directory =
+            "<?xml version=\"1.0\" standalone=\"no\"?>\r\n<resource>\r\n" +
             std::string("<!-- comments and other nodes are skipped -->\r\n") +
-            "<bitmap name=\"Dot\" bitdepth=\"32\" width=\"2\" height=\"1\">" + ref("pixel_data", dot32, 8) + "</bitmap>\r\n" +
-            "<bitmap name=\"dot\" bitdepth=\"24\" width=\"2\" height=\"1\">" + ref("pixel_data", dot24, 6) + "</bitmap>\r\n" +
+            "<bitmap name=\"Dot\" bitdepth=\"32\" width=\"2\" height=\"1\">" + ref("pixel_data", dot32, 8) +
+            "</bitmap>\r\n" + "<bitmap name=\"dot\" bitdepth=\"24\" width=\"2\" height=\"1\">" +
+            ref("pixel_data", dot24, 6) + "</bitmap>\r\n" +
             "<bitmap name=\"pal\" bitdepth=\"8\" width=\"2\" height=\"1\">" + ref("pixel_data", indices, 2) +
-                ref("palette_data", pal, 1024) + "</bitmap>\r\n" +
+            ref("palette_data", pal, 1024) + "</bitmap>\r\n" +
             "<font name=\"f\" bitmap_width=\"2\" bitmap_height=\"1\">" + ref("glyph_widths_table", fontWidths, 1024) +
-                ref("advances_table", fontAdvances, 1024) + ref("kerning_table", fontKerning, 65536) +
-                ref("pixel_data", fontPixels, 2) + "</font>\r\n" +
+            ref("advances_table", fontAdvances, 1024) + ref("kerning_table", fontKerning, 65536) +
+            ref("pixel_data", fontPixels, 2) + "</font>\r\n" +
             // Damaged records: each must decode to null without reading outside the blob.
             "<bitmap name=\"notable\" bitdepth=\"32\" width=\"2\" height=\"1\"></bitmap>\r\n" +
-            "<bitmap name=\"short\" bitdepth=\"32\" width=\"2\" height=\"2\">" + ref("pixel_data", dot32, 8) + "</bitmap>\r\n" +
-            "<bitmap name=\"pastend\" bitdepth=\"24\" width=\"2\" height=\"1\">" + ref("pixel_data", blob.size() - 4, 6) + "</bitmap>\r\n" +
+            "<bitmap name=\"short\" bitdepth=\"32\" width=\"2\" height=\"2\">" + ref("pixel_data", dot32, 8) +
+            "</bitmap>\r\n" + "<bitmap name=\"pastend\" bitdepth=\"24\" width=\"2\" height=\"1\">" +
+            ref("pixel_data", blob.size() - 4, 6) + "</bitmap>\r\n" +
             "<bitmap name=\"huge\" bitdepth=\"24\" width=\"2\" height=\"1\">" +
-                "<binary_reference name=\"pixel_data\" offset=\"9223372036854775800\" size=\"100\"/></bitmap>\r\n" +
+            "<binary_reference name=\"pixel_data\" offset=\"9223372036854775800\" size=\"100\"/></bitmap>\r\n" +
             "<bitmap name=\"negative\" bitdepth=\"24\" width=\"2\" height=\"1\">" +
-                "<binary_reference name=\"pixel_data\" offset=\"-4\" size=\"6\"/></bitmap>\r\n" +
-            "<bitmap name=\"nopalette\" bitdepth=\"8\" width=\"2\" height=\"1\">" + ref("pixel_data", indices, 2) + "</bitmap>\r\n" +
-            "<bitmap name=\"depth16\" bitdepth=\"16\" width=\"2\" height=\"1\">" + ref("pixel_data", dot32, 8) + "</bitmap>\r\n" +
-            "<bitmap name=\"nosize\" bitdepth=\"32\">" + ref("pixel_data", dot32, 8) + "</bitmap>\r\n" +
+            "<binary_reference name=\"pixel_data\" offset=\"-4\" size=\"6\"/></bitmap>\r\n" +
+            "<bitmap name=\"nopalette\" bitdepth=\"8\" width=\"2\" height=\"1\">" + ref("pixel_data", indices, 2) +
+            "</bitmap>\r\n" + "<bitmap name=\"depth16\" bitdepth=\"16\" width=\"2\" height=\"1\">" +
+            ref("pixel_data", dot32, 8) + "</bitmap>\r\n" + "<bitmap name=\"nosize\" bitdepth=\"32\">" +
+            ref("pixel_data", dot32, 8) + "</bitmap>\r\n" +
             // 65536 x 65536 pixels: a 32-bit size_t product wraps to 0 and fits any table.
-            "<bitmap name=\"wraps\" bitdepth=\"32\" width=\"65536\" height=\"65536\">" + ref("pixel_data", dot32, 8) + "</bitmap>\r\n" +
-            "<font name=\"nokerning\" bitmap_width=\"2\" bitmap_height=\"1\">" + ref("glyph_widths_table", fontWidths, 1024) +
-                ref("advances_table", fontAdvances, 1024) + ref("pixel_data", fontPixels, 2) + "</font>\r\n" +
-            deflatedRecords + "</resource>\r\n";
+            "<bitmap name=\"wraps\" bitdepth=\"32\" width=\"65536\" height=\"65536\">" + ref("pixel_data", dot32, 8) +
+            "</bitmap>\r\n" + "<font name=\"nokerning\" bitmap_width=\"2\" bitmap_height=\"1\">" +
+            ref("glyph_widths_table", fontWidths, 1024) + ref("advances_table", fontAdvances, 1024) +
+            ref("pixel_data", fontPixels, 2) + "</font>\r\n" + deflatedRecords + "</resource>\r\n";
         directory.push_back('\0');
         archive = std::make_unique<ResourceArchive>(directory.data(), directory.size(), blob.data(), blob.size());
     }
@@ -190,11 +198,14 @@ TEST_F(ArchiveFixture, DeflatedTablesDecodeLikeRawOnes) {
 }
 
 TEST_F(ArchiveFixture, NamesAreExactAndCaseSensitivePerKind) {
-    struct Case { const char* name; bool bitmap; bool found; };
+    struct Case {
+        const char* name;
+        bool bitmap;
+        bool found;
+    };
     const Case cases[] = {
-        {"Dot", true, true}, {"dot", true, true}, {"DOT", true, false}, {"Do", true, false},
-        {"Dot ", true, false}, {"", true, false}, {"f", true, false}, {"f", false, true},
-        {"Dot", false, false}, {"F", false, false},
+        {"Dot", true, true}, {"dot", true, true}, {"DOT", true, false}, {"Do", true, false},   {"Dot ", true, false},
+        {"", true, false},   {"f", true, false},  {"f", false, true},   {"Dot", false, false}, {"F", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.bitmap ? "bitmap " : "font ") << '"' << c.name << '"');
@@ -222,10 +233,9 @@ TEST_F(ArchiveFixture, RepeatedLoadsGiveDistinctEqualObjects) {
 }
 
 TEST_F(ArchiveFixture, DamagedRecordsDecodeToNull) {
-    for (const char* name : {"notable", "short", "pastend", "huge", "negative", "nopalette",
-                             "depth16", "nosize", "wraps", "ztruncated", "zchecksum", "zheader",
-                             "zgarbage", "zrawlarger", "zrawsmaller", "zrawzero", "zrawabsurd",
-                             "znorawsize", "zpastend"}) {
+    for (const char* name : {"notable", "short", "pastend", "huge", "negative", "nopalette", "depth16", "nosize",
+                             "wraps", "ztruncated", "zchecksum", "zheader", "zgarbage", "zrawlarger", "zrawsmaller",
+                             "zrawzero", "zrawabsurd", "znorawsize", "zpastend"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(archive->loadBitmap(name), nullptr);
     }
@@ -235,7 +245,10 @@ TEST_F(ArchiveFixture, DamagedRecordsDecodeToNull) {
 
 TEST(ResourceArchive, UnparsableDirectoryThrowsAndLeavesNothingOpen) {
     const uint8_t blob[4] = {};
-    struct Case { const char* name; std::string text; };
+    struct Case {
+        const char* name;
+        std::string text;
+    };
     const Case cases[] = {
         {"unclosed element", std::string("<resource><bitmap name=\"a\">\r\n", 29)},
         {"empty", std::string()},
@@ -244,8 +257,7 @@ TEST(ResourceArchive, UnparsableDirectoryThrowsAndLeavesNothingOpen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_THROW(ResourceArchive(c.text.data(), c.text.size(), blob, sizeof blob), std::runtime_error);
-        EXPECT_THROW(ResourceArchive::openArchive(c.text.data(), c.text.size(), blob, sizeof blob),
-                     std::runtime_error);
+        EXPECT_THROW(ResourceArchive::openArchive(c.text.data(), c.text.size(), blob, sizeof blob), std::runtime_error);
         EXPECT_EQ(ResourceArchive::instance(), nullptr);
         ResourceArchive::closeArchive();  // after a failed open: nothing to do
         ResourceArchive::closeArchive();
@@ -320,13 +332,16 @@ TEST_F(ShippedArchive, DirectoryIsCrLfXmlEndingInNul) {
 }
 
 TEST_F(ShippedArchive, HoldsEveryBitmapThePanelUses) {
-    struct Case { const char* name; int32_t width, height, depth; };
+    struct Case {
+        const char* name;
+        int32_t width, height, depth;
+    };
     const Case cases[] = {
-        {"button", 18, 54, 24},      {"resetmode", 44, 32, 32},  {"knob", 40, 5160, 32},
-        {"slider", 11, 30, 32},      {"background", 868, 507, 32}, {"routing", 71, 145, 32},
-        {"filtermodes", 44, 96, 32}, {"lfowaves", 40, 132, 32}, {"oscwaves", 40, 154, 32},
+        {"button", 18, 54, 24},       {"resetmode", 44, 32, 32},    {"knob", 40, 5160, 32},
+        {"slider", 11, 30, 32},       {"background", 868, 507, 32}, {"routing", 71, 145, 32},
+        {"filtermodes", 44, 96, 32},  {"lfowaves", 40, 132, 32},    {"oscwaves", 40, 154, 32},
         {"shapermodes", 40, 132, 32}, {"chorusswitch", 44, 32, 32}, {"warm", 44, 32, 32},
-        {"voices", 44, 64, 32},      {"voicemode", 44, 64, 32},  {"trigmode", 44, 96, 32},
+        {"voices", 44, 64, 32},       {"voicemode", 44, 64, 32},    {"trigmode", 44, 96, 32},
         {"chord", 16, 592, 32},
     };
     for (const Case& c : cases) {
@@ -349,7 +364,10 @@ TEST_F(ShippedArchive, HoldsEveryBitmapThePanelUses) {
 }
 
 TEST_F(ShippedArchive, FontsFromLiberationSans) {
-    struct Case { const char* name; int32_t lineHeight, controlWidth; };
+    struct Case {
+        const char* name;
+        int32_t lineHeight, controlWidth;
+    };
     for (const Case& c : {Case{"arial11", 13, 7}, Case{"arial12", 14, 8}}) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<BitmapFont> font(archive->loadFont(c.name));

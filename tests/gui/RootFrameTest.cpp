@@ -63,12 +63,14 @@ TEST(RootFrame, PaintVisitsTilesRowByRow) {
     const TileCase cases[] = {
         {"full rows, then the bottom remainder row",
          {10, 20, 300, 130},
-         {{10, 20, 128, 128}, {138, 20, 128, 128}, {266, 20, 44, 128},
-          {10, 148, 128, 2}, {138, 148, 128, 2}, {266, 148, 44, 2}}},
+         {{10, 20, 128, 128},
+          {138, 20, 128, 128},
+          {266, 20, 44, 128},
+          {10, 148, 128, 2},
+          {138, 148, 128, 2},
+          {266, 148, 44, 2}}},
         {"smaller than a tile", {5, 6, 100, 50}, {{5, 6, 100, 50}}},
-        {"exact multiple leaves no empty tiles",
-         {0, 0, 256, 128},
-         {{0, 0, 128, 128}, {128, 0, 128, 128}}},
+        {"exact multiple leaves no empty tiles", {0, 0, 256, 128}, {{0, 0, 128, 128}, {128, 0, 128, 128}}},
         {"narrow column", {0, 0, 100, 300}, {{0, 0, 100, 128}, {0, 128, 100, 128}, {0, 256, 100, 44}}},
         {"empty area", {40, 40, 0, 90}, {}},
     };
@@ -96,10 +98,8 @@ TEST(RootFrame, FullPaintCoversTheWindowAndClipsViewsToTiles) {
             const Colour c = t.host->pixel(x, y);
             const bool inA = x >= 100 && x < 160 && y >= 100 && y < 160;
             const bool inB = x >= 760 && y >= 380;
-            if (c == (inA ? kRed : inB ? kBlue : kBack))
-                (inA ? red : inB ? blue : back)++;
-            else
-                other++;
+            if (c == (inA ? kRed : inB ? kBlue : kBack)) (inA ? red : inB ? blue : back)++;
+            else other++;
         }
     EXPECT_EQ(other, 0);
     EXPECT_EQ(red, 60 * 60);
@@ -179,7 +179,11 @@ TEST(RootFrame, TabAndShiftTabFollowInsertionOrderAcrossLayers) {
     ProbeView* c = t.add(upper, "c", Rect(0, 0, 10, 10), kRed, true);
     const uint8_t shift = KeyEvent::kShift;
 
-    struct Step { const char* name; uint8_t modifiers; View* expected; };
+    struct Step {
+        const char* name;
+        uint8_t modifiers;
+        View* expected;
+    };
     const Step steps[] = {
         {"Shift+Tab without focus takes the last", shift, c},
         {"Tab wraps from the last to the first", 0, a},
@@ -197,9 +201,8 @@ TEST(RootFrame, TabAndShiftTabFollowInsertionOrderAcrossLayers) {
         EXPECT_EQ(t.frame.focus(), s.expected);
     }
     // Tab never reaches the focused view's keyDown.
-    EXPECT_TRUE(std::none_of(t.log.begin(), t.log.end(), [](const std::string& s) {
-        return s.find("keyDown") != std::string::npos;
-    }));
+    EXPECT_TRUE(std::none_of(t.log.begin(), t.log.end(),
+                             [](const std::string& s) { return s.find("keyDown") != std::string::npos; }));
 }
 
 TEST(RootFrame, TabWithTheOnlyCandidateFocusedKeepsIt) {
@@ -245,8 +248,8 @@ TEST(RootFrame, KeysWheelAndReleasesGoToFocusCaptureTakesEverything) {
     t.frame.rightDown(at(10, 10, MouseEvent::kRight));
     t.frame.mouseMove(at(10, 10, 0));
     t.frame.leftUp(at(10, 10, 0));
-    EXPECT_EQ(t.log, (std::vector<std::string>{"grab.keyDown", "grab.wheel", "grab.rightDown", "grab.move",
-                                               "a.leftUp"}));
+    EXPECT_EQ(t.log,
+              (std::vector<std::string>{"grab.keyDown", "grab.wheel", "grab.rightDown", "grab.move", "a.leftUp"}));
     EXPECT_EQ(t.frame.focus(), a);  // the captured Tab did not move focus
 }
 
@@ -393,7 +396,9 @@ TEST(RootFrame, ClickThatRemovesLayersBelowGoesOnBelowThemOnce) {
     // Its first press removes the given layers, then lets the press pass on.
     struct Remover : View {
         Remover(std::vector<std::string>& log_, RootBase& root_)
-            : View(Rect(0, 0, 868, 507), false), log(log_), root(root_) {}
+            : View(Rect(0, 0, 868, 507), false),
+              log(log_),
+              root(root_) {}
         void leftDown(const MouseEvent&) override {
             log.push_back("remover.leftDown");
             for (Layer* layer : doomed) root.removeLayer(layer);
@@ -404,7 +409,11 @@ TEST(RootFrame, ClickThatRemovesLayersBelowGoesOnBelowThemOnce) {
         RootBase& root;
         std::vector<Layer*> doomed;
     };
-    struct Case { const char* name; bool removeBottom, removeMiddle; std::vector<std::string> log; };
+    struct Case {
+        const char* name;
+        bool removeBottom, removeMiddle;
+        std::vector<std::string> log;
+    };
     const Case cases[] = {
         {"the middle layer", false, true, {"remover.leftDown", "bottom.leftDown"}},
         {"the bottom layer", true, false, {"remover.leftDown", "middle.leftDown"}},

@@ -18,14 +18,13 @@ MouseEvent mouse(int32_t x, int32_t y, uint8_t flags = MouseEvent::kLeft) {
     return e;
 }
 
-const Rect kVTrack(10, 20, 20, 100);   // handle 20 x 30: 70 pixels of travel
-const Rect kHTrack(10, 20, 200, 20);   // handle 40 x 20: 160 pixels of travel
+const Rect kVTrack(10, 20, 20, 100);  // handle 20 x 30: 70 pixels of travel
+const Rect kHTrack(10, 20, 200, 20);  // handle 40 x 20: 160 pixels of travel
 
 struct SliderRig {
     TestValueSource source;
     Slider* slider;
-    SliderRig(float start, bool vertical, const Rect& track = Rect(), int32_t hw = 0, int32_t hh = 0)
-        : source(start) {
+    SliderRig(float start, bool vertical, const Rect& track = Rect(), int32_t hw = 0, int32_t hh = 0) : source(start) {
         const Rect t = track.width ? track : (vertical ? kVTrack : kHTrack);
         const int32_t w = hw ? hw : (vertical ? 20 : 40), h = hh ? hh : (vertical ? 30 : 20);
         slider = new Slider(&source, makeFilmstrip(w, h, 1), t, w, h,
@@ -39,7 +38,12 @@ struct SliderRig {
 }  // namespace
 
 TEST(Slider, HandlePositionAlongTheTrack) {
-    struct Case { const char* name; bool vertical; float value; Rect handle; };
+    struct Case {
+        const char* name;
+        bool vertical;
+        float value;
+        Rect handle;
+    };
     const Case cases[] = {
         {"vertical top at 1", true, 1.0f, {10, 20, 20, 30}},
         {"vertical bottom at 0", true, 0.0f, {10, 90, 20, 30}},
@@ -62,7 +66,13 @@ TEST(Slider, HandlePositionAlongTheTrack) {
 }
 
 TEST(Slider, ClickOnTheTrackCentresTheHandleUnderThePointer) {
-    struct Case { const char* name; bool vertical; float start; int32_t x, y; float expected; };
+    struct Case {
+        const char* name;
+        bool vertical;
+        float start;
+        int32_t x, y;
+        float expected;
+    };
     const Case cases[] = {
         {"vertical: 1 - (50 - 15) / 70", true, 1.0f, 15, 70, 0.5f},
         {"vertical near the bottom clamps", true, 1.0f, 15, 119, 0.0f},
@@ -117,7 +127,11 @@ TEST(Slider, HorizontalDragFollowsThePointerAcrossTheTrack) {
 }
 
 TEST(Slider, ShiftDragIsFineAndVerticalForBothOrientations) {
-    struct Case { const char* name; bool vertical; float expected; };
+    struct Case {
+        const char* name;
+        bool vertical;
+        float expected;
+    };
     // 50 pixels up over 10 track heights: 50 / 1000 for the vertical track, 50 / 200 horizontal.
     const Case cases[] = {{"vertical", true, 0.55f}, {"horizontal", false, 0.75f}};
     for (const Case& c : cases) {
@@ -147,14 +161,17 @@ TEST(Slider, WithoutTravelTheValueStaysPut) {
 }
 
 TEST(Slider, KeysAndWheel) {
-    struct Case { const char* name; float start; int32_t key; int32_t wheel; float expected; };
+    struct Case {
+        const char* name;
+        float start;
+        int32_t key;
+        int32_t wheel;
+        float expected;
+    };
     const Case cases[] = {
-        {"Page Up", 0.5f, KeyEvent::kPageUp, 0, 0.6f},
-        {"Page Down clamps", 0.05f, KeyEvent::kPageDown, 0, 0.0f},
-        {"Up", 0.5f, KeyEvent::kUp, 0, 0.52f},
-        {"Home", 0.5f, KeyEvent::kHome, 0, 1.0f},
-        {"End", 0.5f, KeyEvent::kEnd, 0, 0.0f},
-        {"wheel notch down", 0.5f, 0, -120, 0.48f},
+        {"Page Up", 0.5f, KeyEvent::kPageUp, 0, 0.6f}, {"Page Down clamps", 0.05f, KeyEvent::kPageDown, 0, 0.0f},
+        {"Up", 0.5f, KeyEvent::kUp, 0, 0.52f},         {"Home", 0.5f, KeyEvent::kHome, 0, 1.0f},
+        {"End", 0.5f, KeyEvent::kEnd, 0, 0.0f},        {"wheel notch down", 0.5f, 0, -120, 0.48f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,6 +200,5 @@ TEST(Slider, NotificationRepaintsOldAndNewHandle) {
     source.change(0.0f);  // first value: only the new handle
     source.change(1.0f);
     source.change(1.0f);  // repaints even without a change
-    EXPECT_EQ(host.invalidated,
-              (std::vector<Rect>{Rect(10, 90, 20, 30), Rect(10, 20, 20, 100), Rect(10, 20, 20, 30)}));
+    EXPECT_EQ(host.invalidated, (std::vector<Rect>{Rect(10, 90, 20, 30), Rect(10, 20, 20, 100), Rect(10, 20, 20, 30)}));
 }

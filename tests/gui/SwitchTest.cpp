@@ -58,7 +58,10 @@ TEST(SwitchButton, ClickCyclesAndTheNotificationRedrawsTheNewFrame) {
 TEST(StateView, IndexOutsideTheFilmstripDrawsNothing) {
     TestIndexSource source(0);
     StateView view(&source, makeFilmstrip(30, 20, 3), 0, 0, 30, 20);
-    struct Case { int32_t index; int32_t frame; };
+    struct Case {
+        int32_t index;
+        int32_t frame;
+    };
     for (const Case& c : {Case{2, 2}, Case{3, -1}, Case{-5, -1}, Case{INT32_MAX, -1}}) {
         SCOPED_TRACE(c.index);
         source.setIndex(c.index);

@@ -42,8 +42,8 @@ TEST(Lv2Bundle, Lv2infoPrintsEveryPortAndPresetWithoutAWarning) {
     const fs::path vocabularies = scratch / "vocabularies";
     fs::remove_all(scratch);
     fs::create_directories(vocabularies);
-    for (const char* vocabulary : {"core", "atom", "midi", "units", "options", "buf-size", "state", "presets", "ui",
-                             "urid", "port-props"}) {
+    for (const char* vocabulary :
+         {"core", "atom", "midi", "units", "options", "buf-size", "state", "presets", "ui", "urid", "port-props"}) {
         const fs::path bundle = fs::path("/usr/lib/lv2") / (std::string(vocabulary) + ".lv2");
         if (fs::exists(bundle)) fs::create_directory_symlink(bundle, vocabularies / bundle.filename());
     }
@@ -86,7 +86,8 @@ TEST(Lv2Bundle, PassesTheLv2Validator) {
     const fs::path bundle = QV_LV2_BUNDLE_DIR;
     const fs::path out = fs::temp_directory_path() / ("qv-lv2validate-" + std::to_string(getpid()));
     std::string command = "lv2_validate";
-    for (const char* file : {"manifest.ttl", "quorvelan.ttl", "presets.ttl"}) command += " '" + (bundle / file).string() + "'";
+    for (const char* file : {"manifest.ttl", "quorvelan.ttl", "presets.ttl"})
+        command += " '" + (bundle / file).string() + "'";
     const int status = std::system((command + " >'" + out.string() + "' 2>&1").c_str());
     const std::string report = readFile(out);
     fs::remove(out);
@@ -131,7 +132,7 @@ TEST(Lv2Bundle, ControlPortsDescribeTheirParameters) {
         EXPECT_EQ(lilv_port_has_property(plugin, port, enumeration), e.points > 0);
         LilvScalePoints* points = lilv_port_get_scale_points(plugin, port);
         EXPECT_EQ(points ? static_cast<int>(lilv_scale_points_size(points)) : 0, e.points);
-        LILV_FOREACH (scale_points, i, points) {
+        LILV_FOREACH(scale_points, i, points) {
             const LilvScalePoint* point = lilv_scale_points_get(points, i);
             if (lilv_node_as_float(lilv_scale_point_get_value(point)) == 0.0f) {
                 EXPECT_STREQ(lilv_node_as_string(lilv_scale_point_get_label(point)), e.firstText);
@@ -158,7 +159,8 @@ TEST(Lv2Bundle, DeclaresTheReleaseVersionAndLicence) {
         LilvNode* predicate = lilv_new_uri(world, predicateUri);
         LilvNodes* values = lilv_plugin_get_value(plugin, predicate);
         lilv_node_free(predicate);
-        std::string text = values && lilv_nodes_size(values) == 1 ? lilv_node_as_string(lilv_nodes_get_first(values)) : "";
+        std::string text =
+            values && lilv_nodes_size(values) == 1 ? lilv_node_as_string(lilv_nodes_get_first(values)) : "";
         lilv_nodes_free(values);
         return text;
     };

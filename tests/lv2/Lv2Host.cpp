@@ -45,7 +45,9 @@ const char* unmapUri(LV2_URID_Unmap_Handle, LV2_URID urid) {
 LV2_URID_Map gMap = {nullptr, &mapUri};
 LV2_URID_Unmap gUnmap = {nullptr, &unmapUri};
 
-LV2_URID urid(const char* uri) { return mapUri(nullptr, uri); }
+LV2_URID urid(const char* uri) {
+    return mapUri(nullptr, uri);
+}
 
 constexpr std::size_t kSequenceBytes = 1 << 16;
 
@@ -84,7 +86,9 @@ const LilvPlugin* Lv2Host::plugin() {
     return p;
 }
 
-LV2_URID_Map* Lv2Host::map() { return &gMap; }
+LV2_URID_Map* Lv2Host::map() {
+    return &gMap;
+}
 
 Lv2Host::Lv2Host(double rateHz, int block) : features(new Features), maxBlock(block) {
     const LilvPlugin* p = plugin();
@@ -92,12 +96,12 @@ Lv2Host::Lv2Host(double rateHz, int block) : features(new Features), maxBlock(bl
     features->block = block;
     features->rate = static_cast<float>(rateHz);
     const LV2_URID intType = urid(LV2_ATOM__Int), floatType = urid(LV2_ATOM__Float);
-    features->options[0] = {LV2_OPTIONS_INSTANCE, 0, urid(LV2_BUF_SIZE__maxBlockLength), sizeof(std::int32_t),
-                            intType, &features->block};
-    features->options[1] = {LV2_OPTIONS_INSTANCE, 0, urid(LV2_BUF_SIZE__nominalBlockLength), sizeof(std::int32_t),
-                            intType, &features->block};
-    features->options[2] = {LV2_OPTIONS_INSTANCE, 0, urid(LV2_PARAMETERS__sampleRate), sizeof(float), floatType,
-                            &features->rate};
+    features->options[0] = {LV2_OPTIONS_INSTANCE, 0,       urid(LV2_BUF_SIZE__maxBlockLength),
+                            sizeof(std::int32_t), intType, &features->block};
+    features->options[1] = {LV2_OPTIONS_INSTANCE, 0,       urid(LV2_BUF_SIZE__nominalBlockLength),
+                            sizeof(std::int32_t), intType, &features->block};
+    features->options[2] = {LV2_OPTIONS_INSTANCE, 0,         urid(LV2_PARAMETERS__sampleRate),
+                            sizeof(float),        floatType, &features->rate};
     if (block <= 0) features->list[2] = nullptr;  // the map and unmap only
     instance = lilv_plugin_instantiate(p, rateHz, features->list);
     if (!instance) return;
@@ -193,8 +197,7 @@ void Lv2Host::runOnce(int frames, std::int64_t start, std::vector<TimedMidi>& ev
     lilv_instance_run(instance, static_cast<std::uint32_t>(frames));
 }
 
-void Lv2Host::setPortValue(const char* symbol, void* user, const void* value, std::uint32_t size,
-                           std::uint32_t type) {
+void Lv2Host::setPortValue(const char* symbol, void* user, const void* value, std::uint32_t size, std::uint32_t type) {
     float* port = static_cast<Lv2Host*>(user)->control(symbol);
     if (!port) return;
     if (type == urid(LV2_ATOM__Float) && size == sizeof(float)) *port = *static_cast<const float*>(value);
@@ -225,8 +228,8 @@ bool Lv2Host::applyPreset(int index) {
 }
 
 std::string Lv2Host::saveState() {
-    LilvState* state = lilv_state_new_from_instance(plugin(), instance, &gMap, nullptr, nullptr, nullptr,
-                                                    nullptr, &getPortValue, this, 0, features->list);
+    LilvState* state = lilv_state_new_from_instance(plugin(), instance, &gMap, nullptr, nullptr, nullptr, nullptr,
+                                                    &getPortValue, this, 0, features->list);
     if (!state) return {};
     char* text = lilv_state_to_string(world(), &gMap, &gUnmap, state, "urn:quorvelan:test-state", nullptr);
     lilv_state_free(state);

@@ -53,15 +53,14 @@ public:
 
 private:
     void runOnce(int frames, std::int64_t position, std::vector<TimedMidi>& events, float* left, float* right);
-    static void setPortValue(const char* symbol, void* host, const void* value, std::uint32_t size,
-                             std::uint32_t type);
+    static void setPortValue(const char* symbol, void* host, const void* value, std::uint32_t size, std::uint32_t type);
     static const void* getPortValue(const char* symbol, void* host, std::uint32_t* size, std::uint32_t* type);
 
     struct Features;  // the feature records the instance keeps pointers to
     std::unique_ptr<Features> features;
     LilvInstance* instance = nullptr;
     int maxBlock;
-    std::vector<float> controls;  // one per port; audio and atom ports leave theirs unused
+    std::vector<float> controls;          // one per port; audio and atom ports leave theirs unused
     std::vector<std::uint64_t> sequence;  // atom sequence buffer, 8-byte aligned
     float latencyValue = -1.0f;
     std::int64_t position = 0;

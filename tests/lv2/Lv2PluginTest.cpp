@@ -63,9 +63,9 @@ void selectVstProgram(TimelineHost& vst, int program) {
 struct RunCase {
     const char* what;
     int program;
-    int announced;              // the block length the host announces to both builds
-    std::vector<int> lv2Runs;   // run lengths the LV2 host uses
-    std::vector<int> vstBlocks; // the blocks the plug-in should render them as
+    int announced;               // the block length the host announces to both builds
+    std::vector<int> lv2Runs;    // run lengths the LV2 host uses
+    std::vector<int> vstBlocks;  // the blocks the plug-in should render them as
     bool programChange;
 };
 

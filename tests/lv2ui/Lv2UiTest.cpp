@@ -74,15 +74,13 @@ protected:
             GTEST_SKIP() << "the X server has no XTest extension";
         uiLibrary = dlopen(QV_LV2_UI_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(uiLibrary, nullptr) << dlerror();
-        auto entry =
-            reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(uiLibrary, "lv2ui_descriptor"));
+        auto entry = reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(uiLibrary, "lv2ui_descriptor"));
         ASSERT_NE(entry, nullptr);
         for (uint32_t i = 0; const LV2UI_Descriptor* d = entry(i); ++i)
             if (std::strcmp(d->URI, kUiUri) == 0) descriptor = d;
         ASSERT_NE(descriptor, nullptr);
         ASSERT_NE(descriptor->extension_data, nullptr);
-        idleInterface = static_cast<const LV2UI_Idle_Interface*>(
-            descriptor->extension_data(LV2_UI__idleInterface));
+        idleInterface = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
         ASSERT_NE(idleInterface, nullptr);
         // The pointer waits off the windows.
         XTestFakeMotionEvent(display, DefaultScreen(display), 1200, 1000, CurrentTime);
@@ -105,8 +103,8 @@ protected:
 
     // ---- the host's side of the LV2 interface ----
 
-    static void writeFunction(LV2UI_Controller controller, uint32_t port, uint32_t size,
-                              uint32_t format, const void* buffer) {
+    static void writeFunction(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t format,
+                              const void* buffer) {
         float value = NAN;
         if (size == sizeof value) std::memcpy(&value, buffer, sizeof value);
         static_cast<Lv2UiHost*>(controller)->writes.push_back({port, size, format, value});
@@ -127,22 +125,21 @@ protected:
 
     // Instantiates the UI into `into` with the features a host gives; null when it refuses.
     // scale > 0: the host's ui:scaleFactor among the options.
-    LV2UI_Handle instantiate(Window into, const char* pluginUri = kPluginUri,
-                             bool withParent = true, float scale = 0.0f) {
+    LV2UI_Handle instantiate(Window into, const char* pluginUri = kPluginUri, bool withParent = true,
+                             float scale = 0.0f) {
         LV2_Feature parentFeature{LV2_UI__parent, reinterpret_cast<void*>(into)};
         LV2_Feature mapFeature{LV2_URID__map, &uridMap};
         LV2_Feature resizeFeature{LV2_UI__resize, &resizeData};
         scaleValue = scale;
-        const LV2_Options_Option options[] = {
-            {LV2_OPTIONS_INSTANCE, 0, mapUri(this, LV2_UI__scaleFactor), sizeof(float), mapUri(this, LV2_ATOM__Float),
-             &scaleValue},
-            {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+        const LV2_Options_Option options[] = {{LV2_OPTIONS_INSTANCE, 0, mapUri(this, LV2_UI__scaleFactor),
+                                               sizeof(float), mapUri(this, LV2_ATOM__Float), &scaleValue},
+                                              {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
         LV2_Feature optionsFeature{LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
-        const LV2_Feature* features[] = {withParent ? &parentFeature : &mapFeature, &mapFeature,
-                                         &resizeFeature, scale > 0.0f ? &optionsFeature : nullptr, nullptr};
+        const LV2_Feature* features[] = {withParent ? &parentFeature : &mapFeature, &mapFeature, &resizeFeature,
+                                         scale > 0.0f ? &optionsFeature : nullptr, nullptr};
         widget = nullptr;
-        return descriptor->instantiate(descriptor, pluginUri, "/nonexistent/Quorvelan.lv2/",
-                                       &writeFunction, this, &widget, features);
+        return descriptor->instantiate(descriptor, pluginUri, "/nonexistent/Quorvelan.lv2/", &writeFunction, this,
+                                       &widget, features);
     }
     // Opens the UI into the parent and sends every control port its value, as hosts do.
     void open() {
@@ -153,12 +150,8 @@ protected:
         pump(250);
     }
 
-    void portEvent(uint32_t port, float value) {
-        descriptor->port_event(ui, port, sizeof value, 0, &value);
-    }
-    uint32_t portOf(int parameter) const {
-        return static_cast<uint32_t>(ports.portForParameter(parameter));
-    }
+    void portEvent(uint32_t port, float value) { descriptor->port_event(ui, port, sizeof value, 0, &value); }
+    uint32_t portOf(int parameter) const { return static_cast<uint32_t>(ports.portForParameter(parameter)); }
     // The port value of a normalized parameter value, from the table's ranges.
     float realValue(int parameter, float normalized) const {
         const Parameter& p = table.parameter(parameter);
@@ -191,14 +184,12 @@ protected:
     void moveTo(int x, int y) {
         int rootX = 0, rootY = 0;
         Window child = 0;
-        XTranslateCoordinates(display, uiWindow(), DefaultRootWindow(display), x, y, &rootX, &rootY,
-                              &child);
+        XTranslateCoordinates(display, uiWindow(), DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
         XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
         pump(15);
     }
     void glideTo(int fromX, int fromY, int x, int y, int steps) {
-        for (int i = 1; i <= steps; ++i)
-            moveTo(fromX + (x - fromX) * i / steps, fromY + (y - fromY) * i / steps);
+        for (int i = 1; i <= steps; ++i) moveTo(fromX + (x - fromX) * i / steps, fromY + (y - fromY) * i / steps);
     }
     void button(bool down) {
         XTestFakeButtonEvent(display, Button1, down ? True : False, CurrentTime);
@@ -249,8 +240,7 @@ TEST_F(Lv2UiHost, ShowsTheEditorsPanelInTheParentAtTheHostsPortValues) {
     const std::vector<uint32_t> expected = referencePanel(kProgram);
     ASSERT_EQ(expected.size(), static_cast<size_t>(kWidth) * kHeight);
     // The UI's own plug-in object starts at program 0: only the port values can show the other.
-    ASSERT_GT(differing(program0, expected, kWhole), 1000)
-        << "the two programs look alike; pick others";
+    ASSERT_GT(differing(program0, expected, kWhole), 1000) << "the two programs look alike; pick others";
     open();
     ASSERT_NE(widget, nullptr);
     const std::vector<Window> children = childrenOf(parent);

@@ -54,9 +54,9 @@ TEST(ArdourScan, ScannerAcceptsAndCachesThePlugin) {
         }
     }
     ASSERT_FALSE(cache.empty()) << output;
-    for (const char* attribute : {"id=\"825702008\"", "name=\"Quorvelan\"", "creator=\"Marrowby Audio\"",
-                                  "n_inputs=\"2\"", "n_outputs=\"2\"", "n_midi_inputs=\"1\"",
-                                  "can_process_replace=\"1\"", "has_editor=\"1\""}) {
+    for (const char* attribute :
+         {"id=\"825702008\"", "name=\"Quorvelan\"", "creator=\"Marrowby Audio\"", "n_inputs=\"2\"", "n_outputs=\"2\"",
+          "n_midi_inputs=\"1\"", "can_process_replace=\"1\"", "has_editor=\"1\""}) {
         EXPECT_NE(cache.find(attribute), std::string::npos) << attribute << "\n" << cache;
     }
     fs::remove_all(scratch);

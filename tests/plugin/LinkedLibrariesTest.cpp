@@ -34,9 +34,8 @@ std::set<std::string> neededLibraries(const std::string& path, bool* ok) {
 
 // zlib inflates the zoomed artwork; every Debian installation has it (Priority: required).
 TEST(PluginLinkage, NeedsOnlyTheRuntimesX11AndZlib) {
-    const std::set<std::string> allowed = {"libc.so.6",      "libm.so.6",       "libgcc_s.so.1",
-                                           "libstdc++.so.6", "libpthread.so.0", "libdl.so.2",
-                                           "libX11.so.6",    "libz.so.1"};
+    const std::set<std::string> allowed = {"libc.so.6",       "libm.so.6",  "libgcc_s.so.1", "libstdc++.so.6",
+                                           "libpthread.so.0", "libdl.so.2", "libX11.so.6",   "libz.so.1"};
     for (const char* path : {QV_PLUGIN_PATH, QV_PLUGIN_K4Z9_PATH}) {
         SCOPED_TRACE(path);
         bool ok = true;

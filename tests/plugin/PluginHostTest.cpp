@@ -48,7 +48,10 @@ protected:
 }  // namespace
 
 TEST(PluginEntry, BothVariantsPresentTheSameIdentityButTheirOwnIdentifier) {
-    struct Variant { const char* path; std::int32_t id; };
+    struct Variant {
+        const char* path;
+        std::int32_t id;
+    };
     const Variant variants[] = {{QV_PLUGIN_PATH, 0x31373678}, {QV_PLUGIN_K4Z9_PATH, 0x6B347A39}};
     for (const Variant& v : variants) {
         SCOPED_TRACE(v.path);
@@ -123,7 +126,12 @@ TEST_F(HostedPlugin, StartsOnTheFirstFactoryProgram) {
 }
 
 TEST_F(HostedPlugin, NamesAndDisplayTexts) {
-    struct Case { int index; float value; const char* name; const char* display; };
+    struct Case {
+        int index;
+        float value;
+        const char* name;
+        const char* display;
+    };
     const Case cases[] = {
         {kWave1, 1.0f, "Wave1", "Sine"},
         {kWave2, 1.0f, "Wave2", "Sync Pulse"},
@@ -151,8 +159,8 @@ TEST_F(HostedPlugin, ChunksHaveTheDocumentedHeaders) {
     const Bytes program = chunkOf(effect, true);
     ASSERT_EQ(program.size(), 1156u);
     EXPECT_EQ(std::memcmp(program.data(), "TEM\0", 4), 0);
-    EXPECT_EQ(intAt(program, 4), 0);   // version
-    EXPECT_EQ(intAt(program, 8), 1);   // name record
+    EXPECT_EQ(intAt(program, 4), 0);  // version
+    EXPECT_EQ(intAt(program, 8), 1);  // name record
     EXPECT_EQ(intAt(program, 12), 24);
     EXPECT_EQ(intAt(program, 40), 2);  // parameter record
     EXPECT_EQ(intAt(program, 44), 1104);
@@ -225,10 +233,13 @@ TEST_F(HostedPlugin, ProgramChangeInsideAnEventListSwitchesAtOnce) {
 }
 
 TEST_F(HostedPlugin, CapabilitiesAndOutputPins) {
-    struct Case { const char* query; vst::intptr answer; };
+    struct Case {
+        const char* query;
+        vst::intptr answer;
+    };
     const Case cases[] = {
-        {"receiveVstEvents", 1}, {"receiveVstMidiEvent", 1}, {"receiveVstTimeInfo", -1},
-        {"receiveVstEventsX", -1}, {"sendVstEvents", -1}, {"", -1},
+        {"receiveVstEvents", 1},   {"receiveVstMidiEvent", 1}, {"receiveVstTimeInfo", -1},
+        {"receiveVstEventsX", -1}, {"sendVstEvents", -1},      {"", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
@@ -286,7 +297,8 @@ TEST_F(HostedPlugin, RenderQualityCallSwitchesOnlyWhileSuspended) {
 
 // The editor path, reached as the panel will: a write to a parameter's ValuePort.
 TEST_F(HostedPlugin, EditorWriteReachesTheHostExactlyOnce) {
-    auto* plugin = static_cast<PluginBase*>(&static_cast<InstrumentEffect*>(static_cast<AudioEffect*>(effect->object))->getInstrument());
+    auto* plugin = static_cast<PluginBase*>(
+        &static_cast<InstrumentEffect*>(static_cast<AudioEffect*>(effect->object))->getInstrument());
     ParameterBinding* binding = plugin->getParameterSet()->binding(kF1Reso);
     ASSERT_NE(binding, nullptr);
     const int before = host.count(vst::kHostAutomate);
@@ -311,7 +323,8 @@ TEST(PluginEntry, EachInstanceCallsItsOwnHost) {
     EXPECT_GE(secondHost.count(vst::kHostVersion), 1);
     const auto editorWrite = [](PluginHost& host, float value) {
         vst::AEffect* e = host.rawEffect();
-        auto* plugin = static_cast<PluginBase*>(&static_cast<InstrumentEffect*>(static_cast<AudioEffect*>(e->object))->getInstrument());
+        auto* plugin = static_cast<PluginBase*>(
+            &static_cast<InstrumentEffect*>(static_cast<AudioEffect*>(e->object))->getInstrument());
         plugin->getParameterSet()->binding(kF1Reso)->valuePort().setValue(value);
     };
     editorWrite(*second, 0.25f);

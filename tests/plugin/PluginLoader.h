@@ -44,8 +44,8 @@ public:
 };
 
 // Dispatcher shorthands.
-inline vst::intptr dispatch(vst::AEffect* e, std::int32_t opcode, std::int32_t index = 0,
-                            vst::intptr value = 0, void* ptr = nullptr, float opt = 0.0f) {
+inline vst::intptr dispatch(vst::AEffect* e, std::int32_t opcode, std::int32_t index = 0, vst::intptr value = 0,
+                            void* ptr = nullptr, float opt = 0.0f) {
     return e->dispatcher(e, opcode, index, value, ptr, opt);
 }
 

@@ -79,10 +79,9 @@ std::string sessionScript(const std::string& setup, const fs::path& session, con
            "AudioEngine:set_backend('None (Dummy)', '', '')\n"
            "AudioEngine:set_sample_rate(RATE)\n"
            "AudioEngine:set_buffer_size(1024)\n" +
-           setup +
-           "create_session('" + session.string() + "', 'quorvelan', RATE)\n" +
-           trackSetup +
-           "local length = math.floor(" + std::to_string(kSessionSeconds) + " * RATE)\n"
+           setup + "create_session('" + session.string() + "', 'quorvelan', RATE)\n" + trackSetup +
+           "local length = math.floor(" + std::to_string(kSessionSeconds) +
+           " * RATE)\n"
            "local progress = ARDOUR.InterThreadInfo()\n"
            "local region = track:bounce_range(0, length, progress, ARDOUR.LuaAPI.nil_proc(), false, 'notes')\n"
            "track:playlist():add_region(region, Temporal.timepos_t(0), 1, false)\n"
@@ -93,7 +92,9 @@ std::string sessionScript(const std::string& setup, const fs::path& session, con
            "print('notes: ' .. ARDOUR.LuaAPI.note_list(model):size())\n"
            "local export = Session:simple_export()\n"
            "export:set_name('export')\n"
-           "export:set_folder('" + exportDir.string() + "')\n"
+           "export:set_folder('" +
+           exportDir.string() +
+           "')\n"
            "export:set_range(0, length)\n"
            "print('exported: ' .. tostring(export:check_outputs() and export:run_export()))\n"
            // 7.3's teardown after an export can abort: the file is complete, so leave at once,
@@ -104,29 +105,34 @@ std::string sessionScript(const std::string& setup, const fs::path& session, con
 }
 
 // The VST 2 build inserted on a MIDI track as a plug-in.
-std::string luaScript(const fs::path& pluginDir, const fs::path& plugin, const fs::path& session, const fs::path& exportDir) {
+std::string luaScript(const fs::path& pluginDir, const fs::path& plugin, const fs::path& session,
+                      const fs::path& exportDir) {
     // Shared pointers handed to Ardour must not be nil (7.3 crashes): empty ones stand in.
     return sessionScript(
         "ARDOUR.config():set_plugin_path_lxvst('" + pluginDir.string() + "')\n", session,
         "for p in ARDOUR.LuaAPI.list_plugins():iter() do\n"
-        "  if p.path == '" + plugin.string() + "' then print('listed: ' .. p.name .. ', category ' .. p.category) end\n"
-        "end\n"
-        // A new track as the dialog makes it: strict I/O, Ardour's default.
-        "local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType('midi'), 1),\n"
-        "  ARDOUR.ChanCount(ARDOUR.DataType('audio'), 2), ARDOUR.config():get_strict_io(), ARDOUR.PluginInfo(),\n"
-        "  ARDOUR.PresetRecord(), nil, 1,\n"
-        "  'Synth', ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)\n"
-        "local track = tracks:front()\n"
-        "local plugin = ARDOUR.LuaAPI.new_plugin(Session, 'Quorvelan', ARDOUR.PluginType.LXVST, '')\n"
-        "if plugin:isnil() then print('no plug-in') os.exit(3, false) end\n"
-        "track:add_processor_by_index(plugin, 0, nil, true)\n"
-        "print('instrument: ' .. (track:the_instrument():isnil() and 'none' or track:the_instrument():display_name()))\n"
-        "print('plug-in: ' .. track:nth_plugin(0):display_name())\n"
-        "local insert = track:nth_plugin(0):to_insert()\n"
-        "print('strict I/O: ' .. tostring(track:strict_io()) .. ', audio outputs ' .. insert:output_streams():n_audio())\n"
-        // With strict I/O a MIDI track gives the plug-in no audio outputs; the README says to turn it off.
-        "track:set_strict_io(false)\n"
-        "print('flexible I/O: audio outputs ' .. insert:output_streams():n_audio())\n",
+        "  if p.path == '" +
+            plugin.string() +
+            "' then print('listed: ' .. p.name .. ', category ' .. p.category) end\n"
+            "end\n"
+            // A new track as the dialog makes it: strict I/O, Ardour's default.
+            "local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType('midi'), 1),\n"
+            "  ARDOUR.ChanCount(ARDOUR.DataType('audio'), 2), ARDOUR.config():get_strict_io(), ARDOUR.PluginInfo(),\n"
+            "  ARDOUR.PresetRecord(), nil, 1,\n"
+            "  'Synth', ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)\n"
+            "local track = tracks:front()\n"
+            "local plugin = ARDOUR.LuaAPI.new_plugin(Session, 'Quorvelan', ARDOUR.PluginType.LXVST, '')\n"
+            "if plugin:isnil() then print('no plug-in') os.exit(3, false) end\n"
+            "track:add_processor_by_index(plugin, 0, nil, true)\n"
+            "print('instrument: ' .. (track:the_instrument():isnil() and 'none' or "
+            "track:the_instrument():display_name()))\n"
+            "print('plug-in: ' .. track:nth_plugin(0):display_name())\n"
+            "local insert = track:nth_plugin(0):to_insert()\n"
+            "print('strict I/O: ' .. tostring(track:strict_io()) .. ', audio outputs ' .. "
+            "insert:output_streams():n_audio())\n"
+            // With strict I/O a MIDI track gives the plug-in no audio outputs; the README says to turn it off.
+            "track:set_strict_io(false)\n"
+            "print('flexible I/O: audio outputs ' .. insert:output_streams():n_audio())\n",
         exportDir);
 }
 
@@ -155,7 +161,8 @@ double pitchHz(const std::vector<float>& x, std::size_t from, std::size_t count,
         if (lag >= shortest && lag <= longest) best = std::max(best, r[static_cast<std::size_t>(lag)]);
     }
     for (int lag = shortest; lag <= longest; ++lag) {
-        const double a = r[static_cast<std::size_t>(lag - 1)], b = r[static_cast<std::size_t>(lag)], c = r[static_cast<std::size_t>(lag + 1)];
+        const double a = r[static_cast<std::size_t>(lag - 1)], b = r[static_cast<std::size_t>(lag)],
+                     c = r[static_cast<std::size_t>(lag + 1)];
         if (b >= 0.9 * best && b >= a && b >= c) {
             const double shift = (a - 2.0 * b + c) != 0.0 ? 0.5 * (a - c) / (a - 2.0 * b + c) : 0.0;
             return rate / (lag + shift);
@@ -207,8 +214,10 @@ std::string exportUntilItSounds(const std::string& env, const fs::path& lua, con
         const fs::path exportDir = scratch / ("export" + std::to_string(attempt));
         fs::create_directories(exportDir);
         std::ofstream(script) << makeScript(session, exportDir);
-        const int status = runCommand(env + "timeout 180 " + quoted(lua.string()) + " " + quoted(script.string()), output);
-        if (!check(output)) return "attempt " + std::to_string(attempt) + ": Ardour did not take the plug-in\n" + output;
+        const int status =
+            runCommand(env + "timeout 180 " + quoted(lua.string()) + " " + quoted(script.string()), output);
+        if (!check(output))
+            return "attempt " + std::to_string(attempt) + ": Ardour did not take the plug-in\n" + output;
         const std::string problems = status == 0 && output.find("exported: true") != std::string::npos
                                          ? judgeExport(exportDir / "export.wav")
                                          : "ardour7-lua ended with status " + std::to_string(status);
@@ -225,7 +234,8 @@ TEST(ArdourSession, PlaysNotesThroughThePluginOnAMidiTrack) {
     const fs::path lua = onPath("ardour7-lua");
     const fs::path scanner = "/usr/lib/ardour7/ardour-vst-scanner";
     if (lua.empty() || !fs::exists(scanner))
-        QV_SKIP_WITHOUT_TOOL("Ardour 7 (ardour7-lua, Debian package ardour) is not installed: the Ardour session test is skipped");
+        QV_SKIP_WITHOUT_TOOL(
+            "Ardour 7 (ardour7-lua, Debian package ardour) is not installed: the Ardour session test is skipped");
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "a sanitizer build's library cannot load into an uninstrumented host";
 #endif
@@ -241,7 +251,8 @@ TEST(ArdourSession, PlaysNotesThroughThePluginOnAMidiTrack) {
     const std::string env = scratchEnvironment(home);
     std::string output;
     runCommand(env + "LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 120 " + quoted(scanner.string()) + " -f " +
-                   quoted(plugin.string()), output);
+                   quoted(plugin.string()),
+               output);
     ASSERT_NE(output.find("Found Plugin"), std::string::npos) << output;
 
     const auto script = [&](const fs::path& session, const fs::path& exportDir) {
@@ -254,7 +265,8 @@ TEST(ArdourSession, PlaysNotesThroughThePluginOnAMidiTrack) {
         EXPECT_NE(out.find("instrument: none"), std::string::npos) << out;
         EXPECT_NE(out.find("strict I/O: true, audio outputs 0"), std::string::npos) << out;
         EXPECT_NE(out.find("flexible I/O: audio outputs 2"), std::string::npos) << out;
-        return out.find("listed: Quorvelan") != std::string::npos && out.find("plug-in: Quorvelan") != std::string::npos;
+        return out.find("listed: Quorvelan") != std::string::npos &&
+               out.find("plug-in: Quorvelan") != std::string::npos;
     };
     const std::string failures = exportUntilItSounds(env, lua, scratch, script, check);
     EXPECT_EQ(failures, "");
@@ -293,7 +305,8 @@ TEST(ArdourSession, PlaysTheLv2BuildAsAMidiTracksInstrument) {
             "if track:the_instrument():isnil() then print('instrument: none') os.exit(3, false) end\n"
             "print('instrument: ' .. track:the_instrument():display_name())\n"
             "local insert = track:the_instrument():to_insert()\n"
-            "print('strict I/O: ' .. tostring(track:strict_io()) .. ', audio outputs ' .. insert:output_streams():n_audio())\n",
+            "print('strict I/O: ' .. tostring(track:strict_io()) .. ', audio outputs ' .. "
+            "insert:output_streams():n_audio())\n",
             exportDir);
     };
     const auto check = [](const std::string& out) {

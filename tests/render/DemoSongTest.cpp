@@ -42,7 +42,8 @@ TEST(DemoSong, SwitchesProgramsAndPlaysChordsWithinFortySeconds) {
 #ifdef QV_QUORVELAN_PLUGIN
 TEST(DemoSong, EveryBarSounds) {
     const std::string dir = scratchDir();
-    const ToolRun run = runRenderer(dir, {"-p", QV_QUORVELAN_PLUGIN, QV_DEMO_SONG, "--format", "float", "-o", "demo.wav"});
+    const ToolRun run =
+        runRenderer(dir, {"-p", QV_QUORVELAN_PLUGIN, QV_DEMO_SONG, "--format", "float", "-o", "demo.wav"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto audio = readAudio(dir + "/demo.wav");
     ASSERT_EQ(audio.size(), 2u);
@@ -62,12 +63,14 @@ std::vector<double> bandPowers(const std::vector<std::vector<float>>& audio, dou
     constexpr int kSize = 16384;
     std::vector<double> frame(kSize);
     std::vector<std::complex<double>> bins(kSize / 2 + 1);
-    fftw_plan plan = fftw_plan_dft_r2c_1d(kSize, frame.data(), reinterpret_cast<fftw_complex*>(bins.data()), FFTW_ESTIMATE);
+    fftw_plan plan =
+        fftw_plan_dft_r2c_1d(kSize, frame.data(), reinterpret_cast<fftw_complex*>(bins.data()), FFTW_ESTIMATE);
     std::vector<double> power(kSize / 2 + 1, 0.0);
     for (const std::vector<float>& channel : audio) {
         for (std::size_t start = 0; start + kSize <= channel.size(); start += kSize / 2) {
             for (int i = 0; i < kSize; ++i)
-                frame[static_cast<std::size_t>(i)] = channel[start + static_cast<std::size_t>(i)] * (0.5 - 0.5 * std::cos(2.0 * M_PI * i / kSize));
+                frame[static_cast<std::size_t>(i)] =
+                    channel[start + static_cast<std::size_t>(i)] * (0.5 - 0.5 * std::cos(2.0 * M_PI * i / kSize));
             fftw_execute(plan);
             for (std::size_t k = 0; k < bins.size(); ++k) power[k] += std::norm(bins[k]);
         }
@@ -91,8 +94,10 @@ std::vector<double> bandPowers(const std::vector<std::vector<float>>& audio, dou
 // The offline path is the live sound without its aliasing: the same spectrum below 16 kHz.
 TEST(DemoSong, HighAndLiveQualityHaveTheSameSpectrumBelow16kHz) {
     const std::string dir = scratchDir();
-    const ToolRun high = runRenderer(dir, {"-p", QV_QUORVELAN_PLUGIN, QV_DEMO_SONG, "--format", "float", "-o", "high.wav"});
-    const ToolRun live = runRenderer(dir, {"-p", QV_QUORVELAN_PLUGIN, QV_DEMO_SONG, "--format", "float", "--quality", "live", "-o", "live.wav"});
+    const ToolRun high =
+        runRenderer(dir, {"-p", QV_QUORVELAN_PLUGIN, QV_DEMO_SONG, "--format", "float", "-o", "high.wav"});
+    const ToolRun live = runRenderer(
+        dir, {"-p", QV_QUORVELAN_PLUGIN, QV_DEMO_SONG, "--format", "float", "--quality", "live", "-o", "live.wav"});
     ASSERT_EQ(high.exitCode, 0) << high.err;
     ASSERT_EQ(live.exitCode, 0) << live.err;
     EXPECT_NE(high.out.find("quality high"), std::string::npos) << high.out;
@@ -104,7 +109,8 @@ TEST(DemoSong, HighAndLiveQualityHaveTheSameSpectrumBelow16kHz) {
     const std::vector<double> a = bandPowers(highAudio, 44100.0), b = bandPowers(liveAudio, 44100.0);
     double worst = 0.0;
     for (std::size_t band = 0; band < a.size(); ++band) {
-        SCOPED_TRACE("band ending at " + std::to_string(kTopHz / std::pow(2.0, static_cast<double>(band) / 6.0)) + " Hz");
+        SCOPED_TRACE("band ending at " + std::to_string(kTopHz / std::pow(2.0, static_cast<double>(band) / 6.0)) +
+                     " Hz");
         ASSERT_GT(b[band], 0.0);
         const double db = 10.0 * std::log10(a[band] / b[band]);
         EXPECT_NEAR(db, 0.0, 0.5);

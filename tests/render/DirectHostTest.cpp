@@ -50,7 +50,8 @@ std::vector<float> renderDirectly(const char* path, const std::vector<NoteEvent>
     e->dispatcher(e, vst::kEffSetBlockSize, 0, kBlock, nullptr, 0.0f);
     e->dispatcher(e, vst::kEffMainsChanged, 0, 1, nullptr, 0.0f);
 
-    std::vector<std::vector<float>> in(2, std::vector<float>(kBlock)), out(std::max(2, e->numOutputs), std::vector<float>(kBlock));
+    std::vector<std::vector<float>> in(2, std::vector<float>(kBlock)),
+        out(std::max(2, e->numOutputs), std::vector<float>(kBlock));
     std::vector<float*> inputs = {in[0].data(), in[1].data()}, outputs;
     for (auto& o : out) outputs.push_back(o.data());
     std::vector<float> result;
@@ -115,8 +116,9 @@ TEST(DirectHost, RenderedNoteListEqualsBareHostSampleForSample) {
     for (const PluginCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string out = dir + "/" + c.name + ".wav";
-        const ToolRun run = runRenderer(dir, {"-p", c.path, "--notes", "C4@0.25+0.5/100, E4@0.5+0.5/90, G4@0.75+0.75/80",
-                                          "-b", std::to_string(kBlock), "--format", "float", "--quality", c.quality, "-o", out});
+        const ToolRun run =
+            runRenderer(dir, {"-p", c.path, "--notes", "C4@0.25+0.5/100, E4@0.5+0.5/90, G4@0.75+0.75/80", "-b",
+                              std::to_string(kBlock), "--format", "float", "--quality", c.quality, "-o", out});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_NE(run.out.find("quality live"), std::string::npos) << run.out;
         const auto rendered = readAudio(out);
@@ -145,7 +147,8 @@ TEST(DirectHost, AmsynthLoadsAndSounds) {
     EXPECT_NE(info.out.find("Name:        amsynth"), std::string::npos);
     EXPECT_NE(info.out.find("amp_attack"), std::string::npos);
 
-    const ToolRun run = runRenderer(dir, {"-p", amsynthPath(), "--notes", "A3@0+1 E4@0+1", "-o", "chord.flac", "--format", "16"});
+    const ToolRun run =
+        runRenderer(dir, {"-p", amsynthPath(), "--notes", "A3@0+1 E4@0+1", "-o", "chord.flac", "--format", "16"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     int rate = 0;
     const auto audio = readAudio(dir + "/chord.flac", &rate);

@@ -26,8 +26,8 @@ struct ChannelCase {
 TEST(MidiChannel, PlaysExactlyTheChosenChannelsNotesAtTheirFrames) {
     if (!amsynthInstalled()) QV_SKIP_WITHOUT_TOOL("amsynth (Debian package amsynth) is not installed");
     const ChannelCase cases[] = {
-        {{"2"}, {22050, 66150}},          // the bass: 0.5 s and 1.5 s
-        {{"10"}, {11025, 33075}},         // the drums: 0.25 s and 0.75 s
+        {{"2"}, {22050, 66150}},               // the bass: 0.5 s and 1.5 s
+        {{"10"}, {11025, 33075}},              // the drums: 0.25 s and 0.75 s
         {{"2", "10"}, {11025, 22050, 66150}},  // 0.75 s drum sounds over the bass's release
     };
     const std::string dir = scratchDir();
@@ -57,8 +57,10 @@ TEST(MidiChannel, PlaysExactlyTheChosenChannelsNotesAtTheirFrames) {
     // Without --channel every part plays, and the summary says so in one line.
     const ToolRun merged = runRenderer(dir, {"-p", amsynthPath(), "song.mid", "-o", "all.wav"});
     ASSERT_EQ(merged.exitCode, 0) << merged.err;
-    EXPECT_NE(merged.out.find("\nChannels 1, 2, 10 all played the one instrument; --channel N plays one part (see --midi-info)\n"),
-              std::string::npos) << merged.out;
+    EXPECT_NE(merged.out.find(
+                  "\nChannels 1, 2, 10 all played the one instrument; --channel N plays one part (see --midi-info)\n"),
+              std::string::npos)
+        << merged.out;
     // The file's last program change at tick 0 switches amsynth after the piano's first note-on
     // and cuts it; kept out, the piano's note sounds from the start.
     const ToolRun kept = runRenderer(dir, {"-p", amsynthPath(), "song.mid", "--no-program-changes", "-o", "kept.wav"});
@@ -89,10 +91,10 @@ TEST(MidiChannel, MidiInfoListsTheFileWithoutAPlugin) {
     writeBytes(dir + "/song.mid", midifixtures::multiChannel());
     const ToolRun run = runRenderer(dir, {"--midi-info", "song.mid", "-p", "no-such-plugin.so"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    for (const char* line : {"song.mid: format 1, 4 tracks, 480 ticks per quarter note\n",
-                             "Length:   0:02.00 (last note event at 0:01.75)\n",
-                             "    3  Bass       2               2  2:33 at 0:00.00\n",
-                             "Channels: 1 (2 notes), 2 (2 notes), 10 (2 notes)\n"}) {
+    for (const char* line :
+         {"song.mid: format 1, 4 tracks, 480 ticks per quarter note\n",
+          "Length:   0:02.00 (last note event at 0:01.75)\n", "    3  Bass       2               2  2:33 at 0:00.00\n",
+          "Channels: 1 (2 notes), 2 (2 notes), 10 (2 notes)\n"}) {
         EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
     }
     const ToolRun broken = runRenderer(dir, {"--midi-info", "missing.mid"});
@@ -106,8 +108,9 @@ TEST(MidiChannel, PlaysToALateLastEvent) {
     if (!amsynthInstalled()) QV_SKIP_WITHOUT_TOOL("amsynth (Debian package amsynth) is not installed");
     using namespace midifixtures;
     const std::string dir = scratchDir();
-    writeBytes(dir + "/late.mid", midiFile(0, 1, 100, {chunk("MTrk", {0x00, 0x90, 0x3C, 0x64, 0x64, 0x80, 0x3C, 0x00,
-                                                                       0x9F, 0x20, 0xB0, 0x07, 0x64, 0x00, 0xFF, 0x2F, 0x00})}));
+    writeBytes(dir + "/late.mid", midiFile(0, 1, 100,
+                                           {chunk("MTrk", {0x00, 0x90, 0x3C, 0x64, 0x64, 0x80, 0x3C, 0x00, 0x9F, 0x20,
+                                                           0xB0, 0x07, 0x64, 0x00, 0xFF, 0x2F, 0x00})}));
     const ToolRun run = runRenderer(dir, {"-p", amsynthPath(), "late.mid", "-o", "late.wav"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto audio = readAudio(dir + "/late.wav");
@@ -150,7 +153,8 @@ TEST(MidiChannel, NoProgramChangesKeepsTheChosenProgram) {
     for (int c = 0; c < 2; ++c) {
         for (std::size_t i = 0; i < compared; ++i) {
             differenceKept = std::max(differenceKept, static_cast<double>(std::fabs(kept[c][i] - reference[c][i])));
-            differenceChanged = std::max(differenceChanged, static_cast<double>(std::fabs(changed[c][i] - reference[c][i])));
+            differenceChanged =
+                std::max(differenceChanged, static_cast<double>(std::fabs(changed[c][i] - reference[c][i])));
             energy += static_cast<double>(reference[c][i]) * reference[c][i];
         }
     }

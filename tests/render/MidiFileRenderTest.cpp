@@ -34,7 +34,8 @@ TEST(MidiFileRender, NotesStartAtTheirSamplePositions) {
         writeBytes(dir + "/song.mid", c.file);
         for (const char* block : {"512", "random:700"}) {
             SCOPED_TRACE(block);
-            const ToolRun run = runRenderer(dir, {"-p", amsynthPath(), "song.mid", "-b", block, "--format", "float", "-o", "song.wav"});
+            const ToolRun run =
+                runRenderer(dir, {"-p", amsynthPath(), "song.mid", "-b", block, "--format", "float", "-o", "song.wav"});
             ASSERT_EQ(run.exitCode, 0) << run.err;
             const auto audio = readAudio(dir + "/song.wav");
             ASSERT_EQ(audio.size(), 2u);

@@ -41,9 +41,11 @@ TEST(PresetFiles, ChunkProgramAndBankRoundTrip) {
     // A fresh instance takes the files and gives the same state back. The name field and the
     // bank's current program are the plug-in's answers at saving time, so only chunks compare.
     auto chunkOf = [](const std::vector<std::uint8_t>& file, std::size_t at) {
-        return std::vector<std::uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(std::min(at, file.size())), file.end());
+        return std::vector<std::uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(std::min(at, file.size())),
+                                         file.end());
     };
-    const ToolRun reload = runRenderer(dir, {"-p", amsynthPath(), "--load", "a.fxp", "--save-program", "b.fxp", "--info"});
+    const ToolRun reload =
+        runRenderer(dir, {"-p", amsynthPath(), "--load", "a.fxp", "--save-program", "b.fxp", "--info"});
     ASSERT_EQ(reload.exitCode, 0) << reload.err;
     EXPECT_EQ(chunkOf(readBytes(dir + "/b.fxp"), 56), chunkOf(program, 56));
     EXPECT_EQ(shownLine(reload.out, "amp_attack"), shownLine(save.out, "amp_attack"));
@@ -54,8 +56,9 @@ TEST(PresetFiles, ChunkProgramAndBankRoundTrip) {
 
     // The loaded program sounds like the one it was saved from.
     for (const char* source : {"a.fxp", ""}) {
-        std::vector<std::string> args = {"-p", amsynthPath(), "--notes", "C3@0+0.3", "--format", "float", "-o",
-                                         std::string(*source ? "loaded" : "direct") + ".wav"};
+        std::vector<std::string> args = {
+            "-p",       amsynthPath(), "--notes", "C3@0+0.3",
+            "--format", "float",       "-o",      std::string(*source ? "loaded" : "direct") + ".wav"};
         if (*source) args.insert(args.end(), {"--load", source});
         else args.insert(args.end(), {"--program", "3", "--set", "amp_attack=0.5"});
         ASSERT_EQ(runRenderer(dir, args).exitCode, 0);
@@ -74,13 +77,14 @@ TEST(PresetFiles, ChunkProgramAndBankRoundTrip) {
 TEST(PresetFiles, ParameterFormProgramSetsEachValue) {
     if (!amsynthInstalled()) QV_SKIP_WITHOUT_TOOL("amsynth (Debian package amsynth) is not installed");
     // An "FxCk" program for amsynth's 41 parameters, all 0.5 except parameter 0 at 0.25.
-    std::vector<std::uint8_t> file = {'C', 'c', 'n', 'K', 0, 0, 0, 0, 'F', 'x', 'C', 'k', 0, 0, 0, 1,
-                                      'a', 'm', 's', 'y', 0, 0, 0, 1, 0, 0, 0, 41};
+    std::vector<std::uint8_t> file = {'C', 'c', 'n', 'K', 0,   0,   0, 0, 'F', 'x', 'C', 'k', 0, 0,
+                                      0,   1,   'a', 'm', 's', 'y', 0, 0, 0,   1,   0,   0,   0, 41};
     const char name[28] = "Quarter";
     for (char c : name) file.push_back(static_cast<std::uint8_t>(c));
     for (int i = 0; i < 41; ++i) {
         // 0.25 is 0x3E800000 and 0.5 is 0x3F000000, big-endian
-        const std::uint8_t value[4] = {static_cast<std::uint8_t>(i == 0 ? 0x3E : 0x3F), static_cast<std::uint8_t>(i == 0 ? 0x80 : 0x00), 0, 0};
+        const std::uint8_t value[4] = {static_cast<std::uint8_t>(i == 0 ? 0x3E : 0x3F),
+                                       static_cast<std::uint8_t>(i == 0 ? 0x80 : 0x00), 0, 0};
         for (std::uint8_t b : value) file.push_back(b);
     }
     file[7] = static_cast<std::uint8_t>(file.size() - 8);

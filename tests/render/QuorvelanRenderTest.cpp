@@ -39,23 +39,28 @@ TEST(QuorvelanRender, ReportsItsIdentity) {
     const std::string dir = scratchDir();
     const ToolRun run = runRenderer(dir, {"-p", kPlugin, "--info"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    for (const char* line : {"Name:        Quorvelan", "Vendor:      Marrowby Audio (version 1000)", "'176x' (0x31373678)",
-                             "2 inputs, 2 outputs, initial delay 24 samples", "Programs:    128", "Parameters:  92"}) {
+    for (const char* line :
+         {"Name:        Quorvelan", "Vendor:      Marrowby Audio (version 1000)", "'176x' (0x31373678)",
+          "2 inputs, 2 outputs, initial delay 24 samples", "Programs:    128", "Parameters:  92"}) {
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
     }
 }
 
 TEST(QuorvelanRender, TrimsExactlyTheInitialDelay) {
     // Each quality reports its own delay: the offline decimator adds 19 frames.
-    const struct { const char* quality; std::size_t delay; } cases[] = {{"live", 24}, {"high", 43}};
+    const struct {
+        const char* quality;
+        std::size_t delay;
+    } cases[] = {{"live", 24}, {"high", 43}};
     const std::string dir = scratchDir();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.quality);
         for (const char* name : {"trimmed", "kept"}) {
             // A tail that ends in silence, not at its limit: a fade placed from the end of each
             // file would fall on different samples of the two renders.
-            std::vector<std::string> args = {"-p", kPlugin, "--notes", "A3@0.1+0.4", "--format", "float", "--tail", "2",
-                                             "--quality", c.quality, "-o", std::string(name) + ".wav"};
+            std::vector<std::string> args = {"-p",        kPlugin,   "--notes", "A3@0.1+0.4",
+                                             "--format",  "float",   "--tail",  "2",
+                                             "--quality", c.quality, "-o",      std::string(name) + ".wav"};
             if (std::string(name) == "kept") args.push_back("--keep-delay");
             const ToolRun run = runRenderer(dir, args);
             ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -75,12 +80,16 @@ TEST(QuorvelanRender, TrimsExactlyTheInitialDelay) {
 
 TEST(QuorvelanRender, SetsParametersByTheValuesTheyShow) {
     // Display formats: plain "%3.3f", time 10^(4x-3) s, lists, and the voice-count list.
-    const struct { const char* setting; const char* name; const char* shown; } cases[] = {
-        {"F1Cutoff=6.5", "F1Cutoff", "6.500"},  {"F1Cutoff=12", "F1Cutoff", "12.000"},
-        {"Fine1=-3.7", "Fine1", "-3.700"},      {"VCAAtt=0.1", "VCAAtt", "0.100"},
-        {"VCAAtt=10", "VCAAtt", "10.000"},      {"Tune1=-24", "Tune1", "-24"},
-        {"Wave1=pulse", "Wave1", "Pulse"},      {"Routing=S->(A+B)", "Routing", "S->(A+B)"},
-        {"Voices=6", "Voices", "6"},            {"PlayMode=Unison", "PlayMode", "Unison"},
+    const struct {
+        const char* setting;
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"F1Cutoff=6.5", "F1Cutoff", "6.500"}, {"F1Cutoff=12", "F1Cutoff", "12.000"},
+        {"Fine1=-3.7", "Fine1", "-3.700"},     {"VCAAtt=0.1", "VCAAtt", "0.100"},
+        {"VCAAtt=10", "VCAAtt", "10.000"},     {"Tune1=-24", "Tune1", "-24"},
+        {"Wave1=pulse", "Wave1", "Pulse"},     {"Routing=S->(A+B)", "Routing", "S->(A+B)"},
+        {"Voices=6", "Voices", "6"},           {"PlayMode=Unison", "PlayMode", "Unison"},
     };
     const std::string dir = scratchDir();
     for (const auto& c : cases) {
@@ -110,8 +119,8 @@ TEST(QuorvelanRender, SelectsProgramsByName) {
 
 TEST(QuorvelanRender, ProgramAndBankFilesRoundTripByteForByte) {
     const std::string dir = scratchDir();
-    const ToolRun save = runRenderer(dir, {"-p", kPlugin, "--program", "2", "--set", "F1Cutoff=6.5",
-                                           "--save-program", "a.fxp", "--save-bank", "a.fxb"});
+    const ToolRun save = runRenderer(dir, {"-p", kPlugin, "--program", "2", "--set", "F1Cutoff=6.5", "--save-program",
+                                           "a.fxp", "--save-bank", "a.fxb"});
     ASSERT_EQ(save.exitCode, 0) << save.err;
     // Header (60 bytes) around one program blob of 1156 bytes; bank header (160) around 152084.
     EXPECT_EQ(readBytes(dir + "/a.fxp").size(), 60u + 1156u);
@@ -135,18 +144,20 @@ TEST(QuorvelanRender, FeedsExternalAudioToTheInputs) {
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     SNDFILE* file = sf_open((dir + "/sine.wav").c_str(), SFM_WRITE, &info);
     std::vector<float> sine(44100);
-    for (std::size_t i = 0; i < sine.size(); ++i) sine[i] = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 220.0 * i / 44100.0));
+    for (std::size_t i = 0; i < sine.size(); ++i)
+        sine[i] = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 220.0 * i / 44100.0));
     sf_writef_float(file, sine.data(), static_cast<sf_count_t>(sine.size()));
     sf_close(file);
     // Only the external input is mixed into the voice.
-    const std::vector<std::string> common = {"-p", kPlugin, "--notes", "C4@0+0.5", "--set", "Mix1=0", "--set", "MixExt=200", "--tail", "0"};
+    const std::vector<std::string> common = {"-p",     kPlugin, "--notes",    "C4@0+0.5", "--set",
+                                             "Mix1=0", "--set", "MixExt=200", "--tail",   "0"};
     std::vector<std::string> with = common, without = common;
     with.insert(with.end(), {"--input", "sine.wav", "-o", "with.wav"});
     without.insert(without.end(), {"-o", "without.wav"});
     ASSERT_EQ(runRenderer(dir, with).exitCode, 0);
     ASSERT_EQ(runRenderer(dir, without).exitCode, 0);
     const double fed = rmsDb(readAudio(dir + "/with.wav")[0]), unfed = rmsDb(readAudio(dir + "/without.wav")[0]);
-    EXPECT_GT(fed, -30.0);      // measured about -15 dBFS
+    EXPECT_GT(fed, -30.0);         // measured about -15 dBFS
     EXPECT_GT(fed, unfed + 40.0);  // measured about -90 dBFS without input
 }
 

@@ -29,7 +29,9 @@ std::string slurp(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
+    return std::remove(path);
+}
 
 // Scratch folders hold rendered audio of several megabytes: removed when the test process ends.
 std::vector<std::string>& madeDirs() {
@@ -62,8 +64,8 @@ std::string scratchDir() {
 
 ToolRun runRenderer(const std::string& dir, const std::vector<std::string>& args) {
     const std::string home = dir + "/.home";
-    std::string command = "cd " + quoted(dir) + " && HOME=" + quoted(home) + " XDG_CONFIG_HOME=" + quoted(home + "/.config") +
-                          " " + quoted(QV_RENDER_EXE);
+    std::string command = "cd " + quoted(dir) + " && HOME=" + quoted(home) +
+                          " XDG_CONFIG_HOME=" + quoted(home + "/.config") + " " + quoted(QV_RENDER_EXE);
     for (const std::string& a : args) command += " " + quoted(a);
     const std::string outPath = dir + "/.stdout", errPath = dir + "/.stderr";
     command += " > " + quoted(outPath) + " 2> " + quoted(errPath) + " < /dev/null";
@@ -87,7 +89,8 @@ std::vector<std::vector<float>> readAudio(const std::string& path, int* sampleRa
     std::vector<std::vector<float>> channels(static_cast<std::size_t>(info.channels));
     for (sf_count_t i = 0; i < info.frames; ++i) {
         for (int c = 0; c < info.channels; ++c)
-            channels[static_cast<std::size_t>(c)].push_back(interleaved[static_cast<std::size_t>(i * info.channels + c)]);
+            channels[static_cast<std::size_t>(c)].push_back(
+                interleaved[static_cast<std::size_t>(i * info.channels + c)]);
     }
     if (sampleRate) *sampleRate = info.samplerate;
     return channels;
@@ -134,7 +137,11 @@ std::vector<std::int64_t> onsets(const std::vector<float>& signal, int gap) {
     return found;
 }
 
-bool amsynthInstalled() { return fileExists(amsynthPath()); }
-const char* amsynthPath() { return QV_AMSYNTH_PLUGIN; }
+bool amsynthInstalled() {
+    return fileExists(amsynthPath());
+}
+const char* amsynthPath() {
+    return QV_AMSYNTH_PLUGIN;
+}
 
 }  // namespace rendertest

@@ -36,8 +36,7 @@
 #if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define QV_COUNT_HEAP 0
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
 #define QV_COUNT_HEAP 0
 #endif
 #endif
@@ -113,8 +112,7 @@ __attribute__((visibility("default"))) void free(void* pointer) noexcept {
     __libc_free(pointer);
 }
 
-__attribute__((visibility("default"))) void* aligned_alloc(std::size_t alignment,
-                                                           std::size_t size) noexcept {
+__attribute__((visibility("default"))) void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
     noteHeapCall(true);
     return __libc_memalign(alignment, size);
 }
@@ -220,7 +218,8 @@ private:
 // rendered: from here on it is in steady state.
 struct RunningPlugIn {
     explicit RunningPlugIn(int announcedBlock, vst::intptr quality = 0)
-        : host(kRate, announcedBlock, quality), period(host.aeffect()) {
+        : host(kRate, announcedBlock, quality),
+          period(host.aeffect()) {
         if (!host.loaded()) return;
         host.loadPlainPatch();
         period.run(announcedBlock);
@@ -300,11 +299,11 @@ void playBusySession(int announced, vst::intptr quality) {
         period.midi(0x80, 24 + random(72), 0);
         const int bend = (p * 331) % 16384;
         period.midi(0xE0, bend & 0x7F, bend >> 7);
-        period.midi(0xB0, 1, (p * 5) % 128);   // mod wheel
-        period.midi(0xD0, random(128), 0);     // channel pressure
-        period.midi(0xA0, 60, random(128));    // key pressure
+        period.midi(0xB0, 1, (p * 5) % 128);                             // mod wheel
+        period.midi(0xD0, random(128), 0);                               // channel pressure
+        period.midi(0xA0, 60, random(128));                              // key pressure
         if (p % 16 == 0) period.midi(0xB0, 64, (p / 16) % 2 ? 0 : 127);  // sustain pedal
-        if (p % 70 == 69) period.midi(0xB0, 123, 0);                      // all notes off
+        if (p % 70 == 69) period.midi(0xB0, 123, 0);                     // all notes off
         if (p == kBurstPeriod) {
             for (int k = 0; k < 480; ++k) {
                 period.midi(0x90, k % 128, 100);
@@ -431,7 +430,6 @@ TEST(AudioThreadHeap, TheClapProcessPathMakesNoHeapCall) {
     }
     if (!QV_COUNT_HEAP) GTEST_SKIP() << kNotCounted;
 }
-
 
 #if defined(QV_VST3_BUNDLE)
 // The VST 3 build through its own process call: notes, mapped controllers, sample-accurate

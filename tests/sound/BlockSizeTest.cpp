@@ -35,7 +35,7 @@ StereoAudio renderPhrase(int announcedBlock, const std::vector<int>& blockSizes)
     host.setStep(kChorus, 1, 1);
     host.setParameter(kVCARel, 0.5f);
 
-    const int notes[][3] = {{0, 60, 100}, {7, 64, 90}, {1001, 67, 80}, {4999, 72, 127},
+    const int notes[][3] = {{0, 60, 100},   {7, 64, 90},     {1001, 67, 80}, {4999, 72, 127},
                             {8180, 48, 60}, {9001, 55, 100}, {15000, 62, 70}};
     for (const auto& n : notes) host.noteOn(n[0], n[1], n[2]);
     host.noteOff(3000, 60);
@@ -64,7 +64,11 @@ TEST(BlockSizes, AnyHostBlockLengthGivesTheSameSamples) {
         randomSizes.push_back(1 + static_cast<int>(pick() % 3000));
         total += randomSizes.back();
     }
-    struct Case { const char* name; int announced; std::vector<int> sizes; };
+    struct Case {
+        const char* name;
+        int announced;
+        std::vector<int> sizes;
+    };
     const Case cases[] = {
         {"1", 1, {1}},
         {"15", 15, {15}},

@@ -18,7 +18,8 @@ constexpr float kToneAmplitude = 0.25f;
 std::vector<float> tone(int frames) {
     std::vector<float> s(static_cast<std::size_t>(frames));
     for (int i = 0; i < frames; ++i)
-        s[static_cast<std::size_t>(i)] = kToneAmplitude * static_cast<float>(std::sin(2.0 * M_PI * kToneHz * i / kRate));
+        s[static_cast<std::size_t>(i)] =
+            kToneAmplitude * static_cast<float>(std::sin(2.0 * M_PI * kToneHz * i / kRate));
     return s;
 }
 
@@ -55,7 +56,11 @@ TEST(ExternalInput, PassesThroughASoundingVoiceOnly) {
 TEST(ExternalInput, NonFiniteInputNeverReachesTheOutput) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    struct Case { const char* name; float bad; bool everySample; };
+    struct Case {
+        const char* name;
+        float bad;
+        bool everySample;
+    };
     const Case cases[] = {
         {"one NaN", nan, false},
         {"one +infinity", inf, false},
@@ -96,9 +101,11 @@ TEST(ExternalInput, BurstsAfterLongSilenceSoundAsWithoutTheSilence) {
     const std::vector<float> t = tone(frames);
     // Frames [from, to): one ending 3 frames before a block's end, one starting a block, and
     // a single sample in a block's last frame.
-    const std::pair<int, int> spans[] = {{5000, 40 * kBlock - 3}, {60 * kBlock, 60 * kBlock + 200}, {81 * kBlock - 1, 81 * kBlock}};
+    const std::pair<int, int> spans[] = {
+        {5000, 40 * kBlock - 3}, {60 * kBlock, 60 * kBlock + 200}, {81 * kBlock - 1, 81 * kBlock}};
     for (const auto& [from, to] : spans)
-        for (int i = from; i < to; ++i) bursts[static_cast<std::size_t>(i)] = i + 1 == to && to - from == 1 ? 0.5f : t[static_cast<std::size_t>(i)];
+        for (int i = from; i < to; ++i)
+            bursts[static_cast<std::size_t>(i)] = i + 1 == to && to - from == 1 ? 0.5f : t[static_cast<std::size_t>(i)];
     std::vector<float> neverSilent = bursts;
     for (float& x : neverSilent) x += 1e-12f;
     StereoAudio out[2];

@@ -31,7 +31,12 @@ TEST(Level, OneSineNoteReadsTheLevelOfItsSignalPath) {
         }
         return 2.0 * sum / n;
     };
-    struct Case { const char* name; float mix1, amount; bool warm; double amplitude; };
+    struct Case {
+        const char* name;
+        float mix1, amount;
+        bool warm;
+        double amplitude;
+    };
     const Case cases[] = {
         {"Mix1 100, VCAAmount 100, clean", 0.5f, 0.5f, false, 0.5 * 0.5 * side},
         {"VCAAmount 200 is unity gain", 0.5f, 1.0f, false, 0.5 * side},
@@ -52,9 +57,8 @@ TEST(Level, OneSineNoteReadsTheLevelOfItsSignalPath) {
         const int frames = static_cast<int>(0.5 * host.rate());
         const StereoAudio a = host.render(frames, 512);
         for (const std::vector<float>* channel : {&a.left, &a.right}) {
-            const double measured =
-                analysis::toneAmplitude(*channel, static_cast<std::size_t>(frames / 2),
-                                        static_cast<std::size_t>(frames), 440.0, host.rate());
+            const double measured = analysis::toneAmplitude(*channel, static_cast<std::size_t>(frames / 2),
+                                                            static_cast<std::size_t>(frames), 440.0, host.rate());
             EXPECT_NEAR(measured / c.amplitude, 1.0, 0.002);
         }
     }

@@ -40,7 +40,8 @@ double worstWindowMean(const StereoAudio& a) {
     }
     double worst = 0.0;
     for (const std::vector<float>* channel : {&a.left, &a.right}) {
-        for (auto begin = static_cast<std::size_t>(kSettleSeconds * kRate); begin + window <= channel->size(); begin += hop) {
+        for (auto begin = static_cast<std::size_t>(kSettleSeconds * kRate); begin + window <= channel->size();
+             begin += hop) {
             double sum = 0.0;
             for (std::size_t i = 0; i < window; ++i) sum += taper[i] * (*channel)[begin + i];
             worst = std::max(worst, std::fabs(sum / taperSum));
@@ -58,7 +59,8 @@ bool makesDc(vst::AEffect* effect) {
     const int waves[3] = {kWave1, kWave2, kWave3}, mixes[3] = {kMix1, kMix2, kMix3}, steps[3] = {3, 5, 5};
     for (int j = 0; j < 3; ++j) {
         const int wave = stepOf(effect, waves[j], steps[j]);
-        const bool heard = effect->getParameter(effect, mixes[j]) > 0.0f || (j < 2 && effect->getParameter(effect, kMixRMod) > 0.0f);
+        const bool heard =
+            effect->getParameter(effect, mixes[j]) > 0.0f || (j < 2 && effect->getParameter(effect, kMixRMod) > 0.0f);
         if (heard && (wave == 1 || wave >= 4)) return true;
     }
     return stepOf(effect, kDistMode, 5) == 2;
@@ -66,7 +68,8 @@ bool makesDc(vst::AEffect* effect) {
 
 bool movingRing(vst::AEffect* effect) {
     return effect->getParameter(effect, kMixRMod) > 0.0f &&
-           (effect->getParameter(effect, kLFOPitch3) > 0.0f || std::fabs(effect->getParameter(effect, kModPitch3) - 0.5f) > 0.01f);
+           (effect->getParameter(effect, kLFOPitch3) > 0.0f ||
+            std::fabs(effect->getParameter(effect, kModPitch3) - 0.5f) > 0.01f);
 }
 
 }  // namespace
@@ -74,7 +77,10 @@ bool movingRing(vst::AEffect* effect) {
 // A narrow pulse carries a large DC; with its width swept by the vibrato LFO (0.1 Hz here) the
 // voice's mean swings slowly too. Neither reaches the output.
 TEST(OutputDc, NarrowAndSweptPulsesLeaveNoDcAtTheOutput) {
-    struct Case { const char* name; float width, lfoPwm; };
+    struct Case {
+        const char* name;
+        float width, lfoPwm;
+    };
     const Case cases[] = {{"fixed 10 % pulse", 0.1f, 0.0f}, {"pulse width swept by the LFO", 0.4f, 0.3f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,10 +138,12 @@ TEST(OutputDc, FortyHertzThroughTheInputKeepsItsLevel) {
         host.noteOn(0, 60);
         const int frames = static_cast<int>(2.0 * kRate);
         std::vector<float> input(static_cast<std::size_t>(frames));
-        for (int i = 0; i < frames; ++i) input[static_cast<std::size_t>(i)] = 0.25f * static_cast<float>(std::sin(2.0 * M_PI * hz * i / kRate));
+        for (int i = 0; i < frames; ++i)
+            input[static_cast<std::size_t>(i)] = 0.25f * static_cast<float>(std::sin(2.0 * M_PI * hz * i / kRate));
         const StereoAudio a = host.render(frames, 512, &input);
         for (const std::vector<float>* channel : {&a.left, &a.right}) {
-            const double level = analysis::toneAmplitude(*channel, static_cast<std::size_t>(kRate), static_cast<std::size_t>(frames), hz, kRate);
+            const double level = analysis::toneAmplitude(*channel, static_cast<std::size_t>(kRate),
+                                                         static_cast<std::size_t>(frames), hz, kRate);
             EXPECT_NEAR(20.0 * std::log10(level / expected), 0.0, 0.5);
         }
     }

@@ -36,7 +36,13 @@ TEST(Pitch, Note69IsA440WithinACentAtCommonHostRates) {
 }
 
 TEST(Pitch, TuneFineAndBendMoveThePitch) {
-    struct Case { const char* name; int tune; float fine; int bend; double semitones; };
+    struct Case {
+        const char* name;
+        int tune;
+        float fine;
+        int bend;
+        double semitones;
+    };
     const Case cases[] = {
         {"Tune1 +12", 12, 0.0f, 0, 12.0},
         {"Tune1 -24", -24, 0.0f, 0, -24.0},

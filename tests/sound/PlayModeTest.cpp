@@ -16,11 +16,13 @@ constexpr int C4 = 60, D4 = 62, E4 = 64, F4 = 65;
 // Amplitude of a note's fundamental in the left channel over [from, to) seconds.
 double level(const TimelineHost& host, const StereoAudio& a, int note, double from, double to) {
     const double r = host.rate();
-    return analysis::toneAmplitude(a.left, static_cast<std::size_t>(from * r),
-                                   static_cast<std::size_t>(to * r), analysis::noteHz(note), r);
+    return analysis::toneAmplitude(a.left, static_cast<std::size_t>(from * r), static_cast<std::size_t>(to * r),
+                                   analysis::noteHz(note), r);
 }
 
-int frames(const TimelineHost& host, double seconds) { return static_cast<int>(seconds * host.rate()); }
+int frames(const TimelineHost& host, double seconds) {
+    return static_cast<int>(seconds * host.rate());
+}
 
 }  // namespace
 
@@ -28,7 +30,7 @@ TEST(PlayModes, PolyWithTwoVoicesStealsTheLongestHeldThenTheReleasedVoice) {
     TimelineHost host;
     ASSERT_TRUE(host.loaded());
     host.loadPlainPatch(kSine);
-    host.setStep(kVoices, 1, 3);         // "2"
+    host.setStep(kVoices, 1, 3);        // "2"
     host.setParameter(kVCARel, 0.85f);  // releases ring for seconds unless a voice is taken
     host.noteOn(frames(host, 0.0), C4);
     host.noteOn(frames(host, 0.1), D4);

@@ -24,8 +24,7 @@ analysis::NonHarmonic heldSawtooth(float rateHz, int note, vst::intptr quality) 
     const int frames = static_cast<int>(2.0f * rateHz);
     const StereoAudio out = host.render(frames, 512);
     return analysis::strongestNonHarmonic(out.left, static_cast<std::size_t>(0.5f * rateHz),
-                                          static_cast<std::size_t>(1.5f * rateHz),
-                                          analysis::noteHz(note), rateHz);
+                                          static_cast<std::size_t>(1.5f * rateHz), analysis::noteHz(note), rateHz);
 }
 
 TEST(RenderQuality, HeldSawtoothAliasing) {
@@ -36,16 +35,15 @@ TEST(RenderQuality, HeldSawtoothAliasing) {
         double expectedDb;  // live: as measured since the live filters were made; high: a ceiling
     };
     const Case cases[] = {
-        {44100.0f, 84, kQualityLive, -49.3}, {44100.0f, 96, kQualityLive, -43.2},
-        {48000.0f, 84, kQualityLive, -51.0}, {48000.0f, 96, kQualityLive, -45.8},
-        {44100.0f, 84, kQualityHigh, -80.0}, {44100.0f, 96, kQualityHigh, -70.0},
+        {44100.0f, 84, kQualityLive, -49.3}, {44100.0f, 96, kQualityLive, -43.2}, {48000.0f, 84, kQualityLive, -51.0},
+        {48000.0f, 96, kQualityLive, -45.8}, {44100.0f, 84, kQualityHigh, -80.0}, {44100.0f, 96, kQualityHigh, -70.0},
         {48000.0f, 84, kQualityHigh, -80.0}, {48000.0f, 96, kQualityHigh, -70.0},
     };
     for (const Case& c : cases) {
         const analysis::NonHarmonic found = heldSawtooth(c.rate, c.note, c.quality);
         SCOPED_TRACE(std::to_string(c.rate) + " Hz, note " + std::to_string(c.note) +
-                     (c.quality == kQualityHigh ? ", high" : ", live") + ": " +
-                     std::to_string(found.levelDb) + " dB at " + std::to_string(found.hz) + " Hz");
+                     (c.quality == kQualityHigh ? ", high" : ", live") + ": " + std::to_string(found.levelDb) +
+                     " dB at " + std::to_string(found.hz) + " Hz");
         ::testing::Test::RecordProperty(std::to_string(static_cast<int>(c.rate)) + "_" + std::to_string(c.note) +
                                             (c.quality == kQualityHigh ? "_high_db" : "_live_db"),
                                         std::to_string(found.levelDb) + " @ " + std::to_string(found.hz));

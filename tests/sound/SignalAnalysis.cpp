@@ -9,8 +9,7 @@
 
 namespace analysis {
 
-double zeroCrossingFrequency(const std::vector<float>& s, std::size_t begin, std::size_t end,
-                             double rateHz) {
+double zeroCrossingFrequency(const std::vector<float>& s, std::size_t begin, std::size_t end, double rateHz) {
     double first = -1.0, last = -1.0;
     int crossings = 0;
     for (std::size_t i = begin + 1; i < end; ++i) {
@@ -26,8 +25,7 @@ double zeroCrossingFrequency(const std::vector<float>& s, std::size_t begin, std
     return (crossings - 1) * rateHz / (last - first);
 }
 
-double toneAmplitude(const std::vector<float>& s, std::size_t begin, std::size_t end, double hz,
-                     double rateHz) {
+double toneAmplitude(const std::vector<float>& s, std::size_t begin, std::size_t end, double hz, double rateHz) {
     const double n = static_cast<double>(end - begin);
     const double w = 2.0 * M_PI * hz / rateHz;
     double re = 0.0, im = 0.0, windowSum = 0.0;
@@ -56,10 +54,10 @@ double besselI0(double x) {
 
 }  // namespace
 
-NonHarmonic strongestNonHarmonic(const std::vector<float>& s, std::size_t begin, std::size_t end,
-                                 double fundamentalHz, double rateHz, double topHz) {
-    constexpr double kBeta = 24.0;       // Kaiser window: main lobe +-7.8 bins
-    constexpr double kGuardHz = 25.0;    // around each harmonic and DC
+NonHarmonic strongestNonHarmonic(const std::vector<float>& s, std::size_t begin, std::size_t end, double fundamentalHz,
+                                 double rateHz, double topHz) {
+    constexpr double kBeta = 24.0;     // Kaiser window: main lobe +-7.8 bins
+    constexpr double kGuardHz = 25.0;  // around each harmonic and DC
     const std::size_t n = end - begin;
     std::size_t size = 1;
     while (size < n + n / 2) size *= 2;  // zero-padded: at least 1.5 points per bin
@@ -111,8 +109,12 @@ bool allFinite(const std::vector<float>& s) {
     return std::all_of(s.begin(), s.end(), [](float x) { return std::isfinite(x); });
 }
 
-double noteHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+double noteHz(double note) {
+    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
 
-double cents(double hz, double expectedHz) { return 1200.0 * std::log2(hz / expectedHz); }
+double cents(double hz, double expectedHz) {
+    return 1200.0 * std::log2(hz / expectedHz);
+}
 
 }  // namespace analysis

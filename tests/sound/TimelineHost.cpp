@@ -14,24 +14,24 @@ namespace {
 
 // The plain patch, every parameter in host order (normalized values).
 const float kPlainPatch[kSynthParamCount] = {
-    0.0f, 0.5f, 0.5f, 1.0f, 0.0f,   // Wave1 Saw, Tune1 0, Fine1 0, PW1 50, PWM1 0
-    0.0f, 0.5f, 0.5f, 1.0f, 0.0f,   // oscillator 2, silent below
-    0.0f, 0.5f, 0.5f, 1.0f, 0.0f,   // oscillator 3
-    0.7f, 0.0f, 0.0f, 0.0f, 0.0f,   // VibRate, VibDepth 0, Glide 1 ms, Analog 0, VibWheel 0
-    0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,  // Mix1 100, Mix2, Mix3, MixNoise, MixRMod, MixExt 0
-    0.0f, 0.0f, 0.5f,                // VCAWarm Clean, VCAVel 0, VCAAmount 100
-    0.0f, 0.3f, 1.0f, 0.3f,          // VCA attack 1 ms, decay, sustain 1, release 16 ms
-    0.0f, 0.5f, 0.5f,                // Chorus Off, CHRate, CHDepth
-    1.0f, 0.0f, 0.7f, 0.0f, 0.5f, 0.0f, 0.5f,  // F1 Off, Clean, cutoff, reso, env 0, key, vel 0
-    0.0f, 0.333f, 0.0f,              // DistMode Off, DistDrive, Routing
-    1.0f, 0.0f, 0.7f, 0.0f, 0.5f, 0.0f, 0.5f,  // F2 Off
-    0.0f, 0.3f, 0.0f, 0.3f,          // VCF envelope
-    0.0f, 0.7f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,  // LFO wave, rate, all depths 0
-    0.0f, 0.3f, 1.0f, 0.3f,          // mod envelope
-    0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f,  // mod depths all 0
-    1.0f, 0.0f, 0.0f, 0.0f,          // Voices 12, Poly, Stacc./Glide, Smart
-    0.0f, 0.0f, 0.0f, 0.0f, 0.0f,    // chord slots off
-    0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+    0.0f, 0.5f,   0.5f, 1.0f, 0.0f,              // Wave1 Saw, Tune1 0, Fine1 0, PW1 50, PWM1 0
+    0.0f, 0.5f,   0.5f, 1.0f, 0.0f,              // oscillator 2, silent below
+    0.0f, 0.5f,   0.5f, 1.0f, 0.0f,              // oscillator 3
+    0.7f, 0.0f,   0.0f, 0.0f, 0.0f,              // VibRate, VibDepth 0, Glide 1 ms, Analog 0, VibWheel 0
+    0.5f, 0.0f,   0.0f, 0.0f, 0.0f, 0.0f,        // Mix1 100, Mix2, Mix3, MixNoise, MixRMod, MixExt 0
+    0.0f, 0.0f,   0.5f,                          // VCAWarm Clean, VCAVel 0, VCAAmount 100
+    0.0f, 0.3f,   1.0f, 0.3f,                    // VCA attack 1 ms, decay, sustain 1, release 16 ms
+    0.0f, 0.5f,   0.5f,                          // Chorus Off, CHRate, CHDepth
+    1.0f, 0.0f,   0.7f, 0.0f, 0.5f, 0.0f, 0.5f,  // F1 Off, Clean, cutoff, reso, env 0, key, vel 0
+    0.0f, 0.333f, 0.0f,                          // DistMode Off, DistDrive, Routing
+    1.0f, 0.0f,   0.7f, 0.0f, 0.5f, 0.0f, 0.5f,  // F2 Off
+    0.0f, 0.3f,   0.0f, 0.3f,                    // VCF envelope
+    0.0f, 0.7f,   0.0f, 0.0f, 0.0f, 0.0f, 0.0f,  // LFO wave, rate, all depths 0
+    0.0f, 0.3f,   1.0f, 0.3f,                    // mod envelope
+    0.5f, 0.5f,   0.5f, 0.5f, 0.5f, 0.5f,        // mod depths all 0
+    1.0f, 0.0f,   0.0f, 0.0f,                    // Voices 12, Poly, Stacc./Glide, Smart
+    0.0f, 0.0f,   0.0f, 0.0f, 0.0f,              // chord slots off
+    0.0f, 0.0f,   0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
 };
 
 }  // namespace
@@ -61,8 +61,7 @@ void TimelineHost::setParameter(int index, float normalized) {
     effect->setParameter(effect, index, normalized);
 }
 
-void TimelineHost::midi(std::int64_t frame, unsigned char status, unsigned char data1,
-                        unsigned char data2) {
+void TimelineHost::midi(std::int64_t frame, unsigned char status, unsigned char data1, unsigned char data2) {
     pending.push_back({frame, status, data1, data2});
 }
 
@@ -75,16 +74,14 @@ StereoAudio TimelineHost::render(int frames, int blockFrames, const std::vector<
     return render(frames, std::vector<int>{blockFrames}, input);
 }
 
-StereoAudio TimelineHost::render(int frames, const std::vector<int>& blockSizes,
-                                 const std::vector<float>* input) {
+StereoAudio TimelineHost::render(int frames, const std::vector<int>& blockSizes, const std::vector<float>* input) {
     StereoAudio out;
     out.left.assign(static_cast<std::size_t>(frames), 0.0f);
     out.right.assign(static_cast<std::size_t>(frames), 0.0f);
     std::size_t next = 0;
     for (int done = 0; done < frames;) {
         const int n = std::min(blockSizes[next++ % blockSizes.size()], frames - done);
-        renderBlock(out.left.data() + done, out.right.data() + done,
-                    input ? input->data() + done : nullptr, n);
+        renderBlock(out.left.data() + done, out.right.data() + done, input ? input->data() + done : nullptr, n);
         done += n;
     }
     return out;

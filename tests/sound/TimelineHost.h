@@ -55,8 +55,7 @@ public:
     // passing each event in the block that contains its frame. input, when given, is the same
     // signal for both input channels, at least frames long.
     StereoAudio render(int frames, int blockFrames, const std::vector<float>* input = nullptr);
-    StereoAudio render(int frames, const std::vector<int>& blockSizes,
-                       const std::vector<float>* input = nullptr);
+    StereoAudio render(int frames, const std::vector<int>& blockSizes, const std::vector<float>* input = nullptr);
 
 private:
     void renderBlock(float* left, float* right, const float* input, int frames);

@@ -37,7 +37,9 @@ std::vector<float> readLeft(const std::string& path) {
     return left;
 }
 
-int runCommand(const std::string& command) { return std::system(command.c_str()); }
+int runCommand(const std::string& command) {
+    return std::system(command.c_str());
+}
 
 const std::vector<TimedNote> kNotes = {{0.1, 0.4, 57}, {0.6, 0.4, 64}, {1.1, 0.4, 69}, {1.6, 0.4, 76}};
 const char* const kNotesText = "A3@0.1+0.4 E4@0.6+0.4 A4@1.1+0.4 E5@1.6+0.4";
@@ -85,7 +87,8 @@ TEST_F(StandaloneJack, PlaysNotesInTuneAndAsTheRendererDoes) {
     JackRig rig(kNotes, 2.3);
     std::string error;
     ASSERT_TRUE(rig.open(error)) << error;
-    ASSERT_TRUE(rig.waitForMidiConnection()) << "the program did not connect to a new MIDI source\n" << program.errors();
+    ASSERT_TRUE(rig.waitForMidiConnection()) << "the program did not connect to a new MIDI source\n"
+                                             << program.errors();
     ASSERT_TRUE(rig.play()) << "the recording did not complete";
     EXPECT_EQ(program.stop(), 0) << program.errors();
     EXPECT_NE(program.errors().find("quit after"), std::string::npos) << program.errors();
@@ -109,7 +112,8 @@ TEST_F(StandaloneJack, PlaysNotesInTuneAndAsTheRendererDoes) {
         const double d = std::fabs(double(rendered[i]) - double(rig.left()[i]));
         if (d > worst) worst = d, worstAt = i;
     }
-    EXPECT_LT(worst, 1e-5) << "the recording departs from the renderer's output by " << worst << " at frame " << worstAt;
+    EXPECT_LT(worst, 1e-5) << "the recording departs from the renderer's output by " << worst << " at frame "
+                           << worstAt;
     std::printf("recording vs renderer over %zu frames: largest difference %g\n", length, worst);
 }
 
@@ -139,9 +143,10 @@ TEST_F(StandaloneJack, NoXrunsAtA256FramePeriod) {
     const std::size_t workerLate = server.lateCycles("qvworker", from);
     const std::uint64_t xruns = rig.xrunsWhileRecording();
     EXPECT_EQ(program.stop(), 0);
-    std::printf("256-frame period, %s server: the program late in %zu cycles, a working client of ours in %zu; %llu "
-                "xruns reported to clients\n",
-                kind, late, workerLate, static_cast<unsigned long long>(xruns));
+    std::printf(
+        "256-frame period, %s server: the program late in %zu cycles, a working client of ours in %zu; %llu "
+        "xruns reported to clients\n",
+        kind, late, workerLate, static_cast<unsigned long long>(xruns));
     if (late > 0 && workerLate > 0) {
         GTEST_SKIP() << "the program was late in " << late << " cycles and a working JACK client of ours beside it in "
                      << workerLate << " on the " << kind << " server: this machine dropped the 256-frame period, so "

@@ -24,7 +24,9 @@
 namespace standalonetest {
 namespace {
 
-void sleepSeconds(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
+void sleepSeconds(double s) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(s));
+}
 
 double now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -42,24 +44,24 @@ jack_client_t* openClient(const char* name) {
 // A plain patch on one sine oscillator (normalized values in the parameter table's order), so
 // the pitch of a note reads from its zero crossings.
 const std::vector<float> kSinePatch = {
-    1.0f, 0.5f, 0.5f, 1.0f, 0.0f,  // Wave1 Sine, Tune1 0, Fine1 0, PW1 50, PWM1 0
-    0.0f, 0.5f, 0.5f, 1.0f, 0.0f,  // oscillator 2, silent below
-    0.0f, 0.5f, 0.5f, 1.0f, 0.0f,  // oscillator 3
-    0.7f, 0.0f, 0.0f, 0.0f, 0.0f,  // VibRate, VibDepth 0, Glide, Analog 0, VibWheel 0
-    0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,  // Mix1 100, the other sources 0
-    0.0f, 0.0f, 0.5f,                    // VCA clean, no velocity, amount 100
-    0.0f, 0.3f, 1.0f, 0.3f,              // VCA envelope: 1 ms attack, sustain 1
-    0.0f, 0.5f, 0.5f,                    // chorus off
-    1.0f, 0.0f, 0.7f, 0.0f, 0.5f, 0.0f, 0.5f,  // filter 1 off
-    0.0f, 0.333f, 0.0f,                        // distortion off
-    1.0f, 0.0f, 0.7f, 0.0f, 0.5f, 0.0f, 0.5f,  // filter 2 off
-    0.0f, 0.3f, 0.0f, 0.3f,                    // filter envelope
-    0.0f, 0.7f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,  // LFO depths 0
-    0.0f, 0.3f, 1.0f, 0.3f,                    // mod envelope
-    0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f,        // mod depths 0
-    1.0f, 0.0f, 0.0f, 0.0f,                    // 12 voices, poly
-    0.0f, 0.0f, 0.0f, 0.0f, 0.0f,              // chord slots off
-    0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+    1.0f, 0.5f,   0.5f, 1.0f, 0.0f,              // Wave1 Sine, Tune1 0, Fine1 0, PW1 50, PWM1 0
+    0.0f, 0.5f,   0.5f, 1.0f, 0.0f,              // oscillator 2, silent below
+    0.0f, 0.5f,   0.5f, 1.0f, 0.0f,              // oscillator 3
+    0.7f, 0.0f,   0.0f, 0.0f, 0.0f,              // VibRate, VibDepth 0, Glide, Analog 0, VibWheel 0
+    0.5f, 0.0f,   0.0f, 0.0f, 0.0f, 0.0f,        // Mix1 100, the other sources 0
+    0.0f, 0.0f,   0.5f,                          // VCA clean, no velocity, amount 100
+    0.0f, 0.3f,   1.0f, 0.3f,                    // VCA envelope: 1 ms attack, sustain 1
+    0.0f, 0.5f,   0.5f,                          // chorus off
+    1.0f, 0.0f,   0.7f, 0.0f, 0.5f, 0.0f, 0.5f,  // filter 1 off
+    0.0f, 0.333f, 0.0f,                          // distortion off
+    1.0f, 0.0f,   0.7f, 0.0f, 0.5f, 0.0f, 0.5f,  // filter 2 off
+    0.0f, 0.3f,   0.0f, 0.3f,                    // filter envelope
+    0.0f, 0.7f,   0.0f, 0.0f, 0.0f, 0.0f, 0.0f,  // LFO depths 0
+    0.0f, 0.3f,   1.0f, 0.3f,                    // mod envelope
+    0.5f, 0.5f,   0.5f, 0.5f, 0.5f, 0.5f,        // mod depths 0
+    1.0f, 0.0f,   0.0f, 0.0f,                    // 12 voices, poly
+    0.0f, 0.0f,   0.0f, 0.0f, 0.0f,              // chord slots off
+    0.0f, 0.0f,   0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
 };
 
 void writeSineProgram(const std::string& path) {
@@ -70,7 +72,8 @@ void writeSineProgram(const std::string& path) {
     preset.params = kSinePatch;
     preset.count = static_cast<std::int32_t>(kSinePatch.size());
     const auto bytes = FxFile::build(preset);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string scratchDir() {
@@ -88,7 +91,7 @@ std::string readText(const std::string& path) {
 }
 
 bool fileExists(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
 }
 
@@ -100,7 +103,8 @@ JackServer::JackServer(int periodFrames, bool synchronous, int rateHz, const std
     const std::string rate = std::to_string(rateHz), period = std::to_string(periodFrames);
     std::vector<const char*> args = {"jackd", realtime ? "--realtime" : "--no-realtime"};
     if (synchronous) args.push_back("-S");
-    for (const char* a : {"-n", serverName.c_str(), "-d", "dummy", "-r", rate.c_str(), "-p", period.c_str()}) args.push_back(a);
+    for (const char* a : {"-n", serverName.c_str(), "-d", "dummy", "-r", rate.c_str(), "-p", period.c_str()})
+        args.push_back(a);
     args.push_back(nullptr);
     pid = ::fork();
     if (pid == 0) {
@@ -145,7 +149,9 @@ JackServer::~JackServer() {
     std::remove(logPath.c_str());
 }
 
-std::string JackServer::log() const { return readText(logPath); }
+std::string JackServer::log() const {
+    return readText(logPath);
+}
 
 std::size_t JackServer::lateCycles(const std::string& clientName, std::size_t from) const {
     const std::string text = log();
@@ -167,8 +173,7 @@ WorkingClient::WorkingClient() {
         client,
         [](jack_nframes_t, void*) {
             const double until = now() + kWorkSeconds;
-            while (now() < until) {
-            }
+            while (now() < until) {}
             return 0;
         },
         nullptr);
@@ -194,7 +199,8 @@ bool JackServer::realtimeAvailable() {
     return granted;
 }
 
-ProgramRun::ProgramRun(const std::string& home, const std::vector<std::string>& args, const std::vector<std::string>& env) {
+ProgramRun::ProgramRun(const std::string& home, const std::vector<std::string>& args,
+                       const std::vector<std::string>& env) {
     errPath = home + "/program-" + std::to_string(now()) + ".err";
     pid = ::fork();
     if (pid == 0) {
@@ -259,7 +265,9 @@ int ProgramRun::stop(double timeoutSeconds) {
     return -1;
 }
 
-JackRig::JackRig(std::vector<TimedNote> notes_, double recordSeconds_) : notes(std::move(notes_)), recordSeconds(recordSeconds_) {}
+JackRig::JackRig(std::vector<TimedNote> notes_, double recordSeconds_)
+    : notes(std::move(notes_)),
+      recordSeconds(recordSeconds_) {}
 
 JackRig::~JackRig() {
     if (sender) jack_client_close(sender);
@@ -329,7 +337,8 @@ int JackRig::senderProcess(jack_nframes_t frames, void* self) {
     const std::int64_t offset = cycle - rig->startFrame.load();
     while (rig->nextEvent < rig->events.size() && rig->events[rig->nextEvent].frame < offset + frames) {
         const Event& e = rig->events[rig->nextEvent++];
-        jack_midi_event_write(buffer, static_cast<jack_nframes_t>(std::max<std::int64_t>(0, e.frame - offset)), e.bytes, 3);
+        jack_midi_event_write(buffer, static_cast<jack_nframes_t>(std::max<std::int64_t>(0, e.frame - offset)), e.bytes,
+                              3);
     }
     return 0;
 }

@@ -37,8 +37,8 @@ public:
     // name: empty for a fresh one; a server stopped before may be started again under its name.
     // realtime: the server and its clients' process threads run under SCHED_FIFO, as a live
     // setup runs them; only where this process may use it (see realtimeAvailable).
-    explicit JackServer(int periodFrames = 256, bool synchronous = true, int rateHz = 48000, const std::string& name = "",
-                        bool realtime = false);
+    explicit JackServer(int periodFrames = 256, bool synchronous = true, int rateHz = 48000,
+                        const std::string& name = "", bool realtime = false);
     ~JackServer();
     bool running() const { return pid > 0 && ready; }
     const std::string& name() const { return serverName; }

@@ -27,7 +27,9 @@ using namespace standalonetest;
 
 constexpr int kStripHeight = 56;
 
-void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+void pause(double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
 
 class Screen {
 public:
@@ -105,7 +107,8 @@ public:
     }
     // Distinct colours in a rectangle: a painted panel has many, an empty window one.
     std::size_t colours(Window window, int width, int height) {
-        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                  AllPlanes, ZPixmap);
         std::set<unsigned long> seen;
         if (!image) return 0;
         for (int y = 0; y < height; y += 3)
@@ -186,8 +189,9 @@ TEST(StandaloneWindow, ShowsThePanelPlaysFromTheKeyboardAndRoundTripsAProgramFil
     std::size_t onset = 0;
     while (onset < left.size() && std::fabs(left[onset]) < 1e-3f) ++onset;
     ASSERT_LT(onset + static_cast<std::size_t>(0.6 * rig.sampleRate()), left.size()) << "the key played nothing";
-    const double hz = analysis::zeroCrossingFrequency(left, onset + static_cast<std::size_t>(0.1 * rig.sampleRate()),
-                                                      onset + static_cast<std::size_t>(0.6 * rig.sampleRate()), rig.sampleRate());
+    const double hz =
+        analysis::zeroCrossingFrequency(left, onset + static_cast<std::size_t>(0.1 * rig.sampleRate()),
+                                        onset + static_cast<std::size_t>(0.6 * rig.sampleRate()), rig.sampleRate());
     EXPECT_NEAR(analysis::cents(hz, analysis::noteHz(60)), 0.0, 1.0) << hz << " Hz";
 
     // Save program 1, step to program 2, load the file into it, save it again: the same bytes.
@@ -265,7 +269,8 @@ TEST(StandaloneWindow, FollowsTheZoomChosenOnThePanelAndKeepsTheStripWorking) {
     const int pianoLeft = width - 8 * 9 - 6;
     screen.key(XK_a, true);
     unsigned long lit = 0;
-    for (int i = 0; i < 40 && (lit = screen.pixel(window, pianoLeft + 4, stripTop + 26 + 20)) != 0xF0A030; ++i) pause(0.05);
+    for (int i = 0; i < 40 && (lit = screen.pixel(window, pianoLeft + 4, stripTop + 26 + 20)) != 0xF0A030; ++i)
+        pause(0.05);
     screen.key(XK_a, false);
     EXPECT_EQ(lit, 0xF0A030u) << "the piano's key is not lit at the new width";
     // The strip's buttons take clicks where it now is.

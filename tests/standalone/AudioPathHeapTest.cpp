@@ -37,14 +37,22 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
 void operator delete(void* p) noexcept {
     if (p && counting.load(std::memory_order_relaxed)) heapCalls.fetch_add(1);
     std::free(p);
 }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p) noexcept {
+    operator delete(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    operator delete(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    operator delete(p);
+}
 #endif
 
 namespace {
@@ -61,7 +69,8 @@ TEST(AudioPathHeap, ParsingFilteringAndTranslatingABusyBlockMakesNoHeapCall) {
     // More messages than a block takes, on every channel, with running status and sysex mixed in.
     std::vector<std::uint8_t> bytes;
     for (int i = 0; i < 700; ++i) {
-        bytes.insert(bytes.end(), {static_cast<std::uint8_t>(0x90 | (i % 16)), static_cast<std::uint8_t>(i % 128), 100, 60, 0});
+        bytes.insert(bytes.end(),
+                     {static_cast<std::uint8_t>(0x90 | (i % 16)), static_cast<std::uint8_t>(i % 128), 100, 60, 0});
         if (i % 50 == 0) bytes.insert(bytes.end(), {0xF0, 1, 2, 3, 0xF7, 0xE2, 0, 64, 0xF8});
     }
     std::vector<MidiMessage> messages(2048);

@@ -16,10 +16,10 @@ bool parse(std::vector<const char*> args, StandaloneOptions& options, std::strin
 TEST(CommandLine, ReadsEveryOptionInBothSpellings) {
     StandaloneOptions o;
     std::string error;
-    ASSERT_TRUE(parse({"--driver", "alsa", "--device=hw:1", "-r", "44100", "--period=128", "--midi", "all", "-m",
-                       "a2j:Keystation", "--channel", "10", "--no-connect", "--program", "Brass Pad", "--headless",
-                       "--fresh", "song.fxb"},
-                      o, error))
+    ASSERT_TRUE(parse(
+        {"--driver", "alsa", "--device=hw:1", "-r", "44100", "--period=128", "--midi", "all", "-m", "a2j:Keystation",
+         "--channel", "10", "--no-connect", "--program", "Brass Pad", "--headless", "--fresh", "song.fxb"},
+        o, error))
         << error;
     EXPECT_EQ(o.driver, StandaloneOptions::Driver::Alsa);
     EXPECT_EQ(o.device, "hw:1");
@@ -46,9 +46,9 @@ TEST(CommandLine, MistakesNameTheArgument) {
         const char* mentions;
     };
     const Case cases[] = {
-        {{"--driver", "pulse"}, "pulse"},     {{"--rate", "12"}, "--rate"},   {{"--rate", "48k"}, "48k"},
-        {{"--period", "0"}, "--period"},      {{"--channel", "17"}, "17"},    {{"--channel"}, "needs a value"},
-        {{"--frobnicate"}, "--frobnicate"},   {{"--headless=yes"}, "no value"}, {{"a.fxp", "b.fxb"}, "b.fxb"},
+        {{"--driver", "pulse"}, "pulse"},   {{"--rate", "12"}, "--rate"},     {{"--rate", "48k"}, "48k"},
+        {{"--period", "0"}, "--period"},    {{"--channel", "17"}, "17"},      {{"--channel"}, "needs a value"},
+        {{"--frobnicate"}, "--frobnicate"}, {{"--headless=yes"}, "no value"}, {{"a.fxp", "b.fxb"}, "b.fxb"},
         {{"--program="}, "--program"},
     };
     for (const Case& c : cases) {

@@ -56,7 +56,7 @@ TEST(InstrumentRunner, FiltersPortsByChannelButNotThePianoAndPutsItsNotesFirst) 
     EXPECT_TRUE(instrument.active);
     EXPECT_EQ(instrument.rate, 44100.0);
     runner.setChannel(2);
-    runner.queueFromUi({0, 0x90, 70, 90});        // the window's piano: channel 1, still plays
+    runner.queueFromUi({0, 0x90, 70, 90});  // the window's piano: channel 1, still plays
     const MidiMessage port[] = {{5, 0x91, 60, 100}, {9, 0x90, 61, 100}, {80, 0x81, 60, 0}};
     Block block;
     runner.process(port, 3, nullptr, block.outputs, 64);

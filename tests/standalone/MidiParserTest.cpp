@@ -15,7 +15,9 @@ struct Parsed {
 
 std::vector<Parsed> parse(MidiParser& parser, const std::vector<std::uint8_t>& bytes) {
     std::vector<Parsed> out;
-    parser.feed(bytes.data(), bytes.size(), 0, [&](const MidiMessage& m) { out.push_back({m.status, m.data1, m.data2}); });
+    parser.feed(bytes.data(), bytes.size(), 0, [&](const MidiMessage& m) {
+        out.push_back({m.status, m.data1, m.data2});
+    });
     return out;
 }
 
@@ -39,11 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"running status", {0x91, 60, 100, 62, 90, 60, 0}, {{0x91, 60, 100}, {0x91, 62, 90}, {0x91, 60, 0}}},
         StreamCase{"one data byte", {0xC3, 5, 7, 0xD0, 64}, {{0xC3, 5, 0}, {0xC3, 7, 0}, {0xD0, 64, 0}}},
         StreamCase{"clock inside a note", {0x90, 60, 0xF8, 100}, {{0xF8, 0, 0}, {0x90, 60, 100}}},
-        StreamCase{"sysex skipped, status cleared", {0x90, 1, 2, 0xF0, 0x7E, 60, 100, 0xF7, 61, 5},
-                   {{0x90, 1, 2}}},
+        StreamCase{"sysex skipped, status cleared", {0x90, 1, 2, 0xF0, 0x7E, 60, 100, 0xF7, 61, 5}, {{0x90, 1, 2}}},
         StreamCase{"data before any status", {60, 100, 0xB0, 7, 127}, {{0xB0, 7, 127}}},
         StreamCase{"bend", {0xE2, 0x00, 0x40}, {{0xE2, 0x00, 0x40}}},
-        StreamCase{"song position cancels running status", {0x90, 1, 2, 0xF2, 3, 4, 5, 6}, {{0x90, 1, 2}, {0xF2, 3, 4}}},
+        StreamCase{
+            "song position cancels running status", {0x90, 1, 2, 0xF2, 3, 4, 5, 6}, {{0x90, 1, 2}, {0xF2, 3, 4}}},
         StreamCase{"status interrupts a message", {0x90, 60, 0xB0, 1, 2}, {{0xB0, 1, 2}}}));
 
 TEST(MidiParser, MessagesSplitAcrossCallsComplete) {

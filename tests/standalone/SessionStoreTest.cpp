@@ -160,7 +160,8 @@ TEST_F(SessionStoreTest, AReadOnlyFolderFailsTheSaveAndKeepsEveryFile) {
         changed.channel = 9;
         if (store.save({9, 9, 9}, 1, changed)) return "a save into a read-only folder succeeded";
         if (store.problem().find(folder) == std::string::npos) return "problem: " + store.problem();
-        if (readAll(store.statePath()) != before || readAll(store.settingsPath()) != settingsBefore) return "a file changed";
+        if (readAll(store.statePath()) != before || readAll(store.settingsPath()) != settingsBefore)
+            return "a file changed";
         SessionStore reader(folder, kId, 1000);
         if (reader.loadState().currentProgram != 5) return "the old session does not load";
         // A read-only folder that is also missing its parent: nothing can be made.

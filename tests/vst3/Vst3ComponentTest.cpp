@@ -21,7 +21,9 @@ using namespace vst3;
 
 namespace {
 FakeInstrument* made = nullptr;
-Instrument* makeFake(InstrumentHost* host, void**) { return made = new FakeInstrument(host); }
+Instrument* makeFake(InstrumentHost* host, void**) {
+    return made = new FakeInstrument(host);
+}
 
 constexpr ParamID kBend = Vst3ParameterMap::kMidiBase + kPitchBend;
 constexpr ParamID kWheel = Vst3ParameterMap::kMidiBase + kCtrlModWheel;
@@ -228,7 +230,9 @@ TEST_F(Vst3ComponentFixture, EventsAndQueuesArriveInFrameOrderTranslated) {
              e.addNote(100, 3, 64, 1.0f, true);
              e.addNote(150, 3, 64, 0.0f, false);
          },
-         {{0, T::ParameterChange, 1, 0}, {100, T::NoteOn, 64, 127}, {150, T::NoteOff, 64, 0},
+         {{0, T::ParameterChange, 1, 0},
+          {100, T::NoteOn, 64, 127},
+          {150, T::NoteOff, 64, 0},
           {200, T::ParameterChange, 1, 1000}}},
         {"bend centre, ends; wheel full; sustain down",
          [](Vst3EventList&, Vst3ParameterChanges& c) {
@@ -239,8 +243,12 @@ TEST_F(Vst3ComponentFixture, EventsAndQueuesArriveInFrameOrderTranslated) {
              c.addPoint(Vst3ParameterMap::kMidiBase + kCtrlSustainOnOff, 4, 1.0);
              c.addPoint(Vst3ParameterMap::kMidiBase + kAfterTouch, 5, 0.5);
          },
-         {{0, T::PitchBend, 0, 0}, {1, T::PitchBend, 0, -8192}, {2, T::PitchBend, 0, 8191},
-          {3, T::Controller, 1, 127}, {4, T::Controller, 64, 127}, {5, T::ChannelPressure, 0, 64}}},
+         {{0, T::PitchBend, 0, 0},
+          {1, T::PitchBend, 0, -8192},
+          {2, T::PitchBend, 0, 8191},
+          {3, T::Controller, 1, 127},
+          {4, T::Controller, 64, 127},
+          {5, T::ChannelPressure, 0, 64}}},
         {"the program parameter: another program changes, the current one does not",
          [](Vst3EventList&, Vst3ParameterChanges& c) {
              c.addPoint(kProgram, 0, 1.0 / 3.0);
@@ -257,9 +265,9 @@ TEST_F(Vst3ComponentFixture, EventsAndQueuesArriveInFrameOrderTranslated) {
          [](Vst3EventList& e, Vst3ParameterChanges& c) {
              e.addNote(0, 0, 60, 0.001f, true);
              e.addNote(1, 0, 128, 0.5f, true);
-             c.addPoint(2, 7, 0.5);          // the hidden reserved slot
-             c.addPoint(0x7777, 8, 0.5);     // nobody's
-             c.addPoint(0, 9, std::nan("")); // not a value
+             c.addPoint(2, 7, 0.5);           // the hidden reserved slot
+             c.addPoint(0x7777, 8, 0.5);      // nobody's
+             c.addPoint(0, 9, std::nan(""));  // not a value
          },
          {{0, T::NoteOn, 60, 1}}},
     };
@@ -277,13 +285,19 @@ TEST_F(Vst3ComponentFixture, EventsAndQueuesArriveInFrameOrderTranslated) {
             EXPECT_EQ(fake->seen[i].frame - base, x.frame);
             EXPECT_EQ(e.type, x.type);
             switch (x.type) {
-                case T::NoteOn: EXPECT_EQ(e.key, x.number); EXPECT_EQ(e.velocity, x.value); break;
+                case T::NoteOn:
+                    EXPECT_EQ(e.key, x.number);
+                    EXPECT_EQ(e.velocity, x.value);
+                    break;
                 case T::NoteOff: EXPECT_EQ(e.key, x.number); break;
                 case T::ParameterChange:
                     EXPECT_EQ(e.number, x.number);
                     EXPECT_NEAR(e.normalized * 1000.0f, x.value, 0.01);
                     break;
-                default: EXPECT_EQ(e.number, x.number); EXPECT_EQ(e.value, x.value); break;
+                default:
+                    EXPECT_EQ(e.number, x.number);
+                    EXPECT_EQ(e.value, x.value);
+                    break;
             }
         }
     }
@@ -316,14 +330,26 @@ TEST_F(Vst3ComponentFixture, BadHostInputGetsASoundAnswer) {
         float firstSample;  // what left[0] holds afterwards; 99 = untouched
     };
     const Case cases[] = {
-        {"process before any setup: silence",
-         [](Vst3ComponentFixture& f) { return f.run(64); }, kResultOk, 0.0f},
+        {"process before any setup: silence", [](Vst3ComponentFixture& f) { return f.run(64); }, kResultOk, 0.0f},
         {"process with no output bus",
-         [](Vst3ComponentFixture& f) { f.start(); return f.run(64, 2, false); }, kResultOk, 99.0f},
+         [](Vst3ComponentFixture& f) {
+             f.start();
+             return f.run(64, 2, false);
+         },
+         kResultOk, 99.0f},
         {"process with a one-channel output bus",
-         [](Vst3ComponentFixture& f) { f.start(); return f.run(64, 1); }, kResultOk, 99.0f},
+         [](Vst3ComponentFixture& f) {
+             f.start();
+             return f.run(64, 1);
+         },
+         kResultOk, 99.0f},
         {"flush only: no samples",
-         [](Vst3ComponentFixture& f) { f.start(); f.changes.addPoint(0, 0, 1.0); return f.run(0); }, kResultOk, 99.0f},
+         [](Vst3ComponentFixture& f) {
+             f.start();
+             f.changes.addPoint(0, 0, 1.0);
+             return f.run(0);
+         },
+         kResultOk, 99.0f},
         {"a block eight times the announced one renders whole",
          [](Vst3ComponentFixture& f) {
              f.start(44100.0, 64);
@@ -454,9 +480,9 @@ TEST_F(Vst3ComponentFixture, OfflineModeSelectsHighQualityAndAsksForALatencyRest
 }
 
 TEST_F(Vst3ComponentFixture, ParameterListHidesReservedSlotsAndAddsControllersAndTheProgram) {
-    const std::vector<std::string> titles = {"Param 0", "Param 1", "Param 3", "Param 4", "Mod Wheel",
-                                             "Sustain Pedal", "All Notes Off", "Mono Mode On",
-                                             "Channel Pressure", "Pitch Bend", "Program"};
+    const std::vector<std::string> titles = {"Param 0",          "Param 1",       "Param 3",       "Param 4",
+                                             "Mod Wheel",        "Sustain Pedal", "All Notes Off", "Mono Mode On",
+                                             "Channel Pressure", "Pitch Bend",    "Program"};
     ASSERT_EQ(controller->getParameterCount(), static_cast<int32>(titles.size()));
     for (int32 i = 0; i < controller->getParameterCount(); ++i) {
         vst3::ParameterInfo info{};
@@ -484,11 +510,8 @@ TEST_F(Vst3ComponentFixture, TextGoesBothWaysForEveryKindOfParameter) {
         const char* text;
     };
     const Case cases[] = {
-        {0, 0.75, "5.00"},
-        {3, 0.5, "0.00"},
-        {kProgram, 2.0 / 3.0, "Program C"},
-        {kBend, 0.0, "-8192"},
-        {kWheel, 1.0, "127"},
+        {0, 0.75, "5.00"},     {3, 0.5, "0.00"},     {kProgram, 2.0 / 3.0, "Program C"},
+        {kBend, 0.0, "-8192"}, {kWheel, 1.0, "127"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -49,10 +49,10 @@ TEST(ArdourVst3Scan, ScannerLoadsTheBundleAndCachesTheInstrument) {
         for (const auto& file : fs::recursive_directory_iterator(scratch / "cache"))
             if (file.path().extension() == ".v3i") cache = readAll(file.path());
     ASSERT_FALSE(cache.empty()) << output;
-    for (const char* attribute : {"name=\"Quorvelan\"", "vendor=\"Marrowby Audio\"", "category=\"Instrument|Synth\"",
-                                  "n_inputs=\"0\"", "n_aux_inputs=\"2\"", "n_outputs=\"2\"", "n_midi_inputs=\"1\"",
-                                  "n_midi_outputs=\"0\"", "sdk-version=\"VST 3.7.13\"",
-                                  "uid=\"5176C3A17E2B4F0D9A61D3C40B8E5F27\""}) {
+    for (const char* attribute :
+         {"name=\"Quorvelan\"", "vendor=\"Marrowby Audio\"", "category=\"Instrument|Synth\"", "n_inputs=\"0\"",
+          "n_aux_inputs=\"2\"", "n_outputs=\"2\"", "n_midi_inputs=\"1\"", "n_midi_outputs=\"0\"",
+          "sdk-version=\"VST 3.7.13\"", "uid=\"5176C3A17E2B4F0D9A61D3C40B8E5F27\""}) {
         EXPECT_NE(cache.find(attribute), std::string::npos) << attribute << "\n" << cache;
     }
     fs::remove_all(scratch);

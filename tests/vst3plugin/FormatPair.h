@@ -57,7 +57,8 @@ inline std::vector<float> renderVst3(Vst3Host& host, const RenderSetup& s, const
                 case 0xB0: points.push_back({host.midiAssignment(0, h.data1), at, h.data2 / 127.0}); break;
                 case 0xD0: points.push_back({host.midiAssignment(0, vst3::kAfterTouch), at, h.data1 / 127.0}); break;
                 case 0xE0:
-                    points.push_back({host.midiAssignment(0, vst3::kPitchBend), at, (h.data2 * 128 + h.data1) / 16383.0});
+                    points.push_back(
+                        {host.midiAssignment(0, vst3::kPitchBend), at, (h.data2 * 128 + h.data1) / 16383.0});
                     break;
                 default: break;
             }

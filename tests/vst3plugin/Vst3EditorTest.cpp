@@ -27,7 +27,8 @@ constexpr int kCutoffX = 42, kCutoffY = 396;  // the F1Cutoff knob's centre on t
 // Writes the window's pixels as a binary PPM in the temporary folder; returns its path.
 std::string savePicture(Display* d, Window w, int width, int height, const char* name) {
     const auto path = std::filesystem::temp_directory_path() / (std::string("quorvelan-vst3-") + name + ".ppm");
-    XImage* image = XGetImage(d, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(d, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image) return "";
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fprintf(f, "P6\n%d %d\n255\n", width, height);
@@ -46,7 +47,8 @@ std::string savePicture(Display* d, Window w, int width, int height, const char*
 
 // Distinct colours in the window: a panel has many, an empty window one.
 int colourCount(Display* d, Window w, int width, int height) {
-    XImage* image = XGetImage(d, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(d, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image) return 0;
     std::vector<unsigned long> seen;
     for (int y = 0; y < height && seen.size() < 64; y += 7)
@@ -78,7 +80,7 @@ TEST(Vst3Editor, ShowsInTheHostWindowSendsADragAsEditsAndLeavesNothingBehind) {
         EXPECT_EQ(size.bottom - size.top, 507);
         // No thread of its own: it runs when our loop calls it.
         EXPECT_EQ(host.frame().timerCount(), 1 + 1);  // the view's timer and the controller's
-        EXPECT_EQ(host.frame().handlerCount(), 1);   // the display connection
+        EXPECT_EQ(host.frame().handlerCount(), 1);    // the display connection
         host.runEditor(400);
         EXPECT_GT(host.frame().timerCalls(), 5);
         const std::vector<Window> children = TestDisplay::childrenOf(display, parent);

@@ -25,9 +25,9 @@ std::string readFile(const std::string& path) {
 
 // A chord, a run, a held note and releases: every voice stage in half a second.
 const std::vector<Hit> kScore = {
-    {0, 0x90, 60, 100},    {0, 0x90, 64, 90},     {0, 0x90, 67, 80},   {3001, 0x90, 72, 127},
-    {7000, 0x80, 60, 0},   {7000, 0x80, 64, 0},   {9100, 0x90, 48, 64}, {12000, 0x80, 67, 0},
-    {12000, 0x80, 72, 0},  {15555, 0x90, 55, 30}, {19000, 0x80, 48, 0}, {20000, 0x80, 55, 0},
+    {0, 0x90, 60, 100},   {0, 0x90, 64, 90},     {0, 0x90, 67, 80},    {3001, 0x90, 72, 127},
+    {7000, 0x80, 60, 0},  {7000, 0x80, 64, 0},   {9100, 0x90, 48, 64}, {12000, 0x80, 67, 0},
+    {12000, 0x80, 72, 0}, {15555, 0x90, 55, 30}, {19000, 0x80, 48, 0}, {20000, 0x80, 55, 0},
 };
 
 }  // namespace
@@ -52,8 +52,7 @@ TEST(Vst3Bundle, LaysOutItsFilesAsHostsExpectAndDescribesOneInstrument) {
     // moduleinfo.json names the same class: on Linux the id's bytes are its words in order.
     const std::string info = readFile(bundle + "/Contents/Resources/moduleinfo.json");
     char hex[33] = {};
-    for (int i = 0; i < 16; ++i)
-        std::snprintf(hex + 2 * i, 3, "%02X", static_cast<unsigned char>(c.cid.bytes[i]));
+    for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02X", static_cast<unsigned char>(c.cid.bytes[i]));
     EXPECT_NE(info.find(std::string("\"CID\": \"") + hex + "\""), std::string::npos) << info;
     EXPECT_NE(info.find("\"Sub Categories\": [\n        \"Instrument\",\n        \"Synth\""), std::string::npos);
     EXPECT_NE(info.find("\"Name\": \"Quorvelan\""), std::string::npos);
@@ -136,9 +135,8 @@ TEST(Vst3Parameters, AreTheLv2SetWithTextBothWaysAsTheVst2DisplayShows) {
         SCOPED_TRACE(vst2.parameterName(index));
         ASSERT_LT(index, vst2.numParams());
         EXPECT_EQ(toUtf8(p.title), vst2.parameterName(index));
-        const std::vector<double> values = p.stepCount > 0
-            ? std::vector<double>{0.0, 1.0 / p.stepCount, 1.0}
-            : std::vector<double>{0.0, 0.1, 0.37, 0.5, 0.8125, 1.0};
+        const std::vector<double> values = p.stepCount > 0 ? std::vector<double>{0.0, 1.0 / p.stepCount, 1.0}
+                                                           : std::vector<double>{0.0, 0.1, 0.37, 0.5, 0.8125, 1.0};
         for (double v : values) {
             vst2.setParameter(index, static_cast<float>(v));
             const std::string shown = vst2.parameterDisplay(index);
@@ -164,12 +162,18 @@ TEST(Vst3Midi, BendWheelPressureAndPedalThroughTheMappingPlayAsMidiDoesInVst2) {
         std::vector<Hit> hits;
     };
     const Case cases[] = {
-        {"bend up, down and back mid-note", 0, true,
+        {"bend up, down and back mid-note",
+         0,
+         true,
          {{0, 0x90, 60, 100}, {2000, 0xE0, 0x7F, 0x7F}, {6000, 0xE0, 0, 0}, {9000, 0xE0, 0, 64}, {15000, 0x80, 60, 0}}},
-        {"the wheel brings in vibrato (Saw Lead)", 29, true,
+        {"the wheel brings in vibrato (Saw Lead)",
+         29,
+         true,
          {{0, 0xB0, 1, 127}, {0, 0x90, 64, 100}, {8000, 0xB0, 1, 40}, {15000, 0x80, 64, 0}}},
         {"channel pressure", 33, false, {{0, 0x90, 62, 90}, {4000, 0xD0, 120, 0}, {15000, 0x80, 62, 0}}},
-        {"the pedal holds a released note", 0, true,
+        {"the pedal holds a released note",
+         0,
+         true,
          {{0, 0xB0, 64, 127}, {0, 0x90, 67, 100}, {3000, 0x80, 67, 0}, {12000, 0xB0, 64, 0}}},
     };
     for (const Case& c : cases) {

@@ -19,7 +19,9 @@ FT_Library freeType() {
 }
 
 const cairo_user_data_key_t kFaceKey{};
-void releaseFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
+void releaseFace(void* face) {
+    FT_Done_Face(static_cast<FT_Face>(face));
+}
 }  // namespace
 
 ArtFont::ArtFont(const std::string& path) {
@@ -34,4 +36,6 @@ ArtFont::ArtFont(const std::string& path) {
     }
 }
 
-ArtFont::~ArtFont() { cairo_font_face_destroy(cairoFace); }
+ArtFont::~ArtFont() {
+    cairo_font_face_destroy(cairoFace);
+}

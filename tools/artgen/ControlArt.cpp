@@ -118,7 +118,7 @@ void ControlArt::drawFrame(cairo_t* cr, const std::string& name, int k, int fram
 
 void ControlArt::knob(cairo_t* cr, double value, double w, double h) const {
     const double cx = w / 2, cy = h / 2;
-    const double start = 0.75 * M_PI;              // lower left
+    const double start = 0.75 * M_PI;               // lower left
     const double end = start + 1.5 * M_PI * value;  // clockwise through the top
     // The scale ring: the whole travel dark, the value part lit.
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
@@ -242,8 +242,7 @@ void ControlArt::toggle(cairo_t* cr, const std::string& text, bool on, double w,
     if (on) Ink::colour(cr, {1.0, 0.83, 0.45});
     else cairo_set_source_rgb(cr, 0.10, 0.08, 0.06);
     cairo_fill(cr);
-    painter.centredText(cr, ArtPainter::Face::Display, 10, 13, 0, w - 14, h, text,
-                        on ? Ink::kLabel : Ink::kDimLabel);
+    painter.centredText(cr, ArtPainter::Face::Display, 10, 13, 0, w - 14, h, text, on ? Ink::kLabel : Ink::kDimLabel);
 }
 
 void ControlArt::word(cairo_t* cr, const std::string& text, double w, double h, bool arrow) const {
@@ -270,8 +269,10 @@ void ControlArt::oscWave(cairo_t* cr, int wave, double w, double h) const {
     const double sync = 1.6;  // the synced oscillator's pitch against the master's
     switch (wave) {
         case 0: corners(cr, x, y, pw, ph, {{0, -1}, {0.5, 1}, {0.5, -1}, {1, 1}, {1, -1}}); break;
-        case 1: corners(cr, x, y, pw, ph, {{0, -1}, {0, 1}, {0.25, 1}, {0.25, -1}, {0.5, -1}, {0.5, 1},
-                                          {0.75, 1}, {0.75, -1}, {1, -1}}); break;
+        case 1:
+            corners(cr, x, y, pw, ph,
+                    {{0, -1}, {0, 1}, {0.25, 1}, {0.25, -1}, {0.5, -1}, {0.5, 1}, {0.75, 1}, {0.75, -1}, {1, -1}});
+            break;
         case 2: corners(cr, x, y, pw, ph, {{0, 0}, {0.125, 1}, {0.375, -1}, {0.625, 1}, {0.875, -1}, {1, 0}}); break;
         case 3: plot(cr, x, y, pw, ph, [](double t) { return std::sin(4 * M_PI * t); }); break;
         case 4:

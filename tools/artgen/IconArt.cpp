@@ -13,8 +13,10 @@ cairo_surface_t* IconArt::draw(int size) const {
     const double unit = size / 256.0;
     // The face: the panel's gradient in a rounded square, with its edge.
     cairo_pattern_t* face = cairo_pattern_create_linear(0, 0, 0, size);
-    cairo_pattern_add_color_stop_rgb(face, 0, ArtPainter::kPanelTop.r, ArtPainter::kPanelTop.g, ArtPainter::kPanelTop.b);
-    cairo_pattern_add_color_stop_rgb(face, 1, ArtPainter::kPanelBottom.r, ArtPainter::kPanelBottom.g, ArtPainter::kPanelBottom.b);
+    cairo_pattern_add_color_stop_rgb(face, 0, ArtPainter::kPanelTop.r, ArtPainter::kPanelTop.g,
+                                     ArtPainter::kPanelTop.b);
+    cairo_pattern_add_color_stop_rgb(face, 1, ArtPainter::kPanelBottom.r, ArtPainter::kPanelBottom.g,
+                                     ArtPainter::kPanelBottom.b);
     ArtPainter::roundedRect(cr, 8 * unit, 8 * unit, 240 * unit, 240 * unit, 44 * unit);
     cairo_set_source(cr, face);
     cairo_fill_preserve(cr);

@@ -21,57 +21,99 @@ struct LabelRow {
 
 // The printed name of every control and where it sits against the control.
 const LabelRow kLabels[] = {
-    {"Wave1", "WAVE", Place::Above},      {"Tune1", "TUNE", Place::Below},     {"PW1", "PW", Place::Below},
-    {"Fine1", "FINE", Place::Below},      {"PWM1", "PWM", Place::Below},
-    {"Wave2", "WAVE", Place::Above},      {"Tune2", "TUNE", Place::Below},     {"PW2", "PW", Place::Below},
-    {"Fine2", "FINE", Place::Below},      {"PWM2", "PWM", Place::Below},
-    {"Wave3", "WAVE", Place::Above},      {"Tune3", "TUNE", Place::Below},     {"PW3", "PW", Place::Below},
-    {"Fine3", "FINE", Place::Below},      {"PWM3", "PWM", Place::Below},
-    {"VibRate", "RATE", Place::Below}, {"VibDepth", "DEPTH", Place::Below}, {"Glide", "GLIDE", Place::Below},
-    {"VibWheel", "WHEEL", Place::Below},  {"Analog", "ANALOG", Place::Below},
-    {"Mix1", "OSC 1", Place::Rotated},    {"Mix2", "OSC 2", Place::Rotated},   {"Mix3", "OSC 3", Place::Rotated},
-    {"MixNoise", "NOISE", Place::Rotated}, {"MixRMod", "RING", Place::Rotated}, {"MixExt", "EXT IN", Place::Rotated},
-    {"VCAWarm", "TONE", Place::Above},    {"VCAVel", "VELOCITY", Place::Below}, {"VCAAmount", "LEVEL", Place::Below},
-    {"VCAAtt", "A", Place::Below},        {"VCADec", "D", Place::Below},       {"VCASus", "S", Place::Below},
+    {"Wave1", "WAVE", Place::Above},
+    {"Tune1", "TUNE", Place::Below},
+    {"PW1", "PW", Place::Below},
+    {"Fine1", "FINE", Place::Below},
+    {"PWM1", "PWM", Place::Below},
+    {"Wave2", "WAVE", Place::Above},
+    {"Tune2", "TUNE", Place::Below},
+    {"PW2", "PW", Place::Below},
+    {"Fine2", "FINE", Place::Below},
+    {"PWM2", "PWM", Place::Below},
+    {"Wave3", "WAVE", Place::Above},
+    {"Tune3", "TUNE", Place::Below},
+    {"PW3", "PW", Place::Below},
+    {"Fine3", "FINE", Place::Below},
+    {"PWM3", "PWM", Place::Below},
+    {"VibRate", "RATE", Place::Below},
+    {"VibDepth", "DEPTH", Place::Below},
+    {"Glide", "GLIDE", Place::Below},
+    {"VibWheel", "WHEEL", Place::Below},
+    {"Analog", "ANALOG", Place::Below},
+    {"Mix1", "OSC 1", Place::Rotated},
+    {"Mix2", "OSC 2", Place::Rotated},
+    {"Mix3", "OSC 3", Place::Rotated},
+    {"MixNoise", "NOISE", Place::Rotated},
+    {"MixRMod", "RING", Place::Rotated},
+    {"MixExt", "EXT IN", Place::Rotated},
+    {"VCAWarm", "TONE", Place::Above},
+    {"VCAVel", "VELOCITY", Place::Below},
+    {"VCAAmount", "LEVEL", Place::Below},
+    {"VCAAtt", "A", Place::Below},
+    {"VCADec", "D", Place::Below},
+    {"VCASus", "S", Place::Below},
     {"VCARel", "R", Place::Below},
-    {"Chorus", "ON / OFF", Place::Above}, {"CHRate", "RATE", Place::Below},    {"CHDepth", "DEPTH", Place::Below},
-    {"Voices", "VOICES", Place::Above},   {"PlayMode", "MODE", Place::Above},  {"TrigMode", "TRIGGER", Place::Above},
+    {"Chorus", "ON / OFF", Place::Above},
+    {"CHRate", "RATE", Place::Below},
+    {"CHDepth", "DEPTH", Place::Below},
+    {"Voices", "VOICES", Place::Above},
+    {"PlayMode", "MODE", Place::Above},
+    {"TrigMode", "TRIGGER", Place::Above},
     {"ResetMode", "RESET", Place::Above},
-    {"Chord1", "1", Place::Below},        {"Chord2", "2", Place::Below},       {"Chord3", "3", Place::Below},
-    {"Chord4", "4", Place::Below},        {"Chord5", "5", Place::Below},
-    {"F1Mode", "TYPE", Place::Above},     {"F1Warm", "TONE", Place::Above},    {"F1Cutoff", "CUTOFF", Place::Below},
-    {"F1Reso", "RESO", Place::Below},     {"F1Env", "ENV", Place::Below},      {"F1Key", "KEY", Place::Below},
+    {"Chord1", "1", Place::Below},
+    {"Chord2", "2", Place::Below},
+    {"Chord3", "3", Place::Below},
+    {"Chord4", "4", Place::Below},
+    {"Chord5", "5", Place::Below},
+    {"F1Mode", "TYPE", Place::Above},
+    {"F1Warm", "TONE", Place::Above},
+    {"F1Cutoff", "CUTOFF", Place::Below},
+    {"F1Reso", "RESO", Place::Below},
+    {"F1Env", "ENV", Place::Below},
+    {"F1Key", "KEY", Place::Below},
     {"F1Vel", "VEL", Place::Below},
-    {"DistMode", "SHAPE", Place::Above},  {"DistDrive", "DRIVE", Place::Below}, {"Routing", "ROUTING", Place::Above},
-    {"F2Mode", "TYPE", Place::Above},     {"F2Warm", "TONE", Place::Above},    {"F2Cutoff", "CUTOFF", Place::Below},
-    {"F2Reso", "RESO", Place::Below},     {"F2Env", "ENV", Place::Below},      {"F2Key", "KEY", Place::Below},
+    {"DistMode", "SHAPE", Place::Above},
+    {"DistDrive", "DRIVE", Place::Below},
+    {"Routing", "ROUTING", Place::Above},
+    {"F2Mode", "TYPE", Place::Above},
+    {"F2Warm", "TONE", Place::Above},
+    {"F2Cutoff", "CUTOFF", Place::Below},
+    {"F2Reso", "RESO", Place::Below},
+    {"F2Env", "ENV", Place::Below},
+    {"F2Key", "KEY", Place::Below},
     {"F2Vel", "VEL", Place::Below},
-    {"VCFAtt", "A", Place::Below},        {"VCFDec", "D", Place::Below},       {"VCFSus", "S", Place::Below},
+    {"VCFAtt", "A", Place::Below},
+    {"VCFDec", "D", Place::Below},
+    {"VCFSus", "S", Place::Below},
     {"VCFRel", "R", Place::Below},
-    {"LFOWave", "WAVE", Place::Above},    {"LFORate", "RATE", Place::Below},   {"LFOPitch2", "PITCH 2", Place::Below},
-    {"LFOPitch3", "PITCH 3", Place::Below}, {"LFOTrem", "TREMOLO", Place::Below}, {"LFOFlt1", "FILT A", Place::Below},
+    {"LFOWave", "WAVE", Place::Above},
+    {"LFORate", "RATE", Place::Below},
+    {"LFOPitch2", "PITCH 2", Place::Below},
+    {"LFOPitch3", "PITCH 3", Place::Below},
+    {"LFOTrem", "TREMOLO", Place::Below},
+    {"LFOFlt1", "FILT A", Place::Below},
     {"LFOFlt2", "FILT B", Place::Below},
-    {"ModAtt", "A", Place::Below},        {"ModDec", "D", Place::Below},       {"ModSus", "S", Place::Below},
+    {"ModAtt", "A", Place::Below},
+    {"ModDec", "D", Place::Below},
+    {"ModSus", "S", Place::Below},
     {"ModRel", "R", Place::Below},
-    {"ModFlt2", "FILT B", Place::Below},  {"ModPWM", "PWM", Place::Below},     {"ModVibAmt", "VIBRATO", Place::Below},
-    {"ModPitch2", "PITCH 2", Place::Below}, {"ModPitch3", "PITCH 3", Place::Below}, {"ModNoise", "NOISE", Place::Below},
+    {"ModFlt2", "FILT B", Place::Below},
+    {"ModPWM", "PWM", Place::Below},
+    {"ModVibAmt", "VIBRATO", Place::Below},
+    {"ModPitch2", "PITCH 2", Place::Below},
+    {"ModPitch3", "PITCH 3", Place::Below},
+    {"ModNoise", "NOISE", Place::Below},
 };
 
 const PanelSection kSections[] = {
-    {"OSCILLATOR 1", {8, 96, 104, 198}},
-    {"OSCILLATOR 2", {116, 96, 100, 198}},
-    {"OSCILLATOR 3", {220, 96, 100, 198}},
-    {"VIBRATO / GLIDE / ANALOG", {328, 96, 224, 90}},
-    {"VOICE", {328, 190, 224, 104}},
-    {"MIXER", {558, 96, 104, 198}},
-    {"AMPLIFIER", {666, 96, 116, 198}},
-    {"CHORUS", {786, 96, 74, 198}},
-    {"FILTER A", {8, 300, 104, 199}},
-    {"SHAPER / ROUTING", {116, 300, 100, 199}},
-    {"FILTER B", {220, 300, 100, 199}},
-    {"FILTER ENV", {324, 300, 88, 199}},
-    {"LFO", {416, 300, 150, 199}},
-    {"MOD ENVELOPE", {570, 300, 216, 199}},
+    {"OSCILLATOR 1", {8, 96, 104, 198}},   {"OSCILLATOR 2", {116, 96, 100, 198}},
+    {"OSCILLATOR 3", {220, 96, 100, 198}}, {"VIBRATO / GLIDE / ANALOG", {328, 96, 224, 90}},
+    {"VOICE", {328, 190, 224, 104}},       {"MIXER", {558, 96, 104, 198}},
+    {"AMPLIFIER", {666, 96, 116, 198}},    {"CHORUS", {786, 96, 74, 198}},
+    {"FILTER A", {8, 300, 104, 199}},      {"SHAPER / ROUTING", {116, 300, 100, 199}},
+    {"FILTER B", {220, 300, 100, 199}},    {"FILTER ENV", {324, 300, 88, 199}},
+    {"LFO", {416, 300, 150, 199}},         {"MOD ENVELOPE", {570, 300, 216, 199}},
 };
 const Box kBrandPlate{790, 300, 70, 199};
 constexpr int kTitleBar = 16;  // rows of a section's title bar
@@ -151,8 +193,8 @@ PanelLayout::Box PanelArt::controlBox(const PanelLayout::Row& row) const {
     return PanelLayout::controlBox(row, r->width, r->height / frameCount);
 }
 
-PanelText PanelArt::place(const std::string& text, const std::string& parameter, double size, Face face,
-                          double centreX, double top, bool vertical) const {
+PanelText PanelArt::place(const std::string& text, const std::string& parameter, double size, Face face, double centreX,
+                          double top, bool vertical) const {
     const TextExtents e = painter.measure(face, size, text);
     PanelText t;
     t.text = text;
@@ -285,7 +327,8 @@ cairo_surface_t* PanelArt::draw(int zoom) const {
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
     cairo_pattern_t* base = cairo_pattern_create_linear(0, 0, 0, h);
-    cairo_pattern_add_color_stop_rgb(base, 0, ArtPainter::kPanelTop.r, ArtPainter::kPanelTop.g, ArtPainter::kPanelTop.b);
+    cairo_pattern_add_color_stop_rgb(base, 0, ArtPainter::kPanelTop.r, ArtPainter::kPanelTop.g,
+                                     ArtPainter::kPanelTop.b);
     cairo_pattern_add_color_stop_rgb(base, 1, ArtPainter::kPanelBottom.r, ArtPainter::kPanelBottom.g,
                                      ArtPainter::kPanelBottom.b);
     cairo_set_source(cr, base);
@@ -305,7 +348,8 @@ cairo_surface_t* PanelArt::draw(int zoom) const {
 
     for (const PanelSection& s : frames) drawSection(cr, s);
     // The maker's plate in the corner: a grille of slots.
-    ArtPainter::roundedRect(cr, kBrandPlate.x + 0.5, kBrandPlate.y + 0.5, kBrandPlate.width - 1, kBrandPlate.height - 1, 4.5);
+    ArtPainter::roundedRect(cr, kBrandPlate.x + 0.5, kBrandPlate.y + 0.5, kBrandPlate.width - 1, kBrandPlate.height - 1,
+                            4.5);
     ArtPainter::colour(cr, ArtPainter::kSectionEdge, 0.6);
     cairo_stroke(cr);
     // The program strip: its caption, the window for the program's number and name (drawn by

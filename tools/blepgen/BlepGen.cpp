@@ -13,11 +13,11 @@ namespace {
 
 constexpr int kCrossings = 16;
 constexpr int kFinePerCrossing = 1024;
-constexpr int kFine = kCrossings * kFinePerCrossing;   // 16384
+constexpr int kFine = kCrossings * kFinePerCrossing;  // 16384
 constexpr int kCoarsePerCrossing = 128;
-constexpr int kEntries = kCrossings * kCoarsePerCrossing;   // 2048
-constexpr int kDecimation = kFinePerCrossing / kCoarsePerCrossing;   // 8
-constexpr int kOffset = kDecimation / 2 - 1;   // 3: the fine point nearest the coarse cell centre
+constexpr int kEntries = kCrossings * kCoarsePerCrossing;           // 2048
+constexpr int kDecimation = kFinePerCrossing / kCoarsePerCrossing;  // 8
+constexpr int kOffset = kDecimation / 2 - 1;                        // 3: the fine point nearest the coarse cell centre
 constexpr double kBeta = 5.0;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -46,7 +46,7 @@ void writeArray(FILE* out, const char* name, const std::vector<double>& v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const double centre = (kFine - 1) / 2.0;   // 8191.5: the step sits between two fine points
+    const double centre = (kFine - 1) / 2.0;  // 8191.5: the step sits between two fine points
     std::vector<double> h(kFine);
     const double i0Beta = besselI0(kBeta);
     for (int m = 0; m < kFine; ++m) {

@@ -33,10 +33,10 @@ constexpr int kBlock = 256;
 
 struct Workload {
     std::string name;
-    std::string plugin;  // path
-    int program = -1;    // selected first, when >= 0
+    std::string plugin;                                         // path
+    int program = -1;                                           // selected first, when >= 0
     std::vector<std::pair<std::string, std::string>> settings;  // by shown value
-    bool unison = false;  // one key; the voice count goes to the Voices parameter
+    bool unison = false;                                        // one key; the voice count goes to the Voices parameter
 };
 
 struct Options {
@@ -139,7 +139,8 @@ int main(int argc, char** argv) {
         } else if (a == "--only" && (v = next())) {
             o.only = v;
         } else if ((a == "--plugin" || a == "--amsynth" || a == "--zyn" || a == "--runs" || a == "--seconds" ||
-                    a == "--voices") && (v = next())) {
+                    a == "--voices") &&
+                   (v = next())) {
             if (a == "--plugin") o.quorvelan = v;
             else if (a == "--amsynth") o.amsynth = v;
             else if (a == "--zyn") o.zyn = v;
@@ -162,8 +163,9 @@ int main(int argc, char** argv) {
     }
 
     const std::vector<std::pair<std::string, std::string>> full = {
-        {"Mix1", "100"}, {"Mix2", "100"}, {"Mix3", "100"},  {"F1Mode", "LP24"},    {"F1Reso", "0.3"},
-        {"F2Mode", "LP24"}, {"F2Reso", "0.3"}, {"DistMode", "Transistor"}, {"Chorus", "On"},
+        {"Mix1", "100"},   {"Mix2", "100"},    {"Mix3", "100"},   {"F1Mode", "LP24"},
+        {"F1Reso", "0.3"}, {"F2Mode", "LP24"}, {"F2Reso", "0.3"}, {"DistMode", "Transistor"},
+        {"Chorus", "On"},
     };
     std::vector<Workload> workloads = {
         {"Quorvelan full patch", o.quorvelan, 0, full, false},
@@ -177,8 +179,8 @@ int main(int argc, char** argv) {
     }
 
     const char* simd = std::getenv("QUORVELAN_SIMD");
-    std::printf("44.1 kHz, %d-frame blocks, %.1f s measured per run, median of %d runs; QUORVELAN_SIMD=%s\n",
-                kBlock, o.seconds, o.runs, simd ? simd : "(unset: widest)");
+    std::printf("44.1 kHz, %d-frame blocks, %.1f s measured per run, median of %d runs; QUORVELAN_SIMD=%s\n", kBlock,
+                o.seconds, o.runs, simd ? simd : "(unset: widest)");
     std::map<std::pair<size_t, int>, std::vector<double>> cost;  // CPU s per audio s
     try {
         for (int r = 0; r < o.runs; ++r)
@@ -203,10 +205,12 @@ int main(int argc, char** argv) {
                 // Per run: the two workloads of one run were measured seconds apart, so a
                 // change in the machine's speed between runs moves both.
                 std::vector<double> ratios;
-                for (size_t r = 0; r < cost[{w, n}].size(); ++r) ratios.push_back(cost[{amsynth, n}][r] / cost[{w, n}][r]);
+                for (size_t r = 0; r < cost[{w, n}].size(); ++r)
+                    ratios.push_back(cost[{amsynth, n}][r] / cost[{w, n}][r]);
                 std::snprintf(ratio, sizeof ratio, "%.2f", median(ratios));
             }
-            std::printf("%-34s %6d %11.1fx %14.1f %12s\n", workloads[w].name.c_str(), n, 1.0 / c, nsPerVoiceFrame, ratio);
+            std::printf("%-34s %6d %11.1fx %14.1f %12s\n", workloads[w].name.c_str(), n, 1.0 / c, nsPerVoiceFrame,
+                        ratio);
         }
     }
     return 0;

@@ -39,7 +39,7 @@ struct UnitRow {
     const char* unit;
 };
 const UnitRow kUnits[] = {
-    {"Tune", "units:semitone12TET"}, {"Fine", "units:cent"},     {"Mix", "units:pc"},
+    {"Tune", "units:semitone12TET"}, {"Fine", "units:cent"}, {"Mix", "units:pc"},
     {"VCAAmount", "units:pc"},       {"PW", "units:pc"},
 };
 
@@ -116,8 +116,8 @@ bool readBank(const char* path, const ParameterSet& set, std::vector<Program>& p
         const char* name = reinterpret_cast<const char*>(bank + pos + 4);
         program.name.assign(name, strnlen(name, kEntryHeaderBytes - 4));
         std::string error;
-        if (!readBlob(set, bank + pos + kEntryHeaderBytes, static_cast<std::size_t>(entry) - kEntryHeaderBytes,
-                      program, error)) {
+        if (!readBlob(set, bank + pos + kEntryHeaderBytes, static_cast<std::size_t>(entry) - kEntryHeaderBytes, program,
+                      error)) {
             std::cerr << path << ": program " << i << ": " << error << "\n";
             return false;
         }
@@ -200,34 +200,46 @@ void writeFixedPorts(std::ostream& out) {
            "        atom:bufferType atom:Sequence ;\n"
            "        atom:supports midi:MidiEvent ;\n"
            "        lv2:designation lv2:control ;\n"
-           "        lv2:index " << Lv2PortMap::kEventsIn << " ;\n"
+           "        lv2:index "
+        << Lv2PortMap::kEventsIn
+        << " ;\n"
            "        lv2:symbol \"events_in\" ;\n"
            "        lv2:name \"MIDI In\"\n"
            "    ] , [\n"
            "        a lv2:OutputPort , lv2:AudioPort ;\n"
-           "        lv2:index " << Lv2PortMap::kOutLeft << " ;\n"
+           "        lv2:index "
+        << Lv2PortMap::kOutLeft
+        << " ;\n"
            "        lv2:symbol \"out_left\" ;\n"
            "        lv2:name \"Left Out\"\n"
            "    ] , [\n"
            "        a lv2:OutputPort , lv2:AudioPort ;\n"
-           "        lv2:index " << Lv2PortMap::kOutRight << " ;\n"
+           "        lv2:index "
+        << Lv2PortMap::kOutRight
+        << " ;\n"
            "        lv2:symbol \"out_right\" ;\n"
            "        lv2:name \"Right Out\"\n"
            "    ] , [\n"
            "        a lv2:InputPort , lv2:AudioPort ;\n"
-           "        lv2:index " << Lv2PortMap::kInLeft << " ;\n"
+           "        lv2:index "
+        << Lv2PortMap::kInLeft
+        << " ;\n"
            "        lv2:symbol \"in_left\" ;\n"
            "        lv2:name \"Left In\" ;\n"
            "        lv2:portProperty lv2:connectionOptional\n"
            "    ] , [\n"
            "        a lv2:InputPort , lv2:AudioPort ;\n"
-           "        lv2:index " << Lv2PortMap::kInRight << " ;\n"
+           "        lv2:index "
+        << Lv2PortMap::kInRight
+        << " ;\n"
            "        lv2:symbol \"in_right\" ;\n"
            "        lv2:name \"Right In\" ;\n"
            "        lv2:portProperty lv2:connectionOptional\n"
            "    ] , [\n"
            "        a lv2:OutputPort , lv2:ControlPort ;\n"
-           "        lv2:index " << Lv2PortMap::kLatency << " ;\n"
+           "        lv2:index "
+        << Lv2PortMap::kLatency
+        << " ;\n"
            "        lv2:symbol \"latency\" ;\n"
            "        lv2:name \"Latency\" ;\n"
            "        lv2:designation lv2:latency ;\n"

@@ -7,7 +7,9 @@
 #include "gui/Surface.h"
 
 HeadlessWindow::HeadlessWindow(int32_t width_, int32_t height_)
-    : width(width_), height(height_), canvas(static_cast<size_t>(width_) * height_, 0) {}
+    : width(width_),
+      height(height_),
+      canvas(static_cast<size_t>(width_) * height_, 0) {}
 
 bool HeadlessWindow::open(EditorBinding& b, void*, const Rect& bounds) {
     binding = &b;

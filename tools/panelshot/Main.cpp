@@ -84,8 +84,7 @@ int main(int argc, char** argv) {
         else if (a == "--zoom" && i + 1 < argc) {
             zoom = static_cast<int32_t>(std::strtol(argv[++i], nullptr, 10));
             usable = usable && Zoom::isLevel(zoom);
-        }
-        else if (a == "--resources" && i + 1 < argc) resourceDir = argv[++i];
+        } else if (a == "--resources" && i + 1 < argc) resourceDir = argv[++i];
         else if (out.empty() && a.rfind("--", 0) != 0) out = a;
         else usable = false;
     }

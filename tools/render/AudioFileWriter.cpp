@@ -28,7 +28,9 @@ std::string AudioFileWriter::typeFor(const std::string& path) {
     return (ext == "wav" || ext == "flac") ? ext : std::string();
 }
 
-AudioFileWriter::~AudioFileWriter() { discard(); }
+AudioFileWriter::~AudioFileWriter() {
+    discard();
+}
 
 void AudioFileWriter::discard() {
     if (file) sf_close(static_cast<SNDFILE*>(file));
@@ -45,8 +47,9 @@ void AudioFileWriter::open(const std::string& path, int channels, int sampleRate
     SF_INFO info{};
     info.channels = channels;
     info.samplerate = sampleRate;
-    const int subtype = format == SampleFormat::Pcm16 ? SF_FORMAT_PCM_16
-                        : format == SampleFormat::Pcm24 ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT;
+    const int subtype = format == SampleFormat::Pcm16   ? SF_FORMAT_PCM_16
+                        : format == SampleFormat::Pcm24 ? SF_FORMAT_PCM_24
+                                                        : SF_FORMAT_FLOAT;
     info.format = (type == "flac" ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | subtype;
     if (!sf_format_check(&info)) throw RenderError("output " + path + ": libsndfile cannot write this format");
 

@@ -74,15 +74,15 @@ CommandLine CommandLine::parse(int argc, const char* const* argv, const std::str
             if (q == "high") c.highQuality = true;
             else if (q == "live") c.highQuality = false;
             else throw UsageError("--quality takes high or live, not \"" + q + "\"");
-        }
-        else if (arg == "--program") c.program = value();
+        } else if (arg == "--program") c.program = value();
         else if (arg == "--load") c.load = value();
         else if (arg == "--set") c.settings.push_back(setting(arg, value(), false));
         else if (arg == "--set-normalized") c.settings.push_back(setting(arg, value(), true));
         else if (arg == "--save-program") c.saveProgram = value();
         else if (arg == "--save-bank") c.saveBank = value();
         else if (arg == "-i" || arg == "--input") c.input = value();
-        else if (arg == "--channel") c.channels = static_cast<std::uint16_t>(c.channels | (1u << (integer(arg, value(), 1, 16) - 1)));
+        else if (arg == "--channel")
+            c.channels = static_cast<std::uint16_t>(c.channels | (1u << (integer(arg, value(), 1, 16) - 1)));
         else if (arg == "--no-program-changes") c.programChanges = false;
         else if (arg == "--midi-info") c.midiInfo = value();
         else if (arg == "--each-program") c.eachProgram = true;
@@ -92,8 +92,7 @@ CommandLine CommandLine::parse(int argc, const char* const* argv, const std::str
             c.firstProgram = integer(arg, range.substr(0, dash), 0, 65535);
             c.lastProgram = dash == std::string::npos ? c.firstProgram : integer(arg, range.substr(dash + 1), 0, 65535);
             if (c.lastProgram < c.firstProgram) throw UsageError("--programs " + range + " ends before it starts");
-        }
-        else if (arg == "--info") c.info = true;
+        } else if (arg == "--info") c.info = true;
         else if (arg == "--list-programs") c.listPrograms = true;
         else if (arg == "-q" || arg == "--quiet") c.quiet = true;
         else if (!arg.empty() && arg[0] == '-') throw UsageError("unknown option " + arg + " (see --help)");
@@ -101,7 +100,8 @@ CommandLine CommandLine::parse(int argc, const char* const* argv, const std::str
         else throw UsageError("more than one MIDI file given: " + c.midiFile + " and " + arg);
     }
     if (!c.midiFile.empty() && !c.notes.empty()) throw UsageError("give a MIDI file or --notes, not both");
-    if (c.eachProgram && !c.program.empty()) throw UsageError("--each-program plays every program: leave out --program");
+    if (c.eachProgram && !c.program.empty())
+        throw UsageError("--each-program plays every program: leave out --program");
     if (c.lastProgram >= 0 && !c.eachProgram) throw UsageError("--programs goes with --each-program");
     if (c.eachProgram && c.midiFile.empty() && c.notes.empty())
         throw UsageError("--each-program needs --notes or a MIDI file to play");
@@ -142,7 +142,8 @@ MIDI files:
       --programs A-B      with --each-program: only programs A to B (0-based), or only A
 
 Plug-in and state (applied in this order: --load, --program, --set/--set-normalized):
-  -p, --plugin FILE       plug-in library (default: )" + defaultPlugin + R"()
+  -p, --plugin FILE       plug-in library (default: )" +
+           defaultPlugin + R"()
       --load FILE         program (.fxp) or bank (.fxb) file, parameter or chunk form
       --program P         program number (0-based) or name (exact, else ignoring case)
       --set NAME=VALUE    parameter by the value the plug-in shows (see --info): numbers

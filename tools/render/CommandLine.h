@@ -26,18 +26,18 @@ struct CommandLine {
     double tailSeconds = 5.0;
     bool keepDelay = false;
     bool highQuality = true;  // --quality high (default) or live
-    std::string program;  // number or name
-    std::string load;     // .fxp or .fxb
+    std::string program;      // number or name
+    std::string load;         // .fxp or .fxb
     std::vector<ParameterSetting> settings;
     std::string saveProgram;
     std::string saveBank;
     std::string input;
-    std::uint16_t channels = 0;    // bit c: play channel c (0-15); 0 plays every channel
-    bool programChanges = true;    // false: the file's program changes are not sent
-    std::string midiInfo;          // MIDI file to describe
-    bool eachProgram = false;      // render the song through every program into the folder output
-    int firstProgram = 0;          // --programs: the range --each-program renders
-    int lastProgram = -1;          // -1: to the last program
+    std::uint16_t channels = 0;  // bit c: play channel c (0-15); 0 plays every channel
+    bool programChanges = true;  // false: the file's program changes are not sent
+    std::string midiInfo;        // MIDI file to describe
+    bool eachProgram = false;    // render the song through every program into the folder output
+    int firstProgram = 0;        // --programs: the range --each-program renders
+    int lastProgram = -1;        // -1: to the last program
     bool info = false;
     bool listPrograms = false;
     bool quiet = false;

@@ -47,8 +47,8 @@ float floatAt(const std::uint8_t* p) {
 // Parses the record that starts at data[0] and holds size bytes; used for files and bank entries.
 // A bank entry may only be a program: a bank inside a bank would let a file nest records deeper
 // than the stack.
-bool parseRecord(const std::uint8_t* data, std::size_t size, FxPreset& preset, std::size_t& used,
-                 std::string& error, bool programOnly = false) {
+bool parseRecord(const std::uint8_t* data, std::size_t size, FxPreset& preset, std::size_t& used, std::string& error,
+                 bool programOnly = false) {
     if (size < 8 || readU32(data) != kChunkMagic) {
         error = "no CcnK header";
         return false;
@@ -113,8 +113,7 @@ bool parseRecord(const std::uint8_t* data, std::size_t size, FxPreset& preset, s
         for (std::size_t i = 0; i < count; ++i) {
             FxPreset program;
             std::size_t programSize = 0;
-            if (!parseRecord(data + pos, end - pos, program, programSize, error, true) ||
-                program.opaque) {
+            if (!parseRecord(data + pos, end - pos, program, programSize, error, true) || program.opaque) {
                 error = "bank program " + std::to_string(i + 1) + " is damaged" + (error.empty() ? "" : ": " + error);
                 return false;
             }

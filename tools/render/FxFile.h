@@ -9,13 +9,13 @@
 
 struct FxPreset {
     bool bank = false;
-    bool opaque = false;           // FPCh/FBCh: chunk holds the state; else params / programs
-    std::int32_t fxId = 0;         // the plug-in's unique identifier
-    std::int32_t fxVersion = 0;    // the plug-in's version
-    std::int32_t count = 0;        // parameters in a program, programs in a bank
+    bool opaque = false;               // FPCh/FBCh: chunk holds the state; else params / programs
+    std::int32_t fxId = 0;             // the plug-in's unique identifier
+    std::int32_t fxVersion = 0;        // the plug-in's version
+    std::int32_t count = 0;            // parameters in a program, programs in a bank
     std::int32_t currentProgram = -1;  // banks of format version 2 only
-    std::string name;              // programs only; at most 27 characters are stored
-    std::vector<float> params;     // FxCk
+    std::string name;                  // programs only; at most 27 characters are stored
+    std::vector<float> params;         // FxCk
     std::vector<std::uint8_t> chunk;   // FPCh, FBCh
     std::vector<FxPreset> programs;    // FxBk: one FxCk program each
 };

@@ -10,7 +10,9 @@
 #include <vector>
 
 namespace {
-ebur128_state* meterState(void* state) { return static_cast<ebur128_state*>(state); }
+ebur128_state* meterState(void* state) {
+    return static_cast<ebur128_state*>(state);
+}
 }  // namespace
 
 LoudnessMeter::LoudnessMeter(int channels, long rateHz) : channelCount(std::clamp(channels, 1, 2)) {
@@ -27,8 +29,8 @@ LoudnessMeter::~LoudnessMeter() {
 
 void LoudnessMeter::add(const float* interleaved, std::int64_t frames) {
     if (!state || frames <= 0) return;
-    const bool clean = std::all_of(interleaved, interleaved + frames * channelCount,
-                                   [](float v) { return std::isfinite(v); });
+    const bool clean =
+        std::all_of(interleaved, interleaved + frames * channelCount, [](float v) { return std::isfinite(v); });
     if (clean) {
         ebur128_add_frames_float(meterState(state), interleaved, static_cast<std::size_t>(frames));
         return;
@@ -42,7 +44,8 @@ void LoudnessMeter::add(const float* interleaved, std::int64_t frames) {
 
 double LoudnessMeter::integratedLufs() const {
     double lufs = -std::numeric_limits<double>::infinity();
-    if (!state || ebur128_loudness_global(meterState(state), &lufs) != EBUR128_SUCCESS) return -std::numeric_limits<double>::infinity();
+    if (!state || ebur128_loudness_global(meterState(state), &lufs) != EBUR128_SUCCESS)
+        return -std::numeric_limits<double>::infinity();
     return std::isfinite(lufs) ? lufs : -std::numeric_limits<double>::infinity();
 }
 
@@ -50,7 +53,8 @@ double LoudnessMeter::truePeakDb() const {
     double largest = 0.0;
     for (int c = 0; state && c < channelCount; ++c) {
         double peak = 0.0;
-        if (ebur128_true_peak(meterState(state), static_cast<unsigned>(c), &peak) == EBUR128_SUCCESS) largest = std::max(largest, peak);
+        if (ebur128_true_peak(meterState(state), static_cast<unsigned>(c), &peak) == EBUR128_SUCCESS)
+            largest = std::max(largest, peak);
     }
     return largest > 0.0 ? 20.0 * std::log10(largest) : -std::numeric_limits<double>::infinity();
 }

@@ -34,7 +34,9 @@ namespace {
 // Set by Ctrl-C: the render stops between blocks and the temporary file is removed.
 volatile std::sig_atomic_t interrupted = 0;
 
-extern "C" void onInterrupt(int) { interrupted = 1; }
+extern "C" void onInterrupt(int) {
+    interrupted = 1;
+}
 
 std::string decibels(double linear) {
     if (linear <= 0.0) return "  -inf";
@@ -51,8 +53,8 @@ void printInfo(PluginHost& host, const std::string& path) {
     std::printf("Vendor:      %s (version %d)\n", host.vendorString().c_str(), host.vendorVersion());
     std::printf("Unique ID:   '%s' (0x%08X), version %d\n", host.uniqueIdText().c_str(),
                 static_cast<unsigned>(e.uniqueID), e.version);
-    std::printf("Audio:       %d inputs, %d outputs, initial delay %d samples\n", e.numInputs,
-                e.numOutputs, e.initialDelay);
+    std::printf("Audio:       %d inputs, %d outputs, initial delay %d samples\n", e.numInputs, e.numOutputs,
+                e.initialDelay);
     std::printf("Flags:       %s%s%s%s\n", (e.flags & vst::kFlagIsSynth) ? "synth" : "no synth flag",
                 (e.flags & vst::kFlagCanReplacing) ? ", replacing" : "",
                 (e.flags & vst::kFlagProgramChunks) ? ", program chunks" : "",
@@ -74,7 +76,8 @@ void selectProgram(PluginHost& host, const std::string& program) {
     const long number = std::strtol(program.c_str(), &end, 10);
     if (!program.empty() && end == program.c_str() + program.size()) {
         if (number < 0 || number >= host.numPrograms())
-            throw RenderError("program " + program + " is out of range (0 to " + std::to_string(host.numPrograms() - 1) + ")");
+            throw RenderError("program " + program + " is out of range (0 to " +
+                              std::to_string(host.numPrograms() - 1) + ")");
         host.setProgram(static_cast<int>(number));
         return;
     }
@@ -85,7 +88,8 @@ void selectProgram(PluginHost& host, const std::string& program) {
             if (pass == 1) {
                 same = names[i].size() == program.size();
                 for (std::size_t k = 0; same && k < program.size(); ++k)
-                    same = std::tolower(static_cast<unsigned char>(names[i][k])) == std::tolower(static_cast<unsigned char>(program[k]));
+                    same = std::tolower(static_cast<unsigned char>(names[i][k])) ==
+                           std::tolower(static_cast<unsigned char>(program[k]));
             }
             if (same) {
                 host.setProgram(static_cast<int>(i));
@@ -126,8 +130,8 @@ struct RenderOutcome {
     double lufs = 0.0, truePeakDb = 0.0;  // integrated loudness and true peak of the file
 };
 
-RenderOutcome renderTo(PluginHost& host, const MidiSong& song, const AudioFileReader* input,
-                       const CommandLine& options, const std::string& path, bool progress) {
+RenderOutcome renderTo(PluginHost& host, const MidiSong& song, const AudioFileReader* input, const CommandLine& options,
+                       const std::string& path, bool progress) {
     // Only Quorvelan knows the call; any other plug-in, or a refusal, renders live. A fresh
     // instance is live, so live needs no call.
     const bool highQuality = options.highQuality && host.requestQuality(true);
@@ -189,7 +193,8 @@ void renderEachProgram(const CommandLine& options, const MidiSong& song, const A
     int width = 4;
     for (const std::string& n : names) width = std::max(width, static_cast<int>(n.size()));
     if (!options.quiet)
-        std::printf("%*s  %-*s  %9s  %9s  %8s  %s\n", digits, "#", width, "name", "peak dBFS", "RMS dBFS", "length s", "file");
+        std::printf("%*s  %-*s  %9s  %9s  %8s  %s\n", digits, "#", width, "name", "peak dBFS", "RMS dBFS", "length s",
+                    "file");
     for (std::size_t p = first; p <= last; ++p) {
         PluginHost host(options.plugin);
         prepare(host, options, true, input != nullptr);
@@ -222,7 +227,8 @@ void checkUsage(const CommandLine& options, bool renders) {
     if (!asksQueries(options) && !renders && options.saveProgram.empty() && options.saveBank.empty())
         throw UsageError("nothing to do: give a MIDI file or --notes, and -o OUT.wav (see --help)");
     if (renders && options.output.empty())
-        throw UsageError(options.eachProgram ? "no output folder: give -o FOLDER" : "no output file: give -o OUT.wav or OUT.flac");
+        throw UsageError(options.eachProgram ? "no output folder: give -o FOLDER"
+                                             : "no output file: give -o OUT.wav or OUT.flac");
     if (!options.output.empty() && !renders) throw UsageError("-o needs a MIDI file or --notes to play");
     if (options.eachProgram && !AudioFileWriter::typeFor(options.output).empty())
         throw UsageError("--each-program writes into a folder: -o " + options.output + " names a sound file");
@@ -236,7 +242,8 @@ bool describeMidiInfo(const CommandLine& options, bool renders) {
     std::string error;
     if (!MidiFileReader::readFile(options.midiInfo, described, error)) throw RenderError(error);
     std::fputs(MidiFileInfo::describe(described, options.midiInfo).c_str(), stdout);
-    return !options.info && !options.listPrograms && !renders && options.saveProgram.empty() && options.saveBank.empty();
+    return !options.info && !options.listPrograms && !renders && options.saveProgram.empty() &&
+           options.saveBank.empty();
 }
 
 // The MIDI file and --notes, on all their channels.
@@ -254,7 +261,8 @@ void checkChosenChannelsPlay(const MidiSong& song, std::uint16_t channels) {
     if (channels == 0 || song.noteCount(channels) != 0) return;
     std::uint16_t withNotes = 0;
     for (int c = 0; c < 16; ++c)
-        if (song.noteCount(static_cast<std::uint16_t>(1u << c)) > 0) withNotes = static_cast<std::uint16_t>(withNotes | (1u << c));
+        if (song.noteCount(static_cast<std::uint16_t>(1u << c)) > 0)
+            withNotes = static_cast<std::uint16_t>(withNotes | (1u << c));
     const bool several = (channels & (channels - 1)) != 0;
     throw RenderError(std::string(several ? "channels " : "channel ") + MidiSong::channelList(channels) +
                       (several ? " play" : " plays") + " no notes" +
@@ -289,8 +297,8 @@ void printQueries(PluginHost& host, const CommandLine& options) {
 void printRenderSummary(const CommandLine& options, const RenderOutcome& outcome, const std::string& mergedNote) {
     const RenderResult& result = outcome.result;
     const double seconds = static_cast<double>(result.frames) / options.sampleRate;
-    std::printf("Wrote %s: %.2f s, %d Hz, %d channel%s\n", options.output.c_str(), seconds,
-                options.sampleRate, outcome.channels, outcome.channels == 1 ? "" : "s");
+    std::printf("Wrote %s: %.2f s, %d Hz, %d channel%s\n", options.output.c_str(), seconds, options.sampleRate,
+                outcome.channels, outcome.channels == 1 ? "" : "s");
     std::printf("  quality %s%s\n", outcome.highQuality ? "high" : "live",
                 options.highQuality && !outcome.highQuality ? " (the plug-in has no high-quality path)" : "");
     static const char* kNames[2] = {"left ", "right"};
@@ -323,7 +331,8 @@ int run(int argc, char** argv) {
     // Everything that can be checked without the plug-in is checked first.
     if (!options.midiInfo.empty() && describeMidiInfo(options, renders)) return 0;
     MidiSong song = readSong(options);
-    const std::string mergedNote = options.channels == 0 && !options.midiFile.empty() ? MidiFileInfo::mergedChannelsNote(song) : "";
+    const std::string mergedNote =
+        options.channels == 0 && !options.midiFile.empty() ? MidiFileInfo::mergedChannelsNote(song) : "";
     if (renders) checkChosenChannelsPlay(song, options.channels);
     song.select(options.channels ? options.channels : 0xFFFF, options.programChanges && !options.eachProgram);
     AudioFileReader input;

@@ -98,7 +98,9 @@ std::string MidiFileInfo::describe(const MidiSong& song, const std::string& name
     }
     out += "\n";
     if (channelCount(used) > 1)
-        out += "All channels play the one instrument unless --channel N chooses; --no-program-changes keeps the program.\n";
+        out +=
+            "All channels play the one instrument unless --channel N chooses; --no-program-changes keeps the "
+            "program.\n";
     return out;
 }
 

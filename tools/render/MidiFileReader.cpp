@@ -245,8 +245,8 @@ bool readHeader(Cursor& file, FileHeader& header, std::string& error) {
         error = "no MIDI file header";
         return false;
     }
-    if (!file.u32(headerLength) || headerLength < 6 || headerLength > file.remaining() ||
-        !file.u16(header.format) || !file.u16(header.trackCount) || !file.u16(header.division)) {
+    if (!file.u32(headerLength) || headerLength < 6 || headerLength > file.remaining() || !file.u16(header.format) ||
+        !file.u16(header.trackCount) || !file.u16(header.division)) {
         error = "the header is truncated";
         return false;
     }
@@ -282,7 +282,8 @@ bool readTracks(const std::uint8_t* data, Cursor& file, std::uint32_t trackCount
     while (tracksRead < trackCount) {
         std::uint32_t id = 0, length = 0;
         if (!file.u32(id) || !file.u32(length)) {
-            error = "the file ends after " + std::to_string(tracksRead) + " of " + std::to_string(trackCount) + " tracks";
+            error =
+                "the file ends after " + std::to_string(tracksRead) + " of " + std::to_string(trackCount) + " tracks";
             return false;
         }
         if (length > file.remaining()) {
@@ -295,8 +296,8 @@ bool readTracks(const std::uint8_t* data, Cursor& file, std::uint32_t trackCount
         ++tracksRead;
         std::uint64_t trackEnd = 0;
         raw.tracks.emplace_back();
-        if (!parseTrack(data, Cursor(data, begin, begin + length), static_cast<int>(tracksRead), raw.events,
-                        raw.tempos, raw.tracks.back(), trackEnd, error)) {
+        if (!parseTrack(data, Cursor(data, begin, begin + length), static_cast<int>(tracksRead), raw.events, raw.tempos,
+                        raw.tracks.back(), trackEnd, error)) {
             return false;
         }
         raw.endTick = std::max(raw.endTick, trackEnd);
@@ -375,8 +376,8 @@ bool MidiFileReader::parse(const std::uint8_t* data, std::size_t size, MidiSong&
     if (!readTracks(data, file, header.trackCount, raw, error)) return false;
     song = timedSong(header, raw);
     if (song.endSeconds > kMaxSongSeconds) {
-        error = "the song lasts " + std::to_string(static_cast<long long>(song.endSeconds)) +
-                " s, more than the " + std::to_string(static_cast<int>(kMaxSongSeconds)) + " s the renderer accepts";
+        error = "the song lasts " + std::to_string(static_cast<long long>(song.endSeconds)) + " s, more than the " +
+                std::to_string(static_cast<int>(kMaxSongSeconds)) + " s the renderer accepts";
         return false;
     }
     return true;

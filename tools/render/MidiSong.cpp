@@ -5,7 +5,9 @@
 
 namespace {
 
-bool isNoteOn(const TimedMidiEvent& e) { return (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0; }
+bool isNoteOn(const TimedMidiEvent& e) {
+    return (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0;
+}
 
 bool isNote(const TimedMidiEvent& e) {
     const std::uint8_t kind = e.bytes[0] & 0xF0;

@@ -54,10 +54,11 @@ bool NoteList::parse(const std::string& text, MidiSong& song, std::string& error
         const auto slash = item.find('/', plus == std::string::npos ? 0 : plus);
         double start = 0.0, length = 0.0, velocity = 100.0;
         const int note = at == std::string::npos ? -1 : noteNumber(item.substr(0, at));
-        const bool ok = note >= 0 && plus != std::string::npos &&
-                        parseNumber(item.substr(at + 1, plus - at - 1), start) &&
-                        parseNumber(item.substr(plus + 1, slash == std::string::npos ? std::string::npos : slash - plus - 1), length) &&
-                        (slash == std::string::npos || parseNumber(item.substr(slash + 1), velocity));
+        const bool ok =
+            note >= 0 && plus != std::string::npos && parseNumber(item.substr(at + 1, plus - at - 1), start) &&
+            parseNumber(item.substr(plus + 1, slash == std::string::npos ? std::string::npos : slash - plus - 1),
+                        length) &&
+            (slash == std::string::npos || parseNumber(item.substr(slash + 1), velocity));
         if (!ok) {
             error = "note \"" + item + "\" is not NOTE@START+LENGTH[/VELOCITY]";
             return false;

@@ -95,8 +95,8 @@ float ParameterLookup::normalizedForShown(int index, const std::string& value) {
             return std::string(text);
         };
         if (target < lowest - tolerance || target > highest + tolerance) {
-            throw RenderError("value " + value + " for " + name + " is out of range (" + fmt(lowest) +
-                              " to " + fmt(highest) + ")");
+            throw RenderError("value " + value + " for " + name + " is out of range (" + fmt(lowest) + " to " +
+                              fmt(highest) + ")");
         }
         const double sign = rising ? 1.0 : -1.0;
         auto shown = [&](float x) {
@@ -132,6 +132,7 @@ float ParameterLookup::normalizedForShown(int index, const std::string& value) {
         }
     }
     if (numeric && !(rising || falling))
-        throw RenderError(name + " does not show steadily rising values; give a normalized value with --set-normalized");
+        throw RenderError(name +
+                          " does not show steadily rising values; give a normalized value with --set-normalized");
     throw RenderError(name + " never shows \"" + value + "\" (it shows " + choices + (listed == 12 ? ", ...)" : ")"));
 }

@@ -53,7 +53,8 @@ void load(PluginHost& host, const std::string& path) {
                           "', not for this one ('" + host.uniqueIdText() + "')");
     }
     if (preset.opaque) {
-        if (!host.hasChunks()) throw RenderError("preset file " + path + " holds a chunk, but the plug-in takes no chunks");
+        if (!host.hasChunks())
+            throw RenderError("preset file " + path + " holds a chunk, but the plug-in takes no chunks");
         host.setChunk(preset.chunk, !preset.bank);
     } else if (!preset.bank) {
         setValues(host, preset.params, preset.name);
@@ -61,7 +62,8 @@ void load(PluginHost& host, const std::string& path) {
         const int n = std::min(static_cast<int>(preset.programs.size()), host.numPrograms());
         for (int i = 0; i < n; ++i) {
             host.setProgram(i);
-            setValues(host, preset.programs[static_cast<std::size_t>(i)].params, preset.programs[static_cast<std::size_t>(i)].name);
+            setValues(host, preset.programs[static_cast<std::size_t>(i)].params,
+                      preset.programs[static_cast<std::size_t>(i)].name);
         }
         host.setProgram(preset.currentProgram >= 0 && preset.currentProgram < n ? preset.currentProgram : 0);
     }
@@ -75,7 +77,8 @@ void save(PluginHost& host, const std::string& path, bool bank) {
     if (host.hasChunks()) {
         preset.opaque = true;
         preset.chunk = host.getChunk(!bank);
-        if (preset.chunk.empty()) throw RenderError("the plug-in gave no " + std::string(bank ? "bank" : "program") + " chunk to save");
+        if (preset.chunk.empty())
+            throw RenderError("the plug-in gave no " + std::string(bank ? "bank" : "program") + " chunk to save");
         preset.count = bank ? host.numPrograms() : host.numParams();
         if (bank) preset.currentProgram = host.currentProgram();
         else preset.name = host.programName();

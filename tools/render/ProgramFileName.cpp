@@ -3,11 +3,13 @@
 
 #include <cstdio>
 
-std::string ProgramFileName::make(int number, int digits, const std::string& programName, const std::string& extension) {
+std::string ProgramFileName::make(int number, int digits, const std::string& programName,
+                                  const std::string& extension) {
     std::string name;
     for (const char raw : programName) {
         const auto c = static_cast<unsigned char>(raw);
-        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '+';
+        const bool keep =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '+';
         if (keep) name += static_cast<char>(c);
         else if (!name.empty() && name.back() != '_') name += '_';  // one '_' for each run of others
         if (name.size() >= kLongestName) break;

@@ -27,7 +27,8 @@ void drawProgress(double fraction, double seconds, bool tail) {
 // however few it declares.
 struct ChannelBuffers {
     ChannelBuffers(int declared, int frames)
-        : storage(static_cast<std::size_t>(std::max(2, declared)), std::vector<float>(static_cast<std::size_t>(frames))) {
+        : storage(static_cast<std::size_t>(std::max(2, declared)),
+                  std::vector<float>(static_cast<std::size_t>(frames))) {
         for (auto& b : storage) pointers.push_back(b.data());
     }
     std::vector<std::vector<float>> storage;
@@ -108,7 +109,8 @@ void interleaveKept(const Timeline& timeline, float* const* outputs, int channel
             float v = outputs[c][kept.first + i] * timeline.fade(written + i);
             if (!std::isfinite(v)) v = 0.0f;  // a broken plug-in must not poison the file
             interleaved[static_cast<std::size_t>(i * channels + c)] = v;
-            peak[static_cast<std::size_t>(c)] = std::max(peak[static_cast<std::size_t>(c)], static_cast<double>(std::fabs(v)));
+            peak[static_cast<std::size_t>(c)] =
+                std::max(peak[static_cast<std::size_t>(c)], static_cast<double>(std::fabs(v)));
             sumSquares[static_cast<std::size_t>(c)] += static_cast<double>(v) * v;
         }
     }
@@ -118,7 +120,9 @@ void interleaveKept(const Timeline& timeline, float* const* outputs, int channel
 
 Renderer::Renderer(PluginHost& host, const RenderSettings& settings) : host(host), settings(settings) {}
 
-int Renderer::outputChannels() const { return std::min(host.effect().numOutputs, 2); }
+int Renderer::outputChannels() const {
+    return std::min(host.effect().numOutputs, 2);
+}
 
 ScheduledEvents Renderer::schedule(const MidiSong& song, double sampleRate) {
     ScheduledEvents out;
@@ -187,8 +191,10 @@ RenderResult Renderer::render(const MidiSong& song, const AudioFileReader* input
         if (input) input->read(position, inputs.pointers[0], inputs.pointers[1], frames);
         host.processBlock(blockEvents, inputs.pointers.data(), outputs.pointers.data(), frames);
 
-        const KeptFrames kept = keptFrames(timeline, outputs.pointers.data(), channels, position, frames, quietRun, finished);
-        interleaveKept(timeline, outputs.pointers.data(), channels, kept, written, interleaved, result.peak, sumSquares);
+        const KeptFrames kept =
+            keptFrames(timeline, outputs.pointers.data(), channels, position, frames, quietRun, finished);
+        interleaveKept(timeline, outputs.pointers.data(), channels, kept, written, interleaved, result.peak,
+                       sumSquares);
         if (settings.stop && *settings.stop) {
             if (settings.progress) std::fputc('\n', stderr);
             throw RenderError("interrupted");

@@ -15,7 +15,7 @@ class AudioFileReader;
 
 struct RenderSettings {
     double sampleRate = 44100.0;
-    int blockSize = 512;          // the fixed size, or the largest one when randomBlocks
+    int blockSize = 512;  // the fixed size, or the largest one when randomBlocks
     bool randomBlocks = false;
     std::uint32_t seed = 1;
     double tailSeconds = 5.0;     // longest tail after the song's end
@@ -37,7 +37,7 @@ public:
     // The tail stops after this long below kSilence on every channel.
     static constexpr double kSilenceSeconds = 0.2;
     static constexpr float kSilence = 3.1623e-5f;  // -90 dBFS
-    static constexpr double kFadeSeconds = 0.02;  // fade-out where the longest tail ends
+    static constexpr double kFadeSeconds = 0.02;   // fade-out where the longest tail ends
 
     // Receives interleaved frames of outputChannels() samples.
     using Sink = std::function<void(const float* interleaved, std::int64_t frames)>;

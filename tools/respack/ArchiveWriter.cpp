@@ -32,9 +32,8 @@ void ArchiveWriter::beginRecord(const std::string& kind, const Attributes& attri
 
 void ArchiveWriter::reference(const std::string& name, size_t size, const std::string& extra) {
     if (openKind.empty()) throw std::logic_error("table " + name + " outside a record");
-    lines.push_back("        <binary_reference name=\"" + escaped(name) + "\" offset=\"" +
-                    std::to_string(data.size()) + "\" size=\"" + std::to_string(size) + "\"" +
-                    extra + "/>");
+    lines.push_back("        <binary_reference name=\"" + escaped(name) + "\" offset=\"" + std::to_string(data.size()) +
+                    "\" size=\"" + std::to_string(size) + "\"" + extra + "/>");
 }
 
 void ArchiveWriter::addTable(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -45,8 +44,7 @@ void ArchiveWriter::addTable(const std::string& name, const std::vector<uint8_t>
 void ArchiveWriter::addCompressedTable(const std::string& name, const std::vector<uint8_t>& bytes) {
     uLongf size = compressBound(static_cast<uLong>(bytes.size()));
     std::vector<uint8_t> packed(size);
-    if (compress2(packed.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()),
-                  Z_BEST_COMPRESSION) != Z_OK) {
+    if (compress2(packed.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), Z_BEST_COMPRESSION) != Z_OK) {
         throw std::runtime_error("table " + name + " does not compress");
     }
     packed.resize(size);

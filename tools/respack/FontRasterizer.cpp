@@ -11,11 +11,10 @@
 
 namespace {
 // Windows-1252 at 0x80-0x9F; 0 marks the code page's unassigned bytes.
-constexpr uint32_t kWindows1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr uint32_t kWindows1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                           0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 uint32_t codePointOf(int byte) {
     if (byte < 32 || byte == 127) return 0;
@@ -49,8 +48,7 @@ FT_Face openFace(FreeTypeLibrary& ft, const FontRequest& request) {
         throw std::runtime_error("cannot open font " + request.fontPath);
     }
     if (FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(request.pixelSize)) != 0) {
-        throw std::runtime_error("font " + request.fontPath + " has no size " +
-                                 std::to_string(request.pixelSize));
+        throw std::runtime_error("font " + request.fontPath + " has no size " + std::to_string(request.pixelSize));
     }
     return ft.face;
 }
@@ -133,8 +131,7 @@ void readKerning(FT_Face face, const std::vector<FT_UInt>& glyphIndex, double un
         for (int c = 0; c < 256; ++c) {
             if (!glyphIndex[c]) continue;
             FT_Vector k{0, 0};
-            if (FT_Get_Kerning(face, glyphIndex[p], glyphIndex[c], FT_KERNING_UNSCALED, &k) != 0)
-                continue;
+            if (FT_Get_Kerning(face, glyphIndex[p], glyphIndex[c], FT_KERNING_UNSCALED, &k) != 0) continue;
             const long px = std::lround(k.x * unitsToPixels);
             const int8_t v = static_cast<int8_t>(std::clamp(px, -128L, 127L));
             tables.kerning[p * 256 + c] = v;

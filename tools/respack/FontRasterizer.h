@@ -9,19 +9,19 @@
 struct FontTables {
     int32_t stripWidth = 0;
     int32_t lineHeight = 0;
-    std::vector<int32_t> glyphWidths;   // 256
-    std::vector<int32_t> advances;      // 256
-    std::vector<int8_t> kerning;        // 65536, previous * 256 + current
-    std::vector<uint8_t> strip;         // stripWidth * lineHeight coverage bytes, rows top down
-    int kerningPairs = 0;               // non-zero entries
-    int clippedGlyphs = 0;              // glyphs whose ink reached outside their image
+    std::vector<int32_t> glyphWidths;  // 256
+    std::vector<int32_t> advances;     // 256
+    std::vector<int8_t> kerning;       // 65536, previous * 256 + current
+    std::vector<uint8_t> strip;        // stripWidth * lineHeight coverage bytes, rows top down
+    int kerningPairs = 0;              // non-zero entries
+    int clippedGlyphs = 0;             // glyphs whose ink reached outside their image
 };
 
 struct FontRequest {
     std::string fontPath;
-    int pixelSize = 11;      // em size in pixels
-    int lineHeight = 13;     // strip height
-    int controlWidth = 7;    // image width and advance of characters the font does not draw
+    int pixelSize = 11;    // em size in pixels
+    int lineHeight = 13;   // strip height
+    int controlWidth = 7;  // image width and advance of characters the font does not draw
 };
 
 // Bytes 32-126 and 160-255 are read as Latin-1, 128-159 as Windows-1252 (the encoding the

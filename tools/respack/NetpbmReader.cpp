@@ -38,9 +38,8 @@ std::vector<uint8_t> readNetpbm(const std::string& path, const ArtRequest& r) {
     }
     in.get();  // the single white-space byte before the raster
     if (width != r.width || height != r.height || maxValue != 255 || channels != r.depth / 8) {
-        throw std::runtime_error(path + " is not a " + std::to_string(r.width) + " x " +
-                                 std::to_string(r.height) + " picture of depth " +
-                                 std::to_string(r.depth));
+        throw std::runtime_error(path + " is not a " + std::to_string(r.width) + " x " + std::to_string(r.height) +
+                                 " picture of depth " + std::to_string(r.depth));
     }
     std::vector<uint8_t> out(static_cast<size_t>(width) * height * channels);
     if (!in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()))) {

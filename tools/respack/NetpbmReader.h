@@ -7,10 +7,10 @@
 #include <vector>
 
 struct ArtRequest {
-    int depth = 32;      // 24 or 32
+    int depth = 32;  // 24 or 32
     int width = 0;
     int height = 0;
-    int frames = 1;      // frames stacked top to bottom, height / frames rows each
+    int frames = 1;  // frames stacked top to bottom, height / frames rows each
 };
 
 // Reads a binary Netpbm picture: P6 (RGB) for depth 24, P7 with TUPLTYPE RGB_ALPHA for depth

@@ -55,7 +55,8 @@ std::vector<Line> readManifest(const std::string& path) {
         if (!(words >> line.kind)) continue;
         if (line.kind == "font-zooms" || line.kind == "drawn-zooms") {
             for (int level; words >> level;) {
-                if (level <= 100 || level > 400) throw std::runtime_error("line " + std::to_string(number) + ": level " + std::to_string(level));
+                if (level <= 100 || level > 400)
+                    throw std::runtime_error("line " + std::to_string(number) + ": level " + std::to_string(level));
                 line.levels.push_back(level);
             }
             lines.push_back(line);
@@ -81,7 +82,9 @@ std::vector<uint8_t> littleEndian(const std::vector<int32_t>& values) {
     return out;
 }
 
-int scaled(int v, int zoom) { return (v * zoom + 50) / 100; }
+int scaled(int v, int zoom) {
+    return (v * zoom + 50) / 100;
+}
 
 std::string levelName(const std::string& name, int zoom) {
     return zoom == 100 ? name : name + "@" + std::to_string(zoom);
@@ -119,8 +122,8 @@ void addFont(ArchiveWriter& archive, const Line& line, const std::string& fontDi
     addLevelTable(archive, zoom, "pixel_data", t.strip);
     archive.endRecord();
     if (verbose) {
-        std::printf("respack: font %s: strip %d x %d, %d kerning pairs, %d glyphs clipped\n",
-                    line.name.c_str(), t.stripWidth, t.lineHeight, t.kerningPairs, t.clippedGlyphs);
+        std::printf("respack: font %s: strip %d x %d, %d kerning pairs, %d glyphs clipped\n", line.name.c_str(),
+                    t.stripWidth, t.lineHeight, t.kerningPairs, t.clippedGlyphs);
     }
 }
 

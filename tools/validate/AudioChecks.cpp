@@ -123,7 +123,8 @@ std::string longRelease(const ValidateOptions& o) {
         for (long b = 0; b < windowBlocks; ++b) peak = std::max(peak, rig.block(512));
         costs.push_back((threadSeconds() - start) / static_cast<double>(windowBlocks));
         peaks.push_back(peak);
-        if (std::getenv("QV_VALIDATE_VERBOSE")) std::printf("window %d: %.1f us, peak %g\n", w, costs.back() * 1e6, peak);
+        if (std::getenv("QV_VALIDATE_VERBOSE"))
+            std::printf("window %d: %.1f us, peak %g\n", w, costs.back() * 1e6, peak);
     }
     for (size_t w = 1; w < peaks.size(); ++w) {
         if (peaks[w] > peaks[0] * 1.01f + 1e-6f) {
@@ -144,17 +145,21 @@ std::string longRelease(const ValidateOptions& o) {
     const double quietMedian = quiet.empty() ? 0.0 : quiet[quiet.size() / 2];
     const double quietWorst = quiet.empty() ? 0.0 : quiet.back();
     if (worst > 1.25 * first + 5e-6) {
-        throw CheckFailure(format("cost rises during the release: first window %.1f us per block, worst %.1f us", first * 1e6, worst * 1e6));
+        throw CheckFailure(format("cost rises during the release: first window %.1f us per block, worst %.1f us",
+                                  first * 1e6, worst * 1e6));
     }
     if (quietWorst > 3.0 * quietMedian + 5e-6) {
-        throw CheckFailure(format("cost not flat once quiet: median %.1f us per block, worst %.1f us", quietMedian * 1e6, quietWorst * 1e6));
+        throw CheckFailure(format("cost not flat once quiet: median %.1f us per block, worst %.1f us",
+                                  quietMedian * 1e6, quietWorst * 1e6));
     }
     if (peaks.back() > peaks.front() * 1e-3f) {
-        throw CheckFailure(format("the release has not decayed by 60 dB at the end: peak %g against %g", peaks.back(), peaks.front()));
+        throw CheckFailure(
+            format("the release has not decayed by 60 dB at the end: peak %g against %g", peaks.back(), peaks.front()));
     }
     const double median = quietMedian;
     return format("%.0f min after a long release: CPU per block releasing %.1f us, quiet %.1f us", o.longRunMinutes,
-                  first * 1e6, median * 1e6) + format(" (worst %.1f us, %.0f quiet windows)", worst * 1e6, static_cast<double>(quiet.size())) +
+                  first * 1e6, median * 1e6) +
+           format(" (worst %.1f us, %.0f quiet windows)", worst * 1e6, static_cast<double>(quiet.size())) +
            format("; peak first 10 s %.2e, last 10 s %.2e", peaks.front(), peaks.back());
 }
 

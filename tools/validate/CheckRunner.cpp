@@ -130,15 +130,15 @@ int CheckRunner::run(const std::vector<std::string>& only, const std::vector<std
         close(pipeFds[0]);
         int status = 0;
         if (child > 0) waitpid(child, &status, 0);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - checkStart).count();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - checkStart).count();
         const char* verdict = "FAIL";
         if (child <= 0) {
             ++failed;
         } else if (WIFSIGNALED(status)) {
             const int sig = WTERMSIG(status);
-            message = sig == SIGALRM ? "did not finish within " + std::to_string(static_cast<int>(options.timeLimit)) + " s"
-                                     : std::string("crashed: ") + strsignal(sig);
+            message = sig == SIGALRM
+                          ? "did not finish within " + std::to_string(static_cast<int>(options.timeLimit)) + " s"
+                          : std::string("crashed: ") + strsignal(sig);
             if (!step.empty()) message += ", during: " + step;
             ++failed;
         } else if (WEXITSTATUS(status) == kExitPassed) {
@@ -150,7 +150,8 @@ int CheckRunner::run(const std::vector<std::string>& only, const std::vector<std
         } else {
             if (WEXITSTATUS(status) != kExitFailed) {
                 // A sanitizer that found a fault after the check ended exits with its own code.
-                message = "exited with status " + std::to_string(WEXITSTATUS(status)) + (message.empty() ? "" : ": " + message);
+                message = "exited with status " + std::to_string(WEXITSTATUS(status)) +
+                          (message.empty() ? "" : ": " + message);
             }
             if (!step.empty()) message += ", during: " + step;
             ++failed;

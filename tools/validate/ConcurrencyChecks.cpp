@@ -61,9 +61,15 @@ void renderLoop(Rig& rig, std::uint32_t seed, const std::atomic<bool>& stop, Aud
         while (!stop.load(std::memory_order_relaxed)) {
             const int n = size(random);
             switch (pick(random)) {
-                case 0: case 1: case 2: rig.midi(0, 0x90, static_cast<std::uint8_t>(note(random)), 90); break;
-                case 3: case 4: rig.midi(n / 2, 0x80, static_cast<std::uint8_t>(note(random)), 0); break;
-                case 5: rig.midi(0, 0xE0, static_cast<std::uint8_t>(random() & 0x7F), static_cast<std::uint8_t>(random() & 0x7F)); break;
+                case 0:
+                case 1:
+                case 2: rig.midi(0, 0x90, static_cast<std::uint8_t>(note(random)), 90); break;
+                case 3:
+                case 4: rig.midi(n / 2, 0x80, static_cast<std::uint8_t>(note(random)), 0); break;
+                case 5:
+                    rig.midi(0, 0xE0, static_cast<std::uint8_t>(random() & 0x7F),
+                             static_cast<std::uint8_t>(random() & 0x7F));
+                    break;
                 case 6: rig.midi(0, 0xB0, 1, static_cast<std::uint8_t>(random() & 0x7F)); break;
                 case 7: rig.midi(0, 0xC0, static_cast<std::uint8_t>(random() & 0x7F), 0); break;  // program change
                 case 8: rig.allNotesOff(); break;
@@ -124,11 +130,13 @@ std::string userInterfaceThread(const ValidateOptions& o) {
             }
             const int p = params > 0 ? static_cast<int>(random() % static_cast<unsigned>(params)) : 0;
             switch (pick(random)) {
-                case 0: case 1:
+                case 0:
+                case 1:
                     host.setParameter(p, value(random));
                     ++writes;
                     break;
-                case 2: case 3:
+                case 2:
+                case 3:
                     host.getParameter(p);
                     host.parameterDisplay(p);
                     reads += 2;
@@ -160,9 +168,7 @@ std::string userInterfaceThread(const ValidateOptions& o) {
                     for (int i = 0; i < 32; ++i) host.setParameter(p, static_cast<float>(i) / 31.0f);
                     writes += 32;
                     break;
-                default:
-                    std::this_thread::sleep_for(std::chrono::microseconds(200));
-                    break;
+                default: std::this_thread::sleep_for(std::chrono::microseconds(200)); break;
             }
         }
     } catch (...) {
@@ -175,10 +181,13 @@ std::string userInterfaceThread(const ValidateOptions& o) {
     if (editorOpen) host.closeEditor();
     window.pump();
     if (!audio.error.empty()) throw CheckFailure("audio thread: " + audio.error);
-    std::string editorNote = useEditor ? std::to_string(editorOpens) + " editor opens, " + std::to_string(idles) + " idles; "
-                                       : hasEditor ? "no X display, editor left out; " : "no editor; ";
+    std::string editorNote = useEditor
+                                 ? std::to_string(editorOpens) + " editor opens, " + std::to_string(idles) + " idles; "
+                             : hasEditor ? "no X display, editor left out; "
+                                         : "no editor; ";
     char peakText[64];
-    std::snprintf(peakText, sizeof peakText, "; highest peak %+.1f dBFS", 20.0 * std::log10(std::max(rig.highestPeak(), 1e-9f)));
+    std::snprintf(peakText, sizeof peakText, "; highest peak %+.1f dBFS",
+                  20.0 * std::log10(std::max(rig.highestPeak(), 1e-9f)));
     return std::to_string(audio.blocks) + " audio blocks against " + editorNote + std::to_string(writes) +
            " parameter writes, " + std::to_string(reads) + " reads, " + std::to_string(programChanges) +
            " program changes, " + std::to_string(chunkTrips) + " chunk round trips" + peakText;

@@ -22,50 +22,71 @@ constexpr size_t kBufferBytes = 64 * 1024;
 // interface allows there.
 bool takesPointer(int op) {
     switch (op) {
-        case vst::kEffSetProgramName: case vst::kEffGetProgramName: case vst::kEffGetParamLabel:
-        case vst::kEffGetParamDisplay: case vst::kEffGetParamName: case vst::kEffEditGetRect:
-        case vst::kEffGetChunk: case vst::kEffSetChunk: case vst::kEffProcessEvents:
-        case 27 /* string to parameter */: case vst::kEffGetProgramNameIndexed:
-        case vst::kEffGetInputProperties: case vst::kEffGetOutputProperties:
-        case vst::kEffSetSpeakerArrangement: case vst::kEffGetEffectName: case vst::kEffGetErrorText:
-        case vst::kEffGetVendorString: case vst::kEffGetProductString: case vst::kEffCanDo:
-        case vst::kEffGetParameterProperties: case vst::kEffGetMidiProgramName:
-        case vst::kEffGetCurrentMidiProgram: case vst::kEffGetMidiProgramCategory:
-        case vst::kEffGetMidiKeyName: case vst::kEffGetSpeakerArrangement:
-        case vst::kEffShellGetNextPlugin: case vst::kEffVendorSpecific:
-        case vst::kEffProcessVarIo: case vst::kEffOfflineNotify: case vst::kEffOfflinePrepare:
-        case vst::kEffOfflineRun: case vst::kEffGetIcon:
-            return true;
-        default:
-            return false;
+        case vst::kEffSetProgramName:
+        case vst::kEffGetProgramName:
+        case vst::kEffGetParamLabel:
+        case vst::kEffGetParamDisplay:
+        case vst::kEffGetParamName:
+        case vst::kEffEditGetRect:
+        case vst::kEffGetChunk:
+        case vst::kEffSetChunk:
+        case vst::kEffProcessEvents:
+        case 27 /* string to parameter */:
+        case vst::kEffGetProgramNameIndexed:
+        case vst::kEffGetInputProperties:
+        case vst::kEffGetOutputProperties:
+        case vst::kEffSetSpeakerArrangement:
+        case vst::kEffGetEffectName:
+        case vst::kEffGetErrorText:
+        case vst::kEffGetVendorString:
+        case vst::kEffGetProductString:
+        case vst::kEffCanDo:
+        case vst::kEffGetParameterProperties:
+        case vst::kEffGetMidiProgramName:
+        case vst::kEffGetCurrentMidiProgram:
+        case vst::kEffGetMidiProgramCategory:
+        case vst::kEffGetMidiKeyName:
+        case vst::kEffGetSpeakerArrangement:
+        case vst::kEffShellGetNextPlugin:
+        case vst::kEffVendorSpecific:
+        case vst::kEffProcessVarIo:
+        case vst::kEffOfflineNotify:
+        case vst::kEffOfflinePrepare:
+        case vst::kEffOfflineRun:
+        case vst::kEffGetIcon: return true;
+        default: return false;
     }
 }
 
 // Opcodes whose value argument is a pointer or a byte count: only sane values are legal.
 bool valueIsPointerOrSize(int op) {
-    return op == vst::kEffSetChunk || op == vst::kEffSetSpeakerArrangement ||
-           op == vst::kEffGetSpeakerArrangement || op == vst::kEffVendorSpecific ||
-           op == vst::kEffOfflineNotify;
+    return op == vst::kEffSetChunk || op == vst::kEffSetSpeakerArrangement || op == vst::kEffGetSpeakerArrangement ||
+           op == vst::kEffVendorSpecific || op == vst::kEffOfflineNotify;
 }
 
 // Opcodes the battery does not send here: open and close (the lifecycle checks), editor
 // windows (the user-interface check), and suspend/resume (sent between rounds).
 bool sentElsewhere(int op) {
-    return op == vst::kEffOpen || op == vst::kEffClose || op == vst::kEffEditOpen ||
-           op == vst::kEffEditClose || op == vst::kEffMainsChanged || op == vst::kEffEditDraw ||
-           op == vst::kEffEditMouse || op == vst::kEffEditKey || op == vst::kEffEditIdle ||
-           op == vst::kEffEditTop || op == vst::kEffEditSleep || op == vst::kEffEditKeyDown ||
-           op == vst::kEffEditKeyUp;
+    return op == vst::kEffOpen || op == vst::kEffClose || op == vst::kEffEditOpen || op == vst::kEffEditClose ||
+           op == vst::kEffMainsChanged || op == vst::kEffEditDraw || op == vst::kEffEditMouse ||
+           op == vst::kEffEditKey || op == vst::kEffEditIdle || op == vst::kEffEditTop || op == vst::kEffEditSleep ||
+           op == vst::kEffEditKeyDown || op == vst::kEffEditKeyUp;
 }
 
 std::string opcodeSweep(const ValidateOptions& o) {
     Rig rig(o.plugin, 44100.0, 512, false);
     const vst::AEffect& e = rig.host().effect();
-    const std::vector<std::int32_t> indexes = {0, 1, 3, -1, e.numParams, e.numPrograms, 1 << 20,
+    const std::vector<std::int32_t> indexes = {0,
+                                               1,
+                                               3,
+                                               -1,
+                                               e.numParams,
+                                               e.numPrograms,
+                                               1 << 20,
                                                std::numeric_limits<std::int32_t>::max(),
                                                std::numeric_limits<std::int32_t>::min()};
-    const std::vector<vst::intptr> values = {0, 1, 3, -1, 1 << 20, std::numeric_limits<vst::intptr>::max(),
-                                             std::numeric_limits<vst::intptr>::min()};
+    const std::vector<vst::intptr> values = {
+        0, 1, 3, -1, 1 << 20, std::numeric_limits<vst::intptr>::max(), std::numeric_limits<vst::intptr>::min()};
     const std::vector<float> opts = {0.0f, 44100.0f, -1.0f};
     std::vector<std::uint8_t> buffer(kBufferBytes);
     long calls = 0;
@@ -83,9 +104,11 @@ std::string opcodeSweep(const ValidateOptions& o) {
                 // Rates and block sizes stay inside what a host can announce; the audio checks
                 // cover the range.
                 if ((op == vst::kEffSetBlockSize || op == vst::kEffSetBlockSizeAndSampleRate) &&
-                    (value < 0 || value > 1 << 20)) continue;
+                    (value < 0 || value > 1 << 20))
+                    continue;
                 for (float opt : opts) {
-                    if ((op == vst::kEffSetSampleRate || op == vst::kEffSetBlockSizeAndSampleRate) && opt <= 0.0f) continue;
+                    if ((op == vst::kEffSetSampleRate || op == vst::kEffSetBlockSizeAndSampleRate) && opt <= 0.0f)
+                        continue;
                     std::fill(buffer.begin(), buffer.end(), 0);
                     void* ptr = nullptr;
                     void* chunkOut = nullptr;
@@ -113,16 +136,20 @@ std::string opcodeSweep(const ValidateOptions& o) {
         rig.block(512);
         rig.host().suspend();
     }
-    return std::to_string(opcodes) + " opcodes of 0.." + std::to_string(kLastOpcode) + ", " +
-           std::to_string(calls) + " calls with " + std::to_string(indexes.size()) + " indexes, " +
-           std::to_string(values.size()) + " values, a render after each opcode";
+    return std::to_string(opcodes) + " opcodes of 0.." + std::to_string(kLastOpcode) + ", " + std::to_string(calls) +
+           " calls with " + std::to_string(indexes.size()) + " indexes, " + std::to_string(values.size()) +
+           " values, a render after each opcode";
 }
 
 const std::vector<float>& oddValues() {
     static const std::vector<float> v = {std::numeric_limits<float>::quiet_NaN(),
                                          std::numeric_limits<float>::infinity(),
-                                         -std::numeric_limits<float>::infinity(), -1.0f, 2.0f, 1e30f,
-                                         -0.0f, std::numeric_limits<float>::denorm_min()};
+                                         -std::numeric_limits<float>::infinity(),
+                                         -1.0f,
+                                         2.0f,
+                                         1e30f,
+                                         -0.0f,
+                                         std::numeric_limits<float>::denorm_min()};
     return v;
 }
 
@@ -138,8 +165,8 @@ std::string parameterValues(const ValidateOptions& o) {
             ++writes;
             const float back = e->getParameter(e, i);
             if (!std::isfinite(back) || back < 0.0f || back > 1.0f) {
-                throw CheckFailure("parameter " + std::to_string(i) + " set to " + std::to_string(v) +
-                                   " reads back " + std::to_string(back) + ", outside 0..1");
+                throw CheckFailure("parameter " + std::to_string(i) + " set to " + std::to_string(v) + " reads back " +
+                                   std::to_string(back) + ", outside 0..1");
             }
             char text[512] = {};
             rig.dispatch(vst::kEffGetParamDisplay, i, 0, text);
@@ -156,7 +183,10 @@ std::string parameterValues(const ValidateOptions& o) {
 std::string parameterIndexes(const ValidateOptions& o) {
     Rig rig(o.plugin, 44100.0, 512);
     vst::AEffect* e = rig.raw();
-    const std::vector<std::int32_t> indexes = {-1, e->numParams, e->numParams + 1, 1 << 20,
+    const std::vector<std::int32_t> indexes = {-1,
+                                               e->numParams,
+                                               e->numParams + 1,
+                                               1 << 20,
                                                std::numeric_limits<std::int32_t>::max(),
                                                std::numeric_limits<std::int32_t>::min()};
     std::vector<float> before(static_cast<size_t>(e->numParams));
@@ -180,7 +210,8 @@ std::string parameterIndexes(const ValidateOptions& o) {
     }
     rig.chord(0, {60});
     rig.run(0.1);
-    return std::to_string(calls) + " get/set calls with indexes -1, count, count+1, 2^20, INT32_MAX, INT32_MIN; valid parameters untouched";
+    return std::to_string(calls) +
+           " get/set calls with indexes -1, count, count+1, 2^20, INT32_MAX, INT32_MIN; valid parameters untouched";
 }
 
 }  // namespace

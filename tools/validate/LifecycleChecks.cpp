@@ -26,7 +26,7 @@ void phrase(Rig& rig, int frames) {
 
 std::string lifecycleOrders(const ValidateOptions& o) {
     int orders = 0;
-    {   // open, rate, block size, resume, process, suspend, change rate, resume, process, close
+    {  // open, rate, block size, resume, process, suspend, change rate, resume, process, close
         checkStep("order 1");
         Rig rig(o.plugin, 44100.0, 512, false);
         rig.host().resume();
@@ -38,18 +38,18 @@ std::string lifecycleOrders(const ValidateOptions& o) {
         rig.host().suspend();
         ++orders;
     }
-    {   // open and close without ever resuming
+    {  // open and close without ever resuming
         checkStep("order 2");
         Rig rig(o.plugin, 44100.0, 512, false);
         ++orders;
     }
-    {   // closed while still resumed (the host suspends on its way out)
+    {  // closed while still resumed (the host suspends on its way out)
         checkStep("order 3");
         Rig rig(o.plugin, 44100.0, 256, true);
         phrase(rig, 256);
         ++orders;
     }
-    {   // suspend and resume repeated, block size changed while suspended, rate and size together
+    {  // suspend and resume repeated, block size changed while suspended, rate and size together
         checkStep("order 4");
         Rig rig(o.plugin, 44100.0, 512, true);
         for (int i = 0; i < 3; ++i) {
@@ -64,7 +64,7 @@ std::string lifecycleOrders(const ValidateOptions& o) {
         phrase(rig, 1024);
         ++orders;
     }
-    {   // a rate change with no resume before closing
+    {  // a rate change with no resume before closing
         checkStep("order 5");
         Rig rig(o.plugin, 44100.0, 512, true);
         phrase(rig, 512);
@@ -163,8 +163,8 @@ std::string parallelInstances(const ValidateOptions& o) {
                                " instances rendered on two threads differ from the same phrase rendered alone");
         }
     }
-    return std::to_string(o.parallelInstances) + " instances on 2 threads, " + std::to_string(blocks) +
-           " blocks each" + (deterministic ? ", all identical to a lone render" : ", plug-in not deterministic: outputs checked only");
+    return std::to_string(o.parallelInstances) + " instances on 2 threads, " + std::to_string(blocks) + " blocks each" +
+           (deterministic ? ", all identical to a lone render" : ", plug-in not deterministic: outputs checked only");
 }
 
 }  // namespace

@@ -62,14 +62,21 @@ int main(int argc, char** argv) {
             else if (arg == "--other-variant") options.otherVariant = next();
             else if (arg == "--long-run") options.longRunMinutes = std::stod(next());
             else if (arg == "--only") only = splitList(next());
-            else if (arg == "--skip") { auto s = splitList(next()); skip.insert(skip.end(), s.begin(), s.end()); }
-            else if (arg == "--no-editor") options.editor = false;
+            else if (arg == "--skip") {
+                auto s = splitList(next());
+                skip.insert(skip.end(), s.begin(), s.end());
+            } else if (arg == "--no-editor") options.editor = false;
             else if (arg == "--parallel-instances") options.parallelInstances = std::max(2, std::stoi(next()));
-            else if (arg == "--skip-opcodes") { for (const auto& op : splitList(next())) options.skipOpcodes.push_back(std::stoi(op)); }
-            else if (arg == "--list") list = true;
-            else if (arg == "--help" || arg == "-h") { std::fputs(kUsage, stdout); return 0; }
-            else if (!arg.empty() && arg[0] == '-') { std::fprintf(stderr, "quorvelan-validate: unknown option %s\n%s", arg.c_str(), kUsage); return 2; }
-            else options.plugin = arg;
+            else if (arg == "--skip-opcodes") {
+                for (const auto& op : splitList(next())) options.skipOpcodes.push_back(std::stoi(op));
+            } else if (arg == "--list") list = true;
+            else if (arg == "--help" || arg == "-h") {
+                std::fputs(kUsage, stdout);
+                return 0;
+            } else if (!arg.empty() && arg[0] == '-') {
+                std::fprintf(stderr, "quorvelan-validate: unknown option %s\n%s", arg.c_str(), kUsage);
+                return 2;
+            } else options.plugin = arg;
         } catch (const std::exception&) {
             std::fprintf(stderr, "quorvelan-validate: bad value for %s\n", arg.c_str());
             return 2;

@@ -10,7 +10,9 @@
 #include <string>
 
 Rig::Rig(const std::string& path, double rate, int maxBlock, bool start)
-    : pluginHost(path), rateHz(rate), blockMax(maxBlock) {
+    : pluginHost(path),
+      rateHz(rate),
+      blockMax(maxBlock) {
     pluginHost.setSampleRate(rate);
     pluginHost.setBlockSize(maxBlock);
     if (start) pluginHost.resume();
@@ -46,7 +48,8 @@ void Rig::chord(int offset, const std::vector<int>& notes, int velocity) {
 
 void Rig::allNotesOff(int offset) {
     // As a host does on stop: a note off for every note it started, then the controllers.
-    for (int key : sounding) midi(offset, static_cast<std::uint8_t>(0x80 | (key / 128)), static_cast<std::uint8_t>(key % 128), 0);
+    for (int key : sounding)
+        midi(offset, static_cast<std::uint8_t>(0x80 | (key / 128)), static_cast<std::uint8_t>(key % 128), 0);
     sounding.clear();
     for (int ch = 0; ch < 16; ++ch) {
         midi(offset, static_cast<std::uint8_t>(0xB0 | ch), 64, 0);
@@ -55,9 +58,13 @@ void Rig::allNotesOff(int offset) {
     }
 }
 
-void Rig::sendEvents() { pluginHost.sendEvents(pending); }
+void Rig::sendEvents() {
+    pluginHost.sendEvents(pending);
+}
 
-void Rig::setInputNoise(float level) { inputNoise = level; }
+void Rig::setInputNoise(float level) {
+    inputNoise = level;
+}
 
 float Rig::block(int frames, bool accumulating) {
     const vst::AEffect& e = pluginHost.effect();
@@ -102,7 +109,8 @@ float Rig::block(int frames, bool accumulating) {
     highest = std::max(highest, peak);
     if (peak > peakLimit) {
         throw CheckFailure("output peak " + std::to_string(20.0 * std::log10(peak)) + " dBFS is above " +
-                           std::to_string(20.0 * std::log10(peakLimit)) + " dBFS (block of " + std::to_string(frames) + ")");
+                           std::to_string(20.0 * std::log10(peakLimit)) + " dBFS (block of " + std::to_string(frames) +
+                           ")");
     }
     if (recording) {
         for (int i = 0; i < frames; ++i) {

@@ -21,8 +21,8 @@ public:
 
     PluginHost& host() { return pluginHost; }
     vst::AEffect* raw() { return pluginHost.rawEffect(); }
-    vst::intptr dispatch(std::int32_t opcode, std::int32_t index = 0, vst::intptr value = 0,
-                         void* ptr = nullptr, float opt = 0.0f);
+    vst::intptr dispatch(std::int32_t opcode, std::int32_t index = 0, vst::intptr value = 0, void* ptr = nullptr,
+                         float opt = 0.0f);
 
     // Suspends, applies rate and announced block size, resumes.
     void configure(double rateHz, int maxBlock);

@@ -64,7 +64,8 @@ std::string firstDifference(const std::vector<float>& want, const std::vector<fl
     for (size_t i = 0; i < want.size() && i < got.size(); ++i) {
         // Chunks may store plain values: the trip back to normalized can move the last bit.
         if (!(std::fabs(want[i] - got[i]) <= 1e-5f)) {
-            return "parameter " + std::to_string(i) + " was " + std::to_string(want[i]) + ", reads " + std::to_string(got[i]);
+            return "parameter " + std::to_string(i) + " was " + std::to_string(want[i]) + ", reads " +
+                   std::to_string(got[i]);
         }
     }
     return want.size() == got.size() ? "" : "counts differ";
@@ -96,8 +97,11 @@ std::string chunkRoundTrip(const ValidateOptions& o) {
         checkStep("round " + std::to_string(round) + ": loading the chunks");
         const auto a = renderLoaded(o.plugin, programChunk, true, &fromProgram);
         const std::vector<float> b = renderLoaded(o.plugin, bankChunk, false, &fromBank);
-        if (firstDifference(saved, fromProgram) != "") throw CheckFailure("round " + std::to_string(round) + ", program chunk: " + firstDifference(saved, fromProgram));
-        if (firstDifference(saved, fromBank) != "") throw CheckFailure("round " + std::to_string(round) + ", bank chunk: " + firstDifference(saved, fromBank));
+        if (firstDifference(saved, fromProgram) != "")
+            throw CheckFailure("round " + std::to_string(round) +
+                               ", program chunk: " + firstDifference(saved, fromProgram));
+        if (firstDifference(saved, fromBank) != "")
+            throw CheckFailure("round " + std::to_string(round) + ", bank chunk: " + firstDifference(saved, fromBank));
         const auto again = renderLoaded(o.plugin, programChunk, true);
         if (a != again) deterministic = false;
         // The source reached its values through the host's normalized path; the chunks may
@@ -110,7 +114,9 @@ std::string chunkRoundTrip(const ValidateOptions& o) {
             }
         }
         if (!deterministic) continue;
-        if (b != a) throw CheckFailure("round " + std::to_string(round) + ", bank chunk against program chunk: " + describeDifference(a, b));
+        if (b != a)
+            throw CheckFailure("round " + std::to_string(round) +
+                               ", bank chunk against program chunk: " + describeDifference(a, b));
         // Saving and loading again does not drift: after one trip (which may round a value to
         // the stored form) the chunk a loaded instance gives back is the one it got.
         {
@@ -126,14 +132,16 @@ std::string chunkRoundTrip(const ValidateOptions& o) {
             if (back != once) {
                 size_t at = 0;
                 while (at < back.size() && at < once.size() && back[at] == once[at]) ++at;
-                throw CheckFailure("round " + std::to_string(round) + ": program chunk changes on a second trip, first at byte " +
-                                   std::to_string(at) + " of " + std::to_string(once.size()));
+                throw CheckFailure("round " + std::to_string(round) +
+                                   ": program chunk changes on a second trip, first at byte " + std::to_string(at) +
+                                   " of " + std::to_string(once.size()));
             }
         }
         compared += 2;
     }
     return std::to_string(kRounds) + " random parameter sets through program and bank chunks: parameters equal, " +
-           (deterministic ? std::to_string(compared) + " renders sample-identical, source within 0.1 dB, chunks stable on a second trip"
+           (deterministic ? std::to_string(compared) +
+                                " renders sample-identical, source within 0.1 dB, chunks stable on a second trip"
                           : std::string("plug-in not deterministic, renders compared by level"));
 }
 
@@ -156,8 +164,8 @@ std::string variantsCross(const ValidateOptions& o) {
             const auto same = renderLoaded(from, chunk, program, &sameValues);
             const auto other = renderLoaded(to, chunk, program, &otherValues);
             if (!firstDifference(sameValues, otherValues).empty() || same != other) {
-                throw CheckFailure(std::string(program ? "program" : "bank") + " chunk from " + from + " loads differently into " +
-                                   to + ": " + describeDifference(same, other));
+                throw CheckFailure(std::string(program ? "program" : "bank") + " chunk from " + from +
+                                   " loads differently into " + to + ": " + describeDifference(same, other));
             }
             ++crossings;
         }

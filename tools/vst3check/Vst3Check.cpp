@@ -24,7 +24,7 @@ struct Note {
     int frame, pitch;
     bool on;
 };
-const Note kScore[] = {{0, 60, true}, {0, 64, true}, {3001, 72, true}, {7000, 60, false},
+const Note kScore[] = {{0, 60, true},    {0, 64, true},      {3001, 72, true},   {7000, 60, false},
                        {9100, 48, true}, {12000, 64, false}, {12000, 72, false}, {19000, 48, false}};
 
 std::vector<float> render(Vst3Host& host, bool offline, int frames) {
@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
         std::printf("library: %s\n", host.module().libraryPath().c_str());
         check(host.classes().size() == 1, "one class");
         const Vst3ClassEntry& c = host.classes().front();
-        check(c.category == "Audio Module Class" && c.subCategories == "Instrument|Synth", "an instrument: " + c.subCategories);
+        check(c.category == "Audio Module Class" && c.subCategories == "Instrument|Synth",
+              "an instrument: " + c.subCategories);
         int real = 0;
         for (const vst3::ParameterInfo& p : host.parameters())
             if (!(p.flags & (vst3::ParameterInfo::kIsHidden | vst3::ParameterInfo::kIsProgramChange))) ++real;
@@ -79,7 +80,8 @@ int main(int argc, char** argv) {
         check(host.paramText(0, 0.5).size() > 0, "parameter 0 at half: " + host.paramText(0, 0.5));
         const std::vector<std::uint8_t> state = host.saveState();
         Vst3Host second(bundle);
-        check(second.loadState(state) && second.saveState() == state, "state round trip, " + std::to_string(state.size()) + " bytes");
+        check(second.loadState(state) && second.saveState() == state,
+              "state round trip, " + std::to_string(state.size()) + " bytes");
 
         const std::vector<float> live = render(host, false, 22050);
         const std::vector<float> offline = render(host, true, 22050);

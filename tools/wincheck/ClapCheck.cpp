@@ -48,8 +48,7 @@ int check(const char* path, const std::string& rawDir) {
     auto expect = [&](bool ok, const char* what) {
         if (!ok) failures += std::string(failures.empty() ? "" : ", ") + what;
     };
-    expect(clap->hasFeature("instrument") && clap->hasFeature("synthesizer") && clap->hasFeature("stereo"),
-           "features");
+    expect(clap->hasFeature("instrument") && clap->hasFeature("synthesizer") && clap->hasFeature("stereo"), "features");
     expect(clap->paramCount() == kExpectedParams, "parameter count");
     expect(clap->gui() && clap->gui()->isApiSupported(clap->raw(), "win32", false), "win32 editor");
     std::vector<std::uint8_t> state;
@@ -89,8 +88,8 @@ int check(const char* path, const std::string& rawDir) {
     for (std::size_t i = totalFrames / 2; i < totalFrames; ++i) sum += static_cast<double>(left[i]) * left[i];
     const double rmsDb = 10.0 * std::log10(sum / static_cast<double>(totalFrames / 2) + 1e-30);
     expect(rmsDb > -40.0, "level");
-    std::printf("clapcheck: %s: %s, %u parameters, state %u bytes, RMS %.1f dBFS: %s\n", path,
-                clap->descriptor().id, clap->paramCount(), static_cast<unsigned>(state.size()), rmsDb,
+    std::printf("clapcheck: %s: %s, %u parameters, state %u bytes, RMS %.1f dBFS: %s\n", path, clap->descriptor().id,
+                clap->paramCount(), static_cast<unsigned>(state.size()), rmsDb,
                 failures.empty() ? "ok" : failures.c_str());
     return failures.empty() ? 0 : 1;
 }

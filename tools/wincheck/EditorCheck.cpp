@@ -24,8 +24,8 @@ namespace {
 
 constexpr int kWidth = 868, kHeight = 507;
 constexpr int kProgram = 46;
-constexpr POINT kCutoff{42, 396};  // F1Cutoff knob centre
-constexpr POINT kGlide{442, 150};  // Glide knob centre
+constexpr POINT kCutoff{42, 396};     // F1Cutoff knob centre
+constexpr POINT kGlide{442, 150};     // Glide knob centre
 constexpr POINT kPlayMode{417, 245};  // PlayMode list selector, 4 entries
 constexpr POINT kBackground{820, 480};
 
@@ -66,7 +66,9 @@ struct Session {
 
 // ---- the person at the mouse (runs on its own thread while the host's thread pumps) ----
 
-void pause(int ms) { Sleep(static_cast<DWORD>(ms)); }
+void pause(int ms) {
+    Sleep(static_cast<DWORD>(ms));
+}
 
 void moveTo(const Session& s, POINT client) {
     POINT p = client;
@@ -126,7 +128,9 @@ std::vector<std::uint32_t> pixels(const Session& s, RECT r) {
 }
 
 // Where the Glide knob's readout can appear, without the knob itself (a band above it).
-RECT glideHintArea() { return RECT{kGlide.x - 60, kGlide.y - 45, kGlide.x + 100, kGlide.y - 21}; }
+RECT glideHintArea() {
+    return RECT{kGlide.x - 60, kGlide.y - 45, kGlide.x + 100, kGlide.y - 21};
+}
 
 // Equal within a few steps per channel: the panel's background is blended over what the back
 // buffer held, so a repainted area can come out a step darker; a readout differs by far more.
@@ -173,8 +177,10 @@ void dragReleaseMove(Session& s) {
     const float after = e->getParameter(e, cutoff);
     const size_t later = automation.count() - mark;
     char line[256];
-    std::snprintf(line, sizeof line, "drag-release-move: F1Cutoff %.4f -> %.4f at the release, %.4f after moving away, "
-                  "%u automation calls after the release", before, released, after, static_cast<unsigned>(later));
+    std::snprintf(line, sizeof line,
+                  "drag-release-move: F1Cutoff %.4f -> %.4f at the release, %.4f after moving away, "
+                  "%u automation calls after the release",
+                  before, released, after, static_cast<unsigned>(later));
     s.lines.push_back(line);
     check(s, released != before, "the drag moved nothing");
     check(s, after == released && later == 0, "the knob followed the pointer after the release");
@@ -197,8 +203,8 @@ void menuChoiceByKeys(Session& s) {
     pause(200);
     const float modeAfter = e->getParameter(e, playMode);
     char line[256];
-    std::snprintf(line, sizeof line, "menu: PlayMode %.4f -> %.4f (entry %d of 4 chosen by keys)", modeBefore, modeAfter,
-                  choice + 1);
+    std::snprintf(line, sizeof line, "menu: PlayMode %.4f -> %.4f (entry %d of 4 chosen by keys)", modeBefore,
+                  modeAfter, choice + 1);
     s.lines.push_back(line);
     check(s, std::fabs(modeAfter - choice / 3.0f) < 1e-4f, "menu choice");
 }
@@ -214,8 +220,8 @@ void readoutComesAndGoes(Session& s, const std::vector<std::uint32_t>& untouched
     pause(200);
     const bool gone = samePicture(pixels(s, glideHintArea()), untouched);
     char line[256];
-    std::snprintf(line, sizeof line, "readout: %s after resting on Glide, %s after leaving", shown ? "shown" : "NOT shown",
-                  gone ? "gone" : "STILL THERE");
+    std::snprintf(line, sizeof line, "readout: %s after resting on Glide, %s after leaving",
+                  shown ? "shown" : "NOT shown", gone ? "gone" : "STILL THERE");
     s.lines.push_back(line);
     check(s, shown, "readout did not show");
     check(s, gone, "readout left on the panel");
@@ -266,9 +272,9 @@ int main(int argc, char** argv) {
     RegisterClassA(&host);
     RECT frame{0, 0, kWidth, kHeight};
     AdjustWindowRect(&frame, WS_OVERLAPPED | WS_CAPTION, FALSE);
-    HWND hostWindow = CreateWindowA(host.lpszClassName, "editorcheck", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 0, 0,
-                                    frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                                    host.hInstance, nullptr);
+    HWND hostWindow =
+        CreateWindowA(host.lpszClassName, "editorcheck", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 0, 0,
+                      frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, host.hInstance, nullptr);
     if (!hostWindow) {
         std::printf("editorcheck: skipped: no window can be shown here\n");
         return 77;

@@ -182,7 +182,9 @@ int countWindows(DWORD thread) {
     return count;
 }
 
-bool fileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool fileExists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 // The checks that failed, in the order they ran, for the summary line.
 class Failures {
@@ -259,9 +261,9 @@ void checkInteraction(PluginHost& plugin, HWND child, const std::string& outDir,
     const bool modeAutomated = mode >= 0 && automated[mode] && automatedValue[mode] != modeBefore;
     const bool resoAutomated = reso >= 0 && automated[reso] && automatedValue[reso] > resoBefore;
     std::printf("wincheck: interaction: F1Mode %.3f -> %.9g (%s), F1Reso %.3f -> %.3f (%s)\n", modeBefore,
-                mode >= 0 ? e->getParameter(e, mode) : 0.0f, modeAutomated ? ("automated " + std::to_string(automatedValue[mode])).c_str() : "not automated",
-                resoBefore, reso >= 0 ? e->getParameter(e, reso) : 0.0f,
-                resoAutomated ? "automated" : "not automated");
+                mode >= 0 ? e->getParameter(e, mode) : 0.0f,
+                modeAutomated ? ("automated " + std::to_string(automatedValue[mode])).c_str() : "not automated",
+                resoBefore, reso >= 0 ? e->getParameter(e, reso) : 0.0f, resoAutomated ? "automated" : "not automated");
     // The plug-in holds what it told the host (its own rounding aside).
     failures.expect(modeAutomated && std::fabs(e->getParameter(e, mode) - automatedValue[mode]) < 1e-4f,
                     "menu choice reaches the host");
@@ -271,8 +273,8 @@ void checkInteraction(PluginHost& plugin, HWND child, const std::string& outDir,
 
 // Closes the editor and the plug-in, unloads the DLL and checks that nothing of it is left: its
 // window, its window class, the DLL itself, and no timer or hook calling into it afterwards.
-void closeAndCheckNothingLeft(PluginHost& plugin, HWND host, const char* path, DWORD thread,
-                              int windowsBefore, Failures& failures) {
+void closeAndCheckNothingLeft(PluginHost& plugin, HWND host, const char* path, DWORD thread, int windowsBefore,
+                              Failures& failures) {
     plugin.closeEditor();
     pump(nullptr, 100);
     failures.expect(!host || GetWindow(host, GW_CHILD) == nullptr, "editor window gone after effEditClose");
@@ -326,8 +328,10 @@ std::string editorSession(const char* path, const std::string& outDir, bool writ
 // Every buffer the plug-in may write, plus a null after each list.
 struct ProcessBuffers {
     ProcessBuffers(int inputs, int outputs)
-        : out(outputs, std::vector<float>(kBlockSize)), in(inputs, std::vector<float>(kBlockSize, 0.0f)),
-          outPtr(outputs + 1, nullptr), inPtr(inputs + 1, nullptr) {
+        : out(outputs, std::vector<float>(kBlockSize)),
+          in(inputs, std::vector<float>(kBlockSize, 0.0f)),
+          outPtr(outputs + 1, nullptr),
+          inPtr(inputs + 1, nullptr) {
         for (int c = 0; c < outputs; ++c) outPtr[c] = out[c].data();
         for (int c = 0; c < inputs; ++c) inPtr[c] = in[c].data();
     }
@@ -453,7 +457,8 @@ int checkPlugin(const char* path, const std::string& wantedId, const std::string
     if (!rawDir.empty()) {
         const std::string rawPath = rawDir + "/" + wantedId + ".f32";
         FILE* f = std::fopen(rawPath.c_str(), "wb");
-        failures.expect(f && std::fwrite(left.data(), sizeof(float), left.size(), f) == left.size(), "writing the raw audio");
+        failures.expect(f && std::fwrite(left.data(), sizeof(float), left.size(), f) == left.size(),
+                        "writing the raw audio");
         if (f) std::fclose(f);
     }
     double hz = 0.0, rmsDb = 0.0;
@@ -467,11 +472,11 @@ int checkPlugin(const char* path, const std::string& wantedId, const std::string
     plugin->close();  // suspends first
     plugin->library().close();
 
-    std::printf("wincheck: %s via %s, id %s, %d params, %d programs, program 0 \"%s\", "
-                "bank chunk %lld bytes, note %d: %.2f Hz, RMS %.1f dBFS, 1 s rendered in %.1f ms: %s\n",
-                path, entryName.c_str(), id.c_str(), params, programs, programName.c_str(),
-                static_cast<long long>(chunkSize), kNote, hz, rmsDb, renderMs,
-                failures.empty() ? "ok" : ("FAILED (" + failures.text() + ")").c_str());
+    std::printf(
+        "wincheck: %s via %s, id %s, %d params, %d programs, program 0 \"%s\", "
+        "bank chunk %lld bytes, note %d: %.2f Hz, RMS %.1f dBFS, 1 s rendered in %.1f ms: %s\n",
+        path, entryName.c_str(), id.c_str(), params, programs, programName.c_str(), static_cast<long long>(chunkSize),
+        kNote, hz, rmsDb, renderMs, failures.empty() ? "ok" : ("FAILED (" + failures.text() + ")").c_str());
     return failures.empty() ? 0 : 1;
 }
 
@@ -519,8 +524,8 @@ int main(int argc, char** argv) {
         RegisterClassExA(&hostClass);
         // Twice: the second session loads the DLL again in the same process.
         for (int session = 1; session <= 2; ++session) {
-            const std::string failures = editorSession(plugins.front().first, editorDir, session == 1,
-                                                        interact && session == 1);
+            const std::string failures =
+                editorSession(plugins.front().first, editorDir, session == 1, interact && session == 1);
             std::printf("wincheck: %s editor session %d: %s\n", plugins.front().first, session,
                         failures.empty() ? "ok" : ("FAILED (" + failures + ")").c_str());
             if (!failures.empty()) {

@@ -176,7 +176,8 @@ int main(int argc, char** argv) {
     expect(editor != nullptr, "editor window inside the host");
     RECT client{0, 0, 0, 0};
     if (editor) GetClientRect(editor, &client);
-    std::printf("zoomcheck: editor window: %ld x %ld\n", static_cast<long>(client.right), static_cast<long>(client.bottom));
+    std::printf("zoomcheck: editor window: %ld x %ld\n", static_cast<long>(client.right),
+                static_cast<long>(client.bottom));
     expect(client.right == wantedWidth && client.bottom == wantedHeight, "editor window size");
     int openWidth = 0, openHeight = 0;
     editorRect(e, openWidth, openHeight);

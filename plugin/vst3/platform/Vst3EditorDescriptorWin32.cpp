@@ -2,4 +2,6 @@
 // messages and timer; there is no descriptor for a run loop to watch.
 #include "plugin/vst3/Vst3Instrument.h"
 
-int vst3EditorDescriptor(void*) { return -1; }
+int vst3EditorDescriptor(void*) {
+    return -1;
+}

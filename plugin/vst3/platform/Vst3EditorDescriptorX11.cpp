@@ -12,6 +12,7 @@ int vst3EditorDescriptor(void* editorContext) {
     auto* binding = static_cast<EditorBinding*>(editorContext);
     void* handle = binding ? binding->nativeWindow() : nullptr;
     if (!handle) return -1;
-    PlatformWindowX11* window = PlatformWindowX11::find(static_cast<::Window>(reinterpret_cast<std::uintptr_t>(handle)));
+    PlatformWindowX11* window =
+        PlatformWindowX11::find(static_cast<::Window>(reinterpret_cast<std::uintptr_t>(handle)));
     return window && window->getDisplay() ? ConnectionNumber(window->getDisplay()) : -1;
 }

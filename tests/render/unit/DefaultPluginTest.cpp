@@ -20,7 +20,7 @@ TEST(DefaultPlugin, InstalledPluginBesideAnInstalledRendererElseTheBuildOne) {
     fs::create_directories(root / "usr/bin");
     fs::create_directories(root / "usr/lib/lxvst");
     std::ofstream(root / "usr/lib/lxvst/Quorvelan.so") << "x";
-    fs::create_directories(root / "opt/bin");                        // a prefix without the plug-in
+    fs::create_directories(root / "opt/bin");                             // a prefix without the plug-in
     fs::create_directories(root / "build/tools/lib/lxvst/Quorvelan.so");  // a folder, not a file
     const std::string build = "/build/plugin/Quorvelan.so";
     struct Case {

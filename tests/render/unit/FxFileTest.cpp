@@ -12,7 +12,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void put(Bytes& b, const char* text) { b.insert(b.end(), text, text + 4); }
+void put(Bytes& b, const char* text) {
+    b.insert(b.end(), text, text + 4);
+}
 void put(Bytes& b, std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>(v >> shift));
 }
@@ -102,8 +104,14 @@ TEST(FxFile, RefusesDamagedFiles) {
         for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
         return b;
     };
-    auto cut = [](Bytes b, std::size_t n) { b.resize(n); return b; };
-    const struct { const char* name; Bytes file; } cases[] = {
+    auto cut = [](Bytes b, std::size_t n) {
+        b.resize(n);
+        return b;
+    };
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
         {"empty", {}},
         {"wrong magic", with(chunkProgram(), 0, 0x52494646)},
         {"size past the end", with(chunkProgram(), 4, 1000)},

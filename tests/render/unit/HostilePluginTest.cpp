@@ -34,10 +34,15 @@ HostilePluginConfig& config() {
     return *shared;
 }
 
-bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+bool exists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
 
 TEST(HostilePlugin, ImpossibleCountsAreRefusedAtLoad) {
-    const struct { const char* name; std::int32_t params, inputs, outputs; } cases[] = {
+    const struct {
+        const char* name;
+        std::int32_t params, inputs, outputs;
+    } cases[] = {
         {"negative parameter count", -1, 2, 2},
         {"negative output count", 2, 2, -2},
         {"huge output count", 2, 2, 1 << 20},
@@ -54,7 +59,11 @@ TEST(HostilePlugin, ImpossibleCountsAreRefusedAtLoad) {
 
 TEST(HostilePlugin, UnusableChunksAreReportedAndNoFileIsLeft) {
     const std::string path = ::testing::TempDir() + "hostile-chunk.fxp";
-    const struct { const char* name; bool null; std::int64_t size; } cases[] = {
+    const struct {
+        const char* name;
+        bool null;
+        std::int64_t size;
+    } cases[] = {
         {"null pointer", true, 4},
         {"negative size", false, -4},
         // More than a preset file's 32-bit size field can describe: never copied.
@@ -80,8 +89,8 @@ TEST(HostilePlugin, UnusableChunksAreReportedAndNoFileIsLeft) {
 // At 1000 Hz a second is 1000 frames, so every expected frame below is the time in ms.
 TEST(HostilePlugin, EventsArriveAtTheirFramesWhateverTheBlocksAndDelay) {
     MidiSong song;
-    const std::pair<double, std::uint8_t> notes[] = {
-        {0.0, 0x90}, {0.063, 0x80}, {0.064, 0x90}, {0.064, 0x80}, {0.5, 0x90}, {0.777, 0x80}};
+    const std::pair<double, std::uint8_t> notes[] = {{0.0, 0x90},   {0.063, 0x80}, {0.064, 0x90},
+                                                     {0.064, 0x80}, {0.5, 0x90},   {0.777, 0x80}};
     for (const auto& n : notes) song.events.push_back({n.first, {n.second, 60, 100}});
     song.endSeconds = 0.9;
     for (const bool random : {false, true}) {
@@ -97,8 +106,8 @@ TEST(HostilePlugin, EventsArriveAtTheirFramesWhateverTheBlocksAndDelay) {
             Renderer renderer(host, settings);
             host.resume();
             renderer.render(song, nullptr, [](const float*, std::int64_t) {});
-            const std::pair<std::int64_t, int> expected[] = {
-                {0, 0x90}, {63, 0x80}, {64, 0x90}, {64, 0x80}, {500, 0x90}, {777, 0x80}};
+            const std::pair<std::int64_t, int> expected[] = {{0, 0x90},  {63, 0x80},  {64, 0x90},
+                                                             {64, 0x80}, {500, 0x90}, {777, 0x80}};
             ASSERT_EQ(plugin.events.size(), std::size(expected)) << random << " " << delay;
             for (std::size_t i = 0; i < std::size(expected); ++i)
                 EXPECT_EQ(plugin.events[i], expected[i]) << "event " << i << " random " << random << " delay " << delay;
@@ -112,7 +121,12 @@ TEST(HostilePlugin, TailEndsAndNonFiniteOutputBecomesSilence) {
     song.events.push_back({0.5, {0x80, 60, 0}});
     song.endSeconds = 0.9;
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const struct { const char* name; float output; std::int64_t frames; double peak; } cases[] = {
+    const struct {
+        const char* name;
+        float output;
+        std::int64_t frames;
+        double peak;
+    } cases[] = {
         {"silence stops 0.2 s after the end", 0.0f, 900 + 200, 0.0},
         {"a steady tone plays the whole 1 s tail", 0.5f, 900 + 1000, 0.5},
         {"NaN plays the whole tail as silence", nan, 900 + 1000, 0.0},

@@ -37,7 +37,8 @@ TEST(MidiFileInfo, ListsTracksChannelsProgramsTempoAndLength) {
 TEST(MidiFileInfo, SingleChannelAndSmpteFiles) {
     const MidiSong smpte = read(midifixtures::smpte());
     const std::string text = MidiFileInfo::describe(smpte, "t.mid");
-    EXPECT_EQ(text.substr(0, text.find('\n')), "t.mid: format 0, 1 track, SMPTE 25 frames per second, 40 ticks per frame");
+    EXPECT_EQ(text.substr(0, text.find('\n')),
+              "t.mid: format 0, 1 track, SMPTE 25 frames per second, 40 ticks per frame");
     EXPECT_NE(text.find("Tempo:    set by the time base\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("--channel"), std::string::npos) << text;
     EXPECT_EQ(MidiFileInfo::mergedChannelsNote(smpte), "");

@@ -8,10 +8,13 @@
 namespace {
 
 TEST(NoteList, NamesNotesWithMiddleCAsC4) {
-    const struct { const char* text; int note; } cases[] = {
-        {"60", 60}, {"0", 0}, {"127", 127}, {"C4", 60}, {"c4", 60}, {"A4", 69}, {"F#3", 54},
-        {"Bb2", 46}, {"C-1", 0}, {"G9", 127}, {"Cb4", 59},
-        {"128", -1}, {"G#9", -1}, {"H4", -1}, {"C", -1}, {"4.5", -1}, {"", -1},
+    const struct {
+        const char* text;
+        int note;
+    } cases[] = {
+        {"60", 60},  {"0", 0},    {"127", 127}, {"C4", 60},  {"c4", 60},  {"A4", 69},
+        {"F#3", 54}, {"Bb2", 46}, {"C-1", 0},   {"G9", 127}, {"Cb4", 59}, {"128", -1},
+        {"G#9", -1}, {"H4", -1},  {"C", -1},    {"4.5", -1}, {"", -1},
     };
     for (const auto& c : cases) EXPECT_EQ(NoteList::noteNumber(c.text), c.note) << c.text;
 }
@@ -21,8 +24,11 @@ TEST(NoteList, TurnsItemsIntoOrderedNoteOnsAndOffs) {
     std::string error;
     // The repeated E4 ends exactly where it starts again: its note-off must come first.
     ASSERT_TRUE(NoteList::parse("E4@0.5+0.5/90, C4@0+1  E4@1+0.25", song, error)) << error;
-    const struct { double seconds; int status, note, velocity; } expected[] = {
-        {0.0, 0x90, 60, 100}, {0.5, 0x90, 64, 90}, {1.0, 0x80, 64, 0},
+    const struct {
+        double seconds;
+        int status, note, velocity;
+    } expected[] = {
+        {0.0, 0x90, 60, 100}, {0.5, 0x90, 64, 90},  {1.0, 0x80, 64, 0},
         {1.0, 0x80, 60, 0},   {1.0, 0x90, 64, 100}, {1.25, 0x80, 64, 0},
     };
     ASSERT_EQ(song.events.size(), std::size(expected));
@@ -37,8 +43,8 @@ TEST(NoteList, TurnsItemsIntoOrderedNoteOnsAndOffs) {
 }
 
 TEST(NoteList, RefusesMalformedOrOutOfRangeItems) {
-    for (const char* text : {"", "  ,", "C4", "C4@1", "C4@x+1", "X4@0+1", "C4@0+0", "C4@-1+1",
-                             "C4@0+1/0", "C4@0+1/128", "C4@0+1/64.5", "C4@0+1/", "C4@0+nan", "C4@0+5000"}) {
+    for (const char* text : {"", "  ,", "C4", "C4@1", "C4@x+1", "X4@0+1", "C4@0+0", "C4@-1+1", "C4@0+1/0", "C4@0+1/128",
+                             "C4@0+1/64.5", "C4@0+1/", "C4@0+nan", "C4@0+5000"}) {
         MidiSong song;
         std::string error;
         EXPECT_FALSE(NoteList::parse(text, song, error)) << text;

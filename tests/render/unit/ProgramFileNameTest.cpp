@@ -21,8 +21,12 @@ TEST(ProgramFileName, KeepsOnlyPlainCharacters) {
         {"", "007.wav"},
         {"   ", "007.wav"},
         {"a/b\\c:d", "007-a_b_c_d.wav"},
-        {"Bell\x01\n\t\x7F" "Tone", "007-Bell_Tone.wav"},
-        {"Br\xC3\xBC" "cke", "007-Br_cke.wav"},  // UTF-8 letters are not kept
+        {"Bell\x01\n\t\x7F"
+         "Tone",
+         "007-Bell_Tone.wav"},
+        {"Br\xC3\xBC"
+         "cke",
+         "007-Br_cke.wav"},  // UTF-8 letters are not kept
         {"-rf +5", "007--rf_+5.wav"},
         {std::string(200, 'x'), nullptr},
     };

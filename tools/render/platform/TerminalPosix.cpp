@@ -5,6 +5,8 @@
 
 namespace terminal {
 
-bool stderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+bool stderrIsTerminal() {
+    return isatty(STDERR_FILENO) != 0;
+}
 
 }  // namespace terminal

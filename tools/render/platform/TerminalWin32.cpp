@@ -6,6 +6,8 @@
 
 namespace terminal {
 
-bool stderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+bool stderrIsTerminal() {
+    return _isatty(_fileno(stderr)) != 0;
+}
 
 }  // namespace terminal

@@ -2,5 +2,7 @@
 // tests do, under Xvfb).
 #include "tools/vst3check/EditorWindow.h"
 
-void* openHostWindow(int, int) { return nullptr; }
+void* openHostWindow(int, int) {
+    return nullptr;
+}
 void closeHostWindow(void*) {}
