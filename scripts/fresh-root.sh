@@ -56,6 +56,8 @@ src=$(git -C "$here" rev-parse --show-toplevel)
 commit=$(git -C "$src" rev-parse --verify "$ref^{commit}")
 
 mkdir -p "$(dirname "$log")"
+# A log kept from an earlier run is added to; what this run reports is read from here on.
+first_line=$(( $( (cat "$log" 2>/dev/null || true) | wc -l) + 1 ))
 exec > >(tee -a "$log") 2>&1
 stamp() { echo "fresh-root $(date -u +%H:%M:%S): $*"; }
 stamp "root $root, commit $commit ($ref), mirror $mirror, log $log"
@@ -79,6 +81,9 @@ cleanup() {
   stamp "exit $rc"
 }
 trap cleanup EXIT
+# Stopped from outside: the run did not pass, and its exit status says so.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 start=$(date +%s)
 stamp "debootstrap --variant=minbase bookworm"
@@ -115,12 +120,14 @@ for command in scripts/demo.sh scripts/test.sh; do
   stamp "== $command ${env[*]:-}"
   t=$(date +%s)
   rc=0
-  in_root "${env[@]}" bash -c "cd $checkout && $command" || rc=$?
+  # In the background, so that a signal to this script is acted on at once, not after it.
+  in_root "${env[@]}" bash -c "cd $checkout && $command" &
+  wait $! || rc=$?
   stamp "$command: exit $rc after $(( $(date +%s) - t )) s"
   if [ "$rc" != 0 ]; then status=$rc; break; fi
 done
 # ctest's "(Skipped)", GoogleTest's "[  SKIPPED ]" and the scripts' "skipped: why".
 stamp "skips reported in the log (none expected):"
-grep -E '\(Skipped\)|\[  SKIPPED \]|skipped: ' "$log" | grep -v '^fresh-root ' | head -n 40 || true
+tail -n "+$first_line" "$log" | grep -E '\(Skipped\)|\[  SKIPPED \]|skipped: ' | grep -v '^fresh-root ' | head -n 40 || true
 stamp "total: $(( $(date +%s) - start )) s"
 exit "$status"
