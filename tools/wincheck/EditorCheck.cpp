@@ -19,6 +19,7 @@
 #include "host/HostError.h"
 #include "host/HostListener.h"
 #include "host/PluginHost.h"
+#include "tools/wincheck/WindowCapture.h"
 
 namespace {
 
@@ -103,28 +104,7 @@ void tap(WORD key) {
 
 // Pixels of the editor window inside r (client coordinates) as 0xRRGGBB.
 std::vector<std::uint32_t> pixels(const Session& s, RECT r) {
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    std::vector<std::uint32_t> out(static_cast<size_t>(w) * h);
-    HDC window = GetDC(s.editor);
-    HDC memory = CreateCompatibleDC(window);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, w, h, window, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    if (bits) std::memcpy(out.data(), bits, out.size() * 4);
-    for (std::uint32_t& p : out) p &= 0xFFFFFF;
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(s.editor, window);
-    return out;
+    return captureArea(s.editor, r);
 }
 
 // Where the Glide knob's readout can appear, without the knob itself (a band above it).

@@ -3,7 +3,8 @@
 
 #include <cstdio>
 
-std::vector<std::uint32_t> capture(HWND window, int width, int height) {
+std::vector<std::uint32_t> captureArea(HWND window, RECT area) {
+    const int width = area.right - area.left, height = area.bottom - area.top;
     std::vector<std::uint32_t> pixels;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -18,7 +19,7 @@ std::vector<std::uint32_t> capture(HWND window, int width, int height) {
     HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (memoryDc && bitmap && bits) {
         HGDIOBJ previous = SelectObject(memoryDc, bitmap);
-        BitBlt(memoryDc, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
+        BitBlt(memoryDc, 0, 0, width, height, windowDc, area.left, area.top, SRCCOPY);
         GdiFlush();
         const auto* p = static_cast<const std::uint32_t*>(bits);
         pixels.assign(p, p + static_cast<std::size_t>(width) * height);
@@ -29,6 +30,10 @@ std::vector<std::uint32_t> capture(HWND window, int width, int height) {
     if (memoryDc) DeleteDC(memoryDc);
     ReleaseDC(window, windowDc);
     return pixels;
+}
+
+std::vector<std::uint32_t> capture(HWND window, int width, int height) {
+    return captureArea(window, RECT{0, 0, width, height});
 }
 
 bool writePpm(const std::string& path, const std::vector<std::uint32_t>& pixels, int width, int height) {

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
-// Rows top to bottom, 0x00RRGGBB; empty when GDI refuses.
+// The pixels inside area (client coordinates), rows top to bottom, 0x00RRGGBB; empty when GDI
+// refuses.
+std::vector<std::uint32_t> captureArea(HWND window, RECT area);
+// The same from the window's top-left corner.
 std::vector<std::uint32_t> capture(HWND window, int width, int height);
 // False when the file cannot be written.
 bool writePpm(const std::string& path, const std::vector<std::uint32_t>& pixels, int width, int height);
