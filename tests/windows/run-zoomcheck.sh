@@ -81,22 +81,6 @@ grep -q "^zoomcheck: ok" "$out/zoomcheck.log" || { echo "FAIL zoomcheck under $b
 # stretched, so every label's glyphs are twice as tall and as sharp.
 "$panelshot" --program 0 --zoom 200 "$out/linux.png" >/dev/null ||
   { echo "FAIL editor pixels: $panelshot could not draw $out/linux.png"; exit 1; }
-# Anti-aliased edges may round the other way with the other C library's maths: one level of
-# 255 in a channel is allowed, nothing more. compare prints the metric (exit 0 or 1, equal or
-# not) or an error (exit 2); its exact numbers are checked before they are used.
-what="$out/editor.ppm (the DLL's editor at 192 DPI) against $out/linux.png (the Linux panel at 200 %)"
-differ=$(compare -metric AE "$out/editor.ppm" "$out/linux.png" null: 2>&1)
-largest=$(compare -metric PAE "$out/editor.ppm" "$out/linux.png" null: 2>&1)
-case "$differ" in ''|*[!0-9.e+]*)
-  echo "FAIL editor pixels: compare could not count the differing pixels of $what: $(echo "$differ" | head -n 1)"; exit 1 ;;
-esac
-case "${largest%% *}" in ''|*[!0-9.e+]*)
-  echo "FAIL editor pixels: compare could not measure the largest difference of $what: $(echo "$largest" | head -n 1)"; exit 1 ;;
-esac
-largest=${largest%% *}
-echo "editor at 192 DPI against the Linux panel at 200 %: $differ pixels differ, largest channel difference $largest/65535"
-if [ "${largest%.*}" -gt 257 ]; then
-  echo "FAIL editor pixels: $what: largest channel difference $largest/65535, more than 257 (one level of 255), in $differ pixels"
-  exit 1
-fi
-exit 0
+sh "$(dirname "$0")/compare-pictures.sh" "$out/editor.ppm" "$out/linux.png" \
+  "$out/editor.ppm (the DLL's editor at 192 DPI) against $out/linux.png (the Linux panel at 200 %)" \
+  "editor at 192 DPI against the Linux panel at 200 %"
