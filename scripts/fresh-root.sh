@@ -17,8 +17,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 ref=HEAD
 root=/var/tmp/quorvelan-fresh-root
-# Where the clone goes inside the root (QV_ROOT_CHECKOUT overrides it).
-checkout=${QV_ROOT_CHECKOUT:-/root/quorvelan}
+# Where the clone goes inside the root, relative to the root user's home there
+# (QV_ROOT_CHECKOUT overrides it).
+checkout=${QV_ROOT_CHECKOUT:-quorvelan}
 log=""
 ci=CI=true
 while [ $# -gt 0 ]; do
@@ -105,8 +106,8 @@ cp /etc/resolv.conf "$root/etc/resolv.conf"
 # at 200, clear of this machine's.
 for n in $(seq 99 199); do : >"$root/tmp/.X$n-lock"; done
 
-git clone -q --no-checkout "$src" "$root$checkout"
-git -C "$root$checkout" checkout -q "$commit"
+git clone -q --no-checkout "$src" "$root/root/$checkout"
+git -C "$root/root/$checkout" checkout -q "$commit"
 stamp "cloned $commit into $checkout"
 
 in_root() {
@@ -121,7 +122,7 @@ for command in scripts/demo.sh scripts/test.sh; do
   t=$(date +%s)
   rc=0
   # In the background, so that a signal to this script is acted on at once, not after it.
-  in_root "${env[@]}" bash -c "cd $checkout && $command" &
+  in_root "${env[@]}" bash -c "cd \"\$HOME/$checkout\" && $command" &
   wait $! || rc=$?
   stamp "$command: exit $rc after $(( $(date +%s) - t )) s"
   if [ "$rc" != 0 ]; then status=$rc; break; fi
